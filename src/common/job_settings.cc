@@ -1,0 +1,7 @@
+#include "common/job_settings.h"
+
+namespace tarn {
+
+JobSettings jobSettings;
+
+}  // namespace tarn

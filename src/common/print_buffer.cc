@@ -1,0 +1,7 @@
+#include "common/print_buffer.h"
+
+namespace tarn {
+
+std::array<std::uint8_t, printBufferSize> printBuffer;
+
+}  // namespace tarn

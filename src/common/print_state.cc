@@ -1,0 +1,7 @@
+#include "common/print_state.h"
+
+namespace tarn {
+
+PrintState printState;
+
+}  // namespace tarn

@@ -1,0 +1,181 @@
+#include "input/text_reader.h"
+
+#include <algorithm>
+
+#include "common/job_settings.h"
+#include "common/print_state.h"
+#include "job/console.h"
+#include "job/termination.h"
+#include "printer/channel.h"
+
+namespace tarn {
+
+TextReader textReader;
+
+namespace {
+
+constexpr std::uint8_t carriageReturn = 13;
+constexpr std::uint8_t lineFeed = 10;
+constexpr std::uint8_t formFeed = 12;
+constexpr std::uint8_t endOfFileMark = 26;  // ^Z: nothing after it is text
+constexpr std::size_t fileLineWidth = 30;
+
+std::string_view currentFileName() { return jobSettings.fileNames[textReader.nextFileIndex - 1].view(); }
+
+// True when the read block holds a byte at blockPosition; reads the next block when needed.
+bool haveByte() {
+  TextReader& reader = textReader;
+  if (reader.blockPosition < reader.blockLength) {
+    return true;
+  }
+  std::size_t count = 0;
+  if (const int error = platform::readFile(reader.inputFile, reader.block.data(), reader.block.size(), count);
+      error != 0) {
+    runtimeStop(error, location::inputRead, "Cannot read input file ", currentFileName(),
+                platform::errorText(error));
+  }
+  reader.blockLength = count;
+  reader.blockPosition = 0;
+  return count > 0;
+}
+
+bool fileAtEnd() { return !haveByte() || textReader.block[textReader.blockPosition] == endOfFileMark; }
+
+void closeInput() {
+  if (const int error = platform::closeFile(textReader.inputFile); error != 0) {
+    runtimeStop(error, location::inputClose, "Cannot close input file ", currentFileName(),
+                platform::errorText(error));
+  }
+  textReader.inputOpen = false;
+}
+
+void readLineOfFile() {
+  TextReader& reader = textReader;
+  reader.lineBuffer.clear();
+  // The line's text, up to its CR, the ^Z, the end, or 255 bytes.
+  while (reader.lineBuffer.size() < lineTextCapacity && !fileAtEnd()) {
+    const std::uint8_t byte = reader.block[reader.blockPosition];
+    if (byte == carriageReturn) {
+      break;
+    }
+    // Take the run of ordinary bytes in one piece.
+    const std::size_t room = lineTextCapacity - reader.lineBuffer.size();
+    const std::uint8_t* start = reader.block.data() + reader.blockPosition;
+    const std::uint8_t* stop = start + std::min(room, reader.blockLength - reader.blockPosition);
+    const std::uint8_t* end =
+        std::find_if(start, stop, [](std::uint8_t b) { return b == carriageReturn || b == endOfFileMark; });
+    reader.lineBuffer.append(
+        std::string_view(reinterpret_cast<const char*>(start), static_cast<std::size_t>(end - start)));
+    reader.blockPosition += static_cast<std::size_t>(end - start);
+  }
+  // The rest of the line is dropped, up to and including its CR and one LF after it.
+  while (!fileAtEnd()) {
+    const std::uint8_t byte = reader.block[reader.blockPosition++];
+    if (byte == carriageReturn) {
+      if (!fileAtEnd() && reader.block[reader.blockPosition] == lineFeed) {
+        ++reader.blockPosition;
+      }
+      break;
+    }
+  }
+}
+
+[[noreturn]] void endOfJob() {
+  if (printState.pageDirty) {
+    sendRaw("\f");
+  }
+  // " The end." says the job is printed: everything must be at the printer first.
+  finishPrinter();
+  if (!printState.statusLineFresh) {
+    endConsoleLine();
+  }
+  writeConsoleLine(" The end.");
+  restoreConsole();
+  endProgram(0);
+}
+
+void openNextFile() {
+  TextReader& reader = textReader;
+  if (!printState.statusLineFresh) {
+    endConsoleLine();
+    printState.statusLineFresh = true;
+  }
+  constexpr std::string_view reading = " Reading file ";
+  const std::string_view name = jobSettings.fileNames[reader.nextFileIndex].view();
+  setTextColour(colour::lightMagenta);
+  for (std::size_t column = reading.size(); column < fileLineWidth; ++column) {
+    writeConsole(" ");
+  }
+  writeConsole(reading);
+  writeConsoleLine(name);
+  setTextColour(colour::cyan);
+  if (const int error = platform::openFile(name, reader.inputFile); error != 0) {
+    runtimeStop(error, location::inputOpen, "Cannot open input file ", name, platform::errorText(error));
+  }
+  ++reader.nextFileIndex;
+  reader.blockLength = 0;
+  reader.blockPosition = 0;
+  reader.inputOpen = true;
+  if (fileAtEnd()) {
+    closeInput();
+  }
+}
+
+void readNextLine() {
+  while (!textReader.inputOpen) {
+    if (textReader.nextFileIndex > jobSettings.fileCount) {
+      endOfJob();
+    }
+    openNextFile();
+  }
+  readLineOfFile();
+  if (fileAtEnd()) {
+    closeInput();
+  }
+}
+
+// Fetches the next line with its ending when the current one is used up.
+void fetchLineIfUsedUp() {
+  TextReader& reader = textReader;
+  if (static_cast<std::size_t>(reader.linePos) <= reader.lineBuffer.size()) {
+    return;
+  }
+  readNextLine();
+  BoundedString<lineTextCapacity + 2>& line = reader.lineBuffer;
+  if (line.view().find(static_cast<char>(formFeed)) != std::string_view::npos) {
+    printState.lineCount = 0;
+  }
+  if (line.empty() || static_cast<std::uint8_t>(line.back()) != formFeed) {
+    if (printState.lineCount < INT16_MAX) {
+      ++printState.lineCount;
+    }
+    const std::int16_t limit = jobSettings.linesPerPage;
+    if (limit > 0 && printState.lineCount == limit) {
+      line.append(static_cast<char>(formFeed));
+    } else {
+      line.append("\r\n");
+    }
+  }
+  reader.linePos = 1;
+}
+
+}  // namespace
+
+void startReader() {
+  TextReader& reader = textReader;
+  reader.inputOpen = false;
+  reader.nextFileIndex = 1;
+  reader.lineBuffer.clear();
+  reader.linePos = 1;
+  reader.blockLength = 0;
+  reader.blockPosition = 0;
+}
+
+std::uint8_t nextChar() {
+  fetchLineIfUsedUp();
+  return static_cast<std::uint8_t>(textReader.lineBuffer[static_cast<std::size_t>(textReader.linePos++ - 1)]);
+}
+
+void peekChar() { fetchLineIfUsedUp(); }
+
+}  // namespace tarn

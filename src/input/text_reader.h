@@ -1,0 +1,42 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "common/bounded_string.h"
+#include "platform/platform.h"
+
+namespace tarn {
+
+constexpr std::size_t lineTextCapacity = 255;
+constexpr std::size_t inputBlockSize = 4096;
+
+// The reader's state: the open input file with its read block, and the
+// current line with its ending. The line buffer has room for the 255 bytes
+// of text and a whole CR LF behind them, so that every line reaches the
+// printer with its full ending however long it was.
+struct TextReader {
+  platform::FileHandle inputFile;
+  bool inputOpen = false;
+  std::int16_t nextFileIndex = 1;
+  BoundedString<lineTextCapacity + 2> lineBuffer;
+  std::int16_t linePos = 1;  // 1-based
+  std::array<std::uint8_t, inputBlockSize> block{};
+  std::size_t blockLength = 0;
+  std::size_t blockPosition = 0;
+};
+
+extern TextReader textReader;
+
+// Puts the reader at its start: no file open, the first file next.
+void startReader();
+
+// The next byte of the input stream: lines end in CR LF, or in FF where
+// automatic pagination ends a page. At the end of the input the reader ends
+// the job (one FF if the sheet has output, " The end.", exit status 0).
+std::uint8_t nextChar();
+
+// Makes the next byte available without taking it; ends the job as nextChar does.
+void peekChar();
+
+}  // namespace tarn

@@ -1,0 +1,12 @@
+#pragma once
+
+namespace tarn {
+
+// The start-up banner in the colour in force: six lines of 59 characters in a
+// box, then an empty line.
+void showBanner();
+
+// The usage text in light green; light green stays in force afterwards.
+void showUsage();
+
+}  // namespace tarn

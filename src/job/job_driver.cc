@@ -1,0 +1,75 @@
+#include "job/job_driver.h"
+
+#include "common/job_settings.h"
+#include "common/print_state.h"
+#include "input/text_reader.h"
+#include "job/banner.h"
+#include "job/command_line.h"
+#include "job/console.h"
+#include "printer/channel.h"
+#include "printer/setup.h"
+#include "printer/translation.h"
+
+namespace tarn {
+
+namespace {
+
+constexpr std::uint8_t formFeed = 12;
+
+// The slot of a page on its sheet follows its number, not the count of pages
+// printed so far.
+std::int16_t slotOfPage(std::int64_t pageNumber, std::int16_t pagesPerSheet) {
+  const std::int64_t remainder = (pageNumber - 1) % pagesPerSheet;
+  // Page numbers start at 1 and only grow, so the remainder is never negative.
+  return static_cast<std::int16_t>(remainder + 1);
+}
+
+}  // namespace
+
+void runJob() {
+  startConsole();
+  showBanner();
+  parseCommandLine();
+  // The descrambling seed is a constant of the font files (fonts/scramble.h).
+  setupPrinter();
+
+  PrintState& state = printState;
+  state.statusLineFresh = true;
+  state.primaryFontActive = true;
+  state.pageDirty = false;
+  state.pageNumber = jobSettings.firstPageNumber;
+  startReader();
+
+  for (;;) {
+    state.lineCount = 0;
+    state.currentSlot = slotOfPage(state.pageNumber, jobSettings.pagesPerSheet);
+    peekChar();
+    if (!jobSettings.slotSelected[state.currentSlot]) {
+      while (nextChar() != formFeed) {
+      }
+    } else {
+      if (state.statusLineFresh) {
+        state.statusLineFresh = false;
+        writeConsole(" Printing page #");
+      }
+      writeConsole(" ");
+      writeConsole(DecimalText(state.pageNumber).view());
+      const bool lastOfSheet = state.currentSlot == jobSettings.lastSelectedSlot;
+      if (lastOfSheet) {
+        endConsoleLine();
+        state.statusLineFresh = true;
+      }
+      startPage();
+      for (std::uint8_t c = nextChar(); c != formFeed; c = nextChar()) {
+        emitChar(c);
+      }
+      if (lastOfSheet) {
+        sendText("\f");
+        state.pageDirty = false;
+      }
+    }
+    ++state.pageNumber;
+  }
+}
+
+}  // namespace tarn

@@ -1,0 +1,7 @@
+#include "job/job_driver.h"
+#include "platform/platform.h"
+
+int main(int argumentTotal, char** arguments) {
+  tarn::platform::start(argumentTotal, arguments);
+  tarn::runJob();
+}

@@ -1,0 +1,112 @@
+#include "job/termination.h"
+
+#include <array>
+
+#include "job/console.h"
+#include "platform/platform.h"
+
+namespace tarn {
+
+namespace {
+
+constexpr std::string_view hexDigits = "0123456789ABCDEF";
+
+void appendHexWord(BoundedString<40>& text, std::uint16_t word) {
+  for (int shift = 12; shift >= 0; shift -= 4) {
+    text.append(hexDigits[(word >> shift) & 0x0F]);
+  }
+}
+
+// Writes straight to the platform: a console that fails while a failure is
+// being reported must not start another report.
+void writeFailureWords(std::string_view action, std::string_view subject, std::string_view reason) {
+  setTextColour(colour::lightRed);
+  for (std::string_view piece :
+       {std::string_view(" "), action, subject, std::string_view(": "), reason, std::string_view("\n")}) {
+    (void)platform::consoleWrite(piece);
+  }
+}
+
+enum class PrinterDelivery { deliver, abandon };
+
+[[noreturn]] void stopWithReport(int errorNumber, ErrorLocation where, PrinterDelivery delivery) {
+  // The report has room for three digits; errno values on Linux stay far below.
+  const int number = (errorNumber > 0 && errorNumber <= 255) ? errorNumber : 255;
+  BoundedString<40> report("Runtime error ");
+  report.append(static_cast<char>('0' + number / 100));
+  report.append(static_cast<char>('0' + number / 10 % 10));
+  report.append(static_cast<char>('0' + number % 10));
+  report.append(" at ");
+  appendHexWord(report, where.segment);
+  report.append(':');
+  appendHexWord(report, where.offset);
+  report.append(".\n");
+  (void)platform::writeStandardOutput(report.view());
+
+  if (delivery == PrinterDelivery::deliver) {
+    // Bytes already handed to the printer still reach it, once and in order.
+    platform::PrinterAnswer answer = platform::printerFinish();
+    while (answer == platform::PrinterAnswer::timedOut) {
+      answer = platform::printerFinish();
+    }
+    if (answer == platform::PrinterAnswer::failed) {
+      const platform::PrinterFault fault = platform::printerFault();
+      writeFailureWords(fault.action, fault.subject, fault.reason);
+    }
+  }
+  platform::exitProgram(number);
+}
+
+}  // namespace
+
+void restoreConsole() {
+  platform::consoleSetAttribute(savedConsoleColour);
+  writeConsole(" ");
+  endConsoleLine();
+}
+
+void terminateJob() {
+  writeConsole("   Job terminated.");
+  restoreConsole();
+  endConsoleLine();
+  endProgram(0);
+}
+
+void fatalMessage(std::string_view message) {
+  const FatalText text(message);
+  setTextColour(colour::lightRed);
+  writeConsoleLine(text.view());
+  terminateJob();
+}
+
+void runtimeStop(int errorNumber, ErrorLocation where, std::string_view action, std::string_view subject,
+                 std::string_view reason) {
+  writeFailureWords(action, subject, reason);
+  stopWithReport(errorNumber, where, PrinterDelivery::deliver);
+}
+
+void stopOnPrinterFault(ErrorLocation where) {
+  const platform::PrinterFault fault = platform::printerFault();
+  writeFailureWords(fault.action, fault.subject, fault.reason);
+  stopWithReport(fault.error, where, PrinterDelivery::abandon);
+}
+
+void finishPrinter() {
+  for (;;) {
+    switch (platform::printerFinish()) {
+      case platform::PrinterAnswer::taken:
+        return;
+      case platform::PrinterAnswer::timedOut:
+        break;
+      case platform::PrinterAnswer::failed:
+        stopOnPrinterFault(location::printerFinish);
+    }
+  }
+}
+
+void endProgram(int status) {
+  finishPrinter();
+  platform::exitProgram(status);
+}
+
+}  // namespace tarn

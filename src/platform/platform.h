@@ -1,0 +1,109 @@
+#pragma once
+
+// The one seam between tarn and the outside world. Everything here has one
+// real implementation on POSIX (posix_*.cc) and a recording fake for the unit
+// tests; nothing else in the program calls the operating system.
+//
+// Error convention: calls that can fail return 0 on success and the system's
+// error number (errno) otherwise.
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+namespace tarn::platform {
+
+// ---- Process ----
+
+// Records the arguments, ignores SIGPIPE (a closed reader shows up as EPIPE)
+// and installs the Ctrl-C handler, which only sets a flag.
+void start(int argumentTotal, char** arguments);
+
+// The program's arguments after argument zero, as the shell cut them. Empty
+// elements are dropped; index counts from 1.
+[[nodiscard]] std::size_t argumentCount();
+[[nodiscard]] std::string_view argument(std::size_t index);
+
+// Argument zero: the resolved path of the running executable, empty if the
+// system cannot tell it.
+[[nodiscard]] std::string_view programPath();
+
+// Ends the process at once with the status. Callers finish the printer first.
+[[noreturn]] void exitProgram(int status);
+
+// Writes to the standard output stream (only the run-time error report goes
+// there). Returns 0 or errno.
+int writeStandardOutput(std::string_view text);
+
+// The system's own text for an error number.
+[[nodiscard]] std::string_view errorText(int error);
+
+// ---- Console (standard error) ----
+
+// Writes the text at once, in the attribute in force. Returns 0 or errno.
+int consoleWrite(std::string_view text);
+
+// The DOS text attribute that stands for the terminal's colour at start.
+[[nodiscard]] std::uint8_t consoleStartAttribute();
+
+// Sets the DOS text attribute for the following text (foreground bits 0..3,
+// background bits 4..6, blink bit 7).
+void consoleSetAttribute(std::uint8_t attribute);
+
+// The attribute in force.
+[[nodiscard]] std::uint8_t consoleAttribute();
+
+// True once Ctrl-C has been pressed.
+[[nodiscard]] bool breakRequested();
+
+// Acts on the break: writes "^C" and a line end, gives the printer at most one
+// time-out period to take what it was handed, and exits with status 255.
+[[noreturn]] void stopOnBreak();
+
+// ---- Files (input and font files, read-only) ----
+
+struct FileHandle {
+  int descriptor = -1;
+};
+
+// True for anything that can be opened for reading and is not a directory.
+[[nodiscard]] bool fileExists(std::string_view name);
+
+int openFile(std::string_view name, FileHandle& file);
+// Reads up to size bytes; count is 0 at the end of the file.
+int readFile(FileHandle file, std::uint8_t* buffer, std::size_t size, std::size_t& count);
+int closeFile(FileHandle& file);
+
+// ---- Printer 0 ----
+
+enum class PrinterAnswer {
+  taken,     // the byte is the printer's now
+  timedOut,  // the printer took nothing within the time-out period; offer the byte again
+  failed,    // a hard error; printerFault() says which
+};
+
+// A hard printer error in words: action + subject + ": " + reason, for
+// example "Cannot write to printer " "/dev/full" ": No space left on device".
+struct PrinterFault {
+  int error = 0;
+  std::string_view action;
+  std::string_view subject;
+  std::string_view reason;
+};
+
+// Hands one byte to printer 0. The port is opened at the first byte. A busy
+// printer (a device that would block, a full socket, a network printer that
+// refuses the connection) answers timedOut.
+PrinterAnswer printerOutput(std::uint8_t byte);
+
+// Delivers every byte taken so far to the port; at the end of a socket job it
+// also shuts down the sending side and waits, for a bounded time, for the
+// printer to close; a printer command is waited for. Answers timedOut while
+// the printer stalls (call again), failed on a hard error. Does nothing when
+// no byte was ever handed over.
+PrinterAnswer printerFinish();
+
+// The hard error that made printerOutput or printerFinish answer failed.
+[[nodiscard]] PrinterFault printerFault();
+
+}  // namespace tarn::platform

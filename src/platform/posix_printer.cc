@@ -1,0 +1,476 @@
+// Printer 0: a device, FIFO or capture file, a raw TCP connection, or the
+// standard input of a command, chosen by TARN_PRINTER.
+//
+// Bytes handed over are kept in a buffer of the layer's own and written out
+// in large pieces; a byte counts as taken once it is in the buffer. A printer
+// that takes nothing for a whole time-out period answers timedOut, and the
+// caller offers the byte again.
+
+#include <fcntl.h>
+#include <netdb.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <chrono>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <string_view>
+
+#include "platform/platform.h"
+#include "platform/posix_internal.h"
+
+extern char** environ;
+
+namespace tarn::platform {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
+
+// How long the printer may take nothing before a byte counts as timed out.
+constexpr milliseconds timeOutPeriod{3000};
+// Between two looks at a waiting printer, Ctrl-C is examined.
+constexpr milliseconds waitSlice{100};
+// After a break the printer is given up once it takes nothing for this long.
+constexpr milliseconds breakGiveUp{250};
+// At the end of a socket job, how long the printer may take to close.
+constexpr milliseconds closeWait{10000};
+constexpr std::string_view defaultPort = "9100";
+constexpr std::string_view defaultDevice = "/dev/lp0";
+
+enum class PortKind { path, socket, command };
+
+struct Printer {
+  bool configured = false;
+  bool opened = false;
+  bool finished = false;
+  bool failed = false;
+  PortKind kind = PortKind::path;
+  bool createFile = false;
+  std::array<char, PATH_MAX + 1> target{};  // path, host or command, NUL-terminated
+  std::array<char, 16> port{};
+  std::string_view shownName;  // the printer as the user named it
+  int descriptor = -1;
+  pid_t child = -1;
+  std::array<std::uint8_t, 65536> buffer{};
+  std::size_t head = 0;  // first byte not yet written
+  std::size_t tail = 0;  // one past the last byte taken
+  PrinterFault fault;
+  std::array<char, 64> reasonText{};
+};
+Printer printer;
+
+void configure() {
+  Printer& p = printer;
+  p.configured = true;
+  const char* setting = std::getenv("TARN_PRINTER");
+  std::string_view text = (setting == nullptr || setting[0] == '\0') ? defaultDevice : setting;
+  p.shownName = text;
+  if (text.starts_with("socket://")) {
+    p.kind = PortKind::socket;
+    std::string_view host = text.substr(9);
+    std::string_view port = defaultPort;
+    // [v6-address]:port, host:port or host alone.
+    if (host.starts_with('[')) {
+      const std::size_t close = host.find(']');
+      if (close != std::string_view::npos) {
+        if (close + 1 < host.size() && host[close + 1] == ':') {
+          port = host.substr(close + 2);
+        }
+        host = host.substr(1, close - 1);
+      }
+    } else if (const std::size_t colon = host.rfind(':'); colon != std::string_view::npos) {
+      port = host.substr(colon + 1);
+      host = host.substr(0, colon);
+    }
+    if (!posix::terminatedCopy(host.data(), host.size(), p.target.data(), p.target.size()) ||
+        !posix::terminatedCopy(port.data(), port.size(), p.port.data(), p.port.size())) {
+      p.target[0] = '\0';
+    }
+  } else if (text.starts_with('|')) {
+    p.kind = PortKind::command;
+    text.remove_prefix(1);
+    posix::terminatedCopy(text.data(), text.size(), p.target.data(), p.target.size());
+  } else {
+    p.kind = PortKind::path;
+    // A capture file is created; a device is never created in its place.
+    p.createFile = !text.starts_with("/dev/");
+    posix::terminatedCopy(text.data(), text.size(), p.target.data(), p.target.size());
+  }
+}
+
+PrinterAnswer fail(int error, std::string_view action, std::string_view reason = {}) {
+  Printer& p = printer;
+  p.failed = true;
+  p.fault.error = error;
+  p.fault.action = action;
+  p.fault.subject = p.shownName;
+  p.fault.reason = reason.empty() ? std::string_view(std::strerror(error)) : reason;
+  return PrinterAnswer::failed;
+}
+
+void closeDescriptor() {
+  if (printer.descriptor >= 0) {
+    ::close(printer.descriptor);
+    printer.descriptor = -1;
+  }
+}
+
+// Sleeps one slice, or less before the deadline; acts on Ctrl-C.
+void waitOneSlice(Clock::time_point deadline) {
+  const auto left = std::chrono::duration_cast<milliseconds>(deadline - Clock::now());
+  const auto pause = left < waitSlice ? left : waitSlice;
+  if (pause.count() > 0) {
+    ::poll(nullptr, 0, static_cast<int>(pause.count()));
+  }
+  if (posix::breakFlag != 0 && !posix::breakBeingHandled) {
+    stopOnBreak();
+  }
+}
+
+// Waits until the descriptor is ready for the events, the deadline passes or
+// Ctrl-C comes. Returns true when ready.
+bool waitReady(short events, Clock::time_point deadline) {
+  for (;;) {
+    const auto left = std::chrono::duration_cast<milliseconds>(deadline - Clock::now());
+    if (left.count() <= 0) {
+      return false;
+    }
+    pollfd entry{printer.descriptor, events, 0};
+    const int ready = ::poll(&entry, 1, static_cast<int>((left < waitSlice ? left : waitSlice).count()));
+    if (posix::breakFlag != 0 && !posix::breakBeingHandled) {
+      stopOnBreak();
+    }
+    if (ready > 0) {
+      return true;
+    }
+  }
+}
+
+PrinterAnswer openPath(Clock::time_point deadline) {
+  Printer& p = printer;
+  int flags = O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
+  if (p.createFile) {
+    flags |= O_CREAT | O_TRUNC;
+  }
+  for (;;) {
+    const int descriptor = ::open(p.target.data(), flags, 0666);
+    if (descriptor >= 0) {
+      p.descriptor = descriptor;
+      return PrinterAnswer::taken;
+    }
+    // A FIFO without a reader, a busy device: the printer is not ready yet.
+    if (errno != ENXIO && errno != EBUSY && errno != EAGAIN && errno != EINTR) {
+      return fail(errno, "Cannot open printer ");
+    }
+    if (Clock::now() >= deadline) {
+      return PrinterAnswer::timedOut;
+    }
+    waitOneSlice(deadline);
+  }
+}
+
+PrinterAnswer openSocket(Clock::time_point deadline) {
+  Printer& p = printer;
+  if (p.target[0] == '\0') {
+    return fail(EINVAL, "Cannot use printer ", "the address is not HOST or HOST:PORT");
+  }
+  addrinfo hints{};
+  hints.ai_family = AF_UNSPEC;
+  hints.ai_socktype = SOCK_STREAM;
+  addrinfo* addresses = nullptr;
+  if (const int status = ::getaddrinfo(p.target.data(), p.port.data(), &hints, &addresses); status != 0) {
+    const int error = status == EAI_SYSTEM ? errno : EHOSTUNREACH;
+    return fail(error, "Cannot find printer ", status == EAI_SYSTEM ? "" : ::gai_strerror(status));
+  }
+  int lastError = ECONNREFUSED;
+  for (;;) {
+    bool refused = false;
+    for (addrinfo* address = addresses; address != nullptr; address = address->ai_next) {
+      const int descriptor = ::socket(address->ai_family, address->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC,
+                                      address->ai_protocol);
+      if (descriptor < 0) {
+        lastError = errno;
+        continue;
+      }
+      p.descriptor = descriptor;
+      int error = 0;
+      if (::connect(descriptor, address->ai_addr, address->ai_addrlen) != 0) {
+        error = errno;
+        if (error == EINPROGRESS || error == EINTR) {
+          if (!waitReady(POLLOUT, deadline)) {
+            closeDescriptor();
+            ::freeaddrinfo(addresses);
+            return PrinterAnswer::timedOut;  // no answer yet: like a busy printer
+          }
+          socklen_t length = sizeof error;
+          ::getsockopt(descriptor, SOL_SOCKET, SO_ERROR, &error, &length);
+        }
+      }
+      if (error == 0) {
+        ::freeaddrinfo(addresses);
+        return PrinterAnswer::taken;
+      }
+      closeDescriptor();
+      lastError = error;
+      // A raw printer port refuses connections while it prints another job.
+      refused = refused || error == ECONNREFUSED;
+    }
+    if (!refused) {
+      ::freeaddrinfo(addresses);
+      return fail(lastError, "Cannot connect to printer ");
+    }
+    if (Clock::now() >= deadline) {
+      ::freeaddrinfo(addresses);
+      return PrinterAnswer::timedOut;
+    }
+    waitOneSlice(deadline);
+  }
+}
+
+PrinterAnswer openCommand() {
+  Printer& p = printer;
+  std::array<int, 2> ends{};
+  if (::pipe2(ends.data(), O_CLOEXEC) != 0) {
+    return fail(errno, "Cannot start printer command ");
+  }
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, ends[0], STDIN_FILENO);
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  sigset_t defaults;
+  sigemptyset(&defaults);
+  sigaddset(&defaults, SIGPIPE);
+  posix_spawnattr_setsigdefault(&attributes, &defaults);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+  std::array<char, 8> shell = {"/bin/sh"};
+  std::array<char, 3> dashC = {"-c"};
+  std::array<char*, 4> argv = {shell.data(), dashC.data(), p.target.data(), nullptr};
+  const int error = ::posix_spawn(&p.child, shell.data(), &actions, &attributes, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  posix_spawnattr_destroy(&attributes);
+  ::close(ends[0]);
+  if (error != 0) {
+    ::close(ends[1]);
+    p.child = -1;
+    return fail(error, "Cannot start printer command ");
+  }
+  p.descriptor = ends[1];
+  ::fcntl(p.descriptor, F_SETFL, ::fcntl(p.descriptor, F_GETFL) | O_NONBLOCK);
+  return PrinterAnswer::taken;
+}
+
+PrinterAnswer openPort(Clock::time_point deadline) {
+  Printer& p = printer;
+  if (!p.configured) {
+    configure();
+  }
+  PrinterAnswer answer = PrinterAnswer::taken;
+  switch (p.kind) {
+    case PortKind::path:
+      answer = openPath(deadline);
+      break;
+    case PortKind::socket:
+      answer = openSocket(deadline);
+      break;
+    case PortKind::command:
+      answer = openCommand();
+      break;
+  }
+  p.opened = answer == PrinterAnswer::taken;
+  return answer;
+}
+
+std::string_view writeFailureAction() {
+  switch (printer.kind) {
+    case PortKind::socket:
+      return "Connection lost to printer ";
+    case PortKind::command:
+      return "Printer command stopped reading: ";
+    case PortKind::path:
+      break;
+  }
+  return "Cannot write to printer ";
+}
+
+// Writes what the buffer holds. Returns taken as soon as some bytes are out
+// when only room is wanted, or when everything is out; timedOut when the
+// printer takes nothing for noProgressLimit or the deadline passes.
+PrinterAnswer pushOut(bool wantAll, milliseconds noProgressLimit, Clock::time_point deadline) {
+  Printer& p = printer;
+  bool progress = false;
+  auto stallDeadline = Clock::now() + noProgressLimit;
+  while (p.head < p.tail) {
+    ssize_t written = 0;
+    if (p.kind == PortKind::socket) {
+      written = ::send(p.descriptor, p.buffer.data() + p.head, p.tail - p.head, MSG_NOSIGNAL);
+    } else {
+      written = ::write(p.descriptor, p.buffer.data() + p.head, p.tail - p.head);
+    }
+    if (written > 0) {
+      p.head += static_cast<std::size_t>(written);
+      progress = true;
+      stallDeadline = Clock::now() + noProgressLimit;
+      if (!wantAll) {
+        break;
+      }
+      continue;
+    }
+    if (written < 0 && errno == EINTR) {
+      waitOneSlice(Clock::now());
+      continue;
+    }
+    if (written < 0 && errno != EAGAIN && errno != EWOULDBLOCK) {
+      return fail(errno, writeFailureAction());
+    }
+    if (progress && !wantAll) {
+      break;
+    }
+    const auto until = stallDeadline < deadline ? stallDeadline : deadline;
+    if (!waitReady(POLLOUT, until) && Clock::now() >= until) {
+      return PrinterAnswer::timedOut;
+    }
+  }
+  if (p.head == p.tail) {
+    p.head = 0;
+    p.tail = 0;
+  } else if (p.tail == p.buffer.size()) {
+    std::memmove(p.buffer.data(), p.buffer.data() + p.head, p.tail - p.head);
+    p.tail -= p.head;
+    p.head = 0;
+  }
+  return PrinterAnswer::taken;
+}
+
+// The end of a socket job: no more data, then the printer's own close.
+PrinterAnswer closeSocket() {
+  Printer& p = printer;
+  ::shutdown(p.descriptor, SHUT_WR);
+  const auto deadline = Clock::now() + closeWait;
+  std::array<char, 512> discard{};
+  while (waitReady(POLLIN, deadline)) {
+    const ssize_t got = ::recv(p.descriptor, discard.data(), discard.size(), 0);
+    if (got == 0) {
+      break;
+    }
+    if (got < 0 && errno != EINTR && errno != EAGAIN) {
+      const int error = errno;
+      closeDescriptor();
+      return fail(error, "Connection lost to printer ");
+    }
+  }
+  closeDescriptor();
+  return PrinterAnswer::taken;
+}
+
+PrinterAnswer waitForCommand() {
+  Printer& p = printer;
+  closeDescriptor();
+  int status = 0;
+  while (::waitpid(p.child, &status, 0) < 0) {
+    if (errno != EINTR) {
+      return fail(errno, "Cannot wait for printer command ");
+    }
+    if (posix::breakFlag != 0) {
+      stopOnBreak();
+    }
+  }
+  p.child = -1;
+  if (WIFEXITED(status) && WEXITSTATUS(status) == 0) {
+    return PrinterAnswer::taken;
+  }
+  std::string_view words = WIFEXITED(status) ? "exited with status " : "was killed by signal ";
+  const int number = WIFEXITED(status) ? WEXITSTATUS(status) : WTERMSIG(status);
+  std::size_t length = 0;
+  for (char c : words) {
+    p.reasonText[length++] = c;
+  }
+  if (number >= 100) {
+    p.reasonText[length++] = static_cast<char>('0' + number / 100);
+  }
+  if (number >= 10) {
+    p.reasonText[length++] = static_cast<char>('0' + number / 10 % 10);
+  }
+  p.reasonText[length++] = static_cast<char>('0' + number % 10);
+  return fail(EIO, "Printer command failed: ", std::string_view(p.reasonText.data(), length));
+}
+
+}  // namespace
+
+PrinterAnswer printerOutput(std::uint8_t byte) {
+  Printer& p = printer;
+  if (p.opened && p.tail < p.buffer.size()) {
+    p.buffer[p.tail++] = byte;
+    return PrinterAnswer::taken;
+  }
+  if (p.failed) {
+    return PrinterAnswer::failed;
+  }
+  const auto deadline = Clock::now() + timeOutPeriod;
+  if (!p.opened) {
+    if (const PrinterAnswer answer = openPort(deadline); answer != PrinterAnswer::taken) {
+      return answer;
+    }
+  }
+  if (p.tail == p.buffer.size()) {
+    if (const PrinterAnswer answer = pushOut(false, timeOutPeriod, deadline);
+        answer != PrinterAnswer::taken) {
+      return answer;
+    }
+  }
+  p.buffer[p.tail++] = byte;
+  return PrinterAnswer::taken;
+}
+
+PrinterAnswer printerFinish() {
+  Printer& p = printer;
+  if (p.failed) {
+    return PrinterAnswer::failed;
+  }
+  if (!p.opened || p.finished) {
+    return PrinterAnswer::taken;
+  }
+  if (const PrinterAnswer answer = pushOut(true, timeOutPeriod, Clock::now() + timeOutPeriod);
+      answer != PrinterAnswer::taken) {
+    return answer;
+  }
+  PrinterAnswer answer = PrinterAnswer::taken;
+  switch (p.kind) {
+    case PortKind::socket:
+      answer = closeSocket();
+      break;
+    case PortKind::command:
+      answer = waitForCommand();
+      break;
+    case PortKind::path:
+      if (::close(p.descriptor) != 0 && errno != EINTR) {
+        p.descriptor = -1;
+        return fail(errno, "Cannot write to printer ");
+      }
+      p.descriptor = -1;
+      break;
+  }
+  p.finished = answer == PrinterAnswer::taken;
+  return answer;
+}
+
+PrinterFault printerFault() { return printer.fault; }
+
+void posix::abandonPrinter() {
+  Printer& p = printer;
+  if (p.opened && !p.failed && !p.finished) {
+    (void)pushOut(true, breakGiveUp, Clock::now() + timeOutPeriod);
+  }
+  closeDescriptor();
+}
+
+}  // namespace tarn::platform
