@@ -1,0 +1,48 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace tarn::fontbuilder {
+
+// A black-and-white picture of one character, one byte per dot while it is
+// being made; packRows turns it into the printer's raster layout.
+class Bitmap {
+ public:
+  Bitmap(int width, int height);
+
+  [[nodiscard]] int width() const { return width_; }
+  [[nodiscard]] int height() const { return height_; }
+
+  // Dots outside the picture read as white and ignore writes.
+  [[nodiscard]] bool dot(int x, int y) const;
+  void setDot(int x, int y, bool black);
+
+  // Paints (or, with black false, clears) the rectangle of columns
+  // [left, right) and rows [top, bottom), clipped to the picture.
+  void fillRectangle(int left, int top, int right, int bottom, bool black);
+
+  // The rows from top to bottom, (width + 7) / 8 bytes each, most significant
+  // bit leftmost, unused low bits of a row's last byte zero.
+  [[nodiscard]] std::vector<std::uint8_t> packRows() const;
+
+  friend bool operator==(const Bitmap&, const Bitmap&) = default;
+
+ private:
+  int width_;
+  int height_;
+  std::vector<std::uint8_t> dots_;
+};
+
+// A character ready for download: its picture and where the picture lies
+// relative to the reference point on the baseline (dots; the left offset to
+// the picture's left edge, the top offset up to its top row).
+struct Glyph {
+  Bitmap bitmap;
+  int leftOffset = 0;
+  int topOffset = 0;
+
+  friend bool operator==(const Glyph&, const Glyph&) = default;
+};
+
+}  // namespace tarn::fontbuilder
