@@ -1,0 +1,28 @@
+#include "common/bounded_string.h"
+
+#include <gtest/gtest.h>
+
+namespace tarn {
+namespace {
+
+TEST(BoundedString, AssignmentAndAppendAreCutToTheCapacity) {
+  BoundedString<5> text("abcdefg");
+  EXPECT_EQ(text.view(), "abcde");
+  text.assign("xy");
+  text.append("123456");
+  EXPECT_EQ(text.view(), "xy123");
+  text.append('z');
+  EXPECT_EQ(text.view(), "xy123");
+  EXPECT_TRUE(text.full());
+}
+
+TEST(DecimalText, DigitsWithoutPaddingAndWithSign) {
+  EXPECT_EQ(DecimalText(0).view(), "0");
+  EXPECT_EQ(DecimalText(85).view(), "85");
+  EXPECT_EQ(DecimalText(-32768).view(), "-32768");
+  EXPECT_EQ(DecimalText(INT64_MIN).view(), "-9223372036854775808");
+  EXPECT_EQ(DecimalText(INT64_MAX).view(), "9223372036854775807");
+}
+
+}  // namespace
+}  // namespace tarn
