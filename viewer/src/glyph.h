@@ -1,0 +1,40 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "page_geometry.h"
+#include "raster_page.h"
+#include "units.h"
+
+namespace tarn::view {
+
+// A character image as it reads on the logical page, whatever orientation
+// its font was downloaded in. The reference point lies on the baseline at
+// the cursor; the raster's left edge stands leftOffset dots to the right of
+// it and its top edge topOffset dots above it.
+struct Glyph {
+  int leftOffset = 0;
+  int topOffset = 0;
+  int width = 0;
+  int height = 0;
+  int dotsPerInch = 300;             // the raster's own resolution
+  std::vector<std::uint8_t> dots;    // width * height, rows top to bottom, 1 is black
+
+  bool black(int column, int row) const {
+    return dots[static_cast<std::size_t>(row) * static_cast<std::size_t>(width) + column] != 0;
+  }
+};
+
+// What drawing one glyph met besides the paper.
+struct DrawOutcome {
+  bool clippedAtLogicalPage = false;  // part of it lay off the logical page
+  bool outsidePrintableArea = false;  // part of it fell where no toner goes
+};
+
+// Puts the glyph's black dots on the page with its reference point at the
+// logical position (x, y). Dots off the logical page or outside the
+// printable area are not drawn.
+DrawOutcome drawGlyph(RasterPage& page, const PageGeometry& geometry, const Glyph& glyph, Units x, Units y);
+
+}  // namespace tarn::view

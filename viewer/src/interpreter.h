@@ -1,0 +1,138 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <span>
+#include <string>
+
+#include "builtin_font.h"
+#include "escape_parser.h"
+#include "page_geometry.h"
+#include "raster_page.h"
+#include "sheet_report.h"
+#include "soft_font.h"
+#include "units.h"
+
+namespace tarn::view {
+
+// How the virtual printer is set up before the job arrives.
+struct PrinterSettings {
+  Paper paper = Paper::letter;
+  int dotsPerInch = 300;
+};
+
+// Receives each sheet as it leaves the printer. Returns false when the sheet
+// could not be kept (a file that cannot be written); the job stops there.
+class SheetSink {
+ public:
+  virtual ~SheetSink() = default;
+  virtual bool onSheet(int sheetNumber, const RasterPage& page, const PageGeometry& geometry,
+                       const SheetReport& report) = 0;
+};
+
+enum class FontSlot { primary, secondary };
+
+// Symbol sets are kept as PCL numbers: number * 32 + letter - 64.
+constexpr int symbolSetValue(int number, char letter) { return number * 32 + (letter - 64); }
+inline constexpr int symbolSetPc8 = symbolSetValue(10, 'U');
+inline constexpr int symbolSetRoman8 = symbolSetValue(8, 'U');
+
+inline constexpr Units builtinTenPitch = unitsPerInch / 10;      // 30 dots
+inline constexpr Units builtinCompressedPitch = dots(18);        // 16.67 characters per inch
+
+// What the printer chose for the primary or the secondary font.
+struct FontSelection {
+  std::optional<int> softFontId;  // selected by ID; otherwise the built-in font
+  int symbolSet = symbolSetRoman8;
+  Units builtinPitch = builtinTenPitch;  // advance of the built-in font
+};
+
+// Everything the printer remembers between commands.
+struct PrinterState {
+  Paper paper = Paper::letter;
+  Orientation orientation = Orientation::portrait;
+  Units cursorX = 0;
+  Units cursorY = 0;
+  Units leftMargin = 0;
+  Units rightMargin = 0;
+  Units topMargin = 0;
+  int textLengthLines = 0;
+  Units verticalMotionIndex = 0;
+  Units horizontalMotionIndex = 0;
+  Units unitsPerPclUnit = unitsPerDot;
+  bool perforationSkip = true;
+  bool endOfLineWrap = false;
+  bool droppingUntilReturn = false;
+  int lineTermination = 0;
+  std::array<FontSelection, 2> fonts;
+  FontSlot activeSlot = FontSlot::primary;
+  std::map<int, SoftFont> softFonts;
+  int fontId = 0;
+  int characterCode = 0;
+};
+
+// A virtual LaserJet: takes a PCL stream and hands out the sheets it prints.
+class Interpreter : private StreamEvents {
+ public:
+  Interpreter(const PrinterSettings& settings, BuiltinFont& builtinFont, SheetSink& sink);
+
+  // Runs the whole stream; a sheet with marks left on it at the end is
+  // ejected as the printer does when the job ends. Returns false when the
+  // sink refused a sheet.
+  bool run(std::span<const std::uint8_t> stream);
+  int sheetsPrinted() const { return sheetsPrinted_; }
+
+  // Operations the command families act through.
+  PrinterState& state() { return state_; }
+  const PageGeometry& geometry() const { return geometry_; }
+  SheetReport& report() { return report_; }
+
+  void ejectPage();
+  void ejectPageIfMarked();
+  void resetPrinter();
+  void setPageFormat(Paper paper, Orientation orientation);
+  // Margins, text length and cursor as a new orientation or paper has them.
+  void resetMarginsAndCursor();
+  Units defaultTextLengthLines() const;
+  Units firstLineY() const;
+  Units textAreaBottom() const;
+  void clampCursor();
+  // Takes HMI from the active font, as every font change does.
+  void takeMotionIndexFromActiveFont();
+  const SoftFont* activeSoftFont() const;
+  void printCharacter(int code);
+  void lineFeed();
+  void carriageReturn();
+  void formFeed();
+  void noteOnce(const std::string& text);
+
+ private:
+  void onText(std::uint8_t byte, std::size_t position) override;
+  void onTwoCharacterCommand(char command, std::size_t position) override;
+  void onCommand(const ParsedCommand& command) override;
+  void onMalformed(std::string_view problem, std::size_t position) override;
+
+  void startNewPage();
+  void printWithBuiltinFont(int code, const FontSelection& selection);
+  void printWithSoftFont(int code, int softFontId, const SoftFont& font);
+  bool placeCharacter();
+  void drawAtCursor(const Glyph& glyph);
+
+  PrinterSettings settings_;
+  BuiltinFont& builtinFont_;
+  SheetSink& sink_;
+  PrinterState state_;
+  PageGeometry geometry_;
+  std::unique_ptr<RasterPage> page_;
+  SheetReport report_;
+  std::set<std::string> notedOnThisSheet_;
+  bool pageMarked_ = false;
+  bool stopped_ = false;
+  int sheetsPrinted_ = 0;
+};
+
+}  // namespace tarn::view

@@ -1,0 +1,24 @@
+// tarn-view: a virtual LaserJet that draws the sheets of a PCL job as PNG.
+
+#include <iostream>
+#include <string_view>
+#include <vector>
+
+#include "view_job.h"
+#include "view_options.h"
+
+int main(int argumentCount, char** argumentValues) {
+  using namespace tarn::view;
+  const std::vector<std::string_view> arguments(argumentValues + 1, argumentValues + argumentCount);
+  const auto parsed = parseViewArguments(arguments);
+  if (const auto* problem = std::get_if<std::string>(&parsed)) {
+    std::cerr << "tarn-view: " << *problem << '\n' << usageText();
+    return exitUsage;
+  }
+  const ViewOptions& options = std::get<ViewOptions>(parsed);
+  if (options.help) {
+    std::cout << usageText();
+    return exitSuccess;
+  }
+  return viewJob(options, std::cerr);
+}

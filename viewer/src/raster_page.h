@@ -1,0 +1,43 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "units.h"
+
+namespace tarn::view {
+
+// One sheet's worth of device pixels, white until toner is put on it. Pixel
+// (x, y) covers the physical units [x, x + 1) * 7200 / dpi horizontally and
+// the same vertically.
+class RasterPage {
+ public:
+  RasterPage(Units physicalWidth, Units physicalHeight, int dotsPerInch);
+
+  int width() const { return width_; }
+  int height() const { return height_; }
+  int dotsPerInch() const { return dotsPerInch_; }
+  bool black(int x, int y) const;
+  bool marked() const { return marked_; }
+  // Returns the number of black pixels in the rectangle of pixels
+  // [left, right) x [top, bottom), clipped to the page.
+  long blackCount(int left, int top, int right, int bottom) const;
+  const std::uint8_t* row(int y) const { return pixels_.data() + static_cast<std::size_t>(y) * width_; }
+
+  // Blackens every pixel whose top-left corner lies in the physical
+  // rectangle; a rectangle narrower than a pixel still blackens one.
+  void fill(const Rectangle& physical);
+  void clear();
+
+  // Returns the pixel that holds the physical coordinate.
+  int toPixel(Units physical) const;
+
+ private:
+  int width_;
+  int height_;
+  int dotsPerInch_;
+  bool marked_ = false;
+  std::vector<std::uint8_t> pixels_;  // 1 is black
+};
+
+}  // namespace tarn::view

@@ -1,0 +1,109 @@
+// Where characters land: the cursor, the margins, line and page ends.
+
+#include <algorithm>
+
+#include "interpreter.h"
+
+namespace tarn::view {
+
+void Interpreter::carriageReturn() {
+  state_.cursorX = state_.leftMargin;
+  state_.droppingUntilReturn = false;
+}
+
+void Interpreter::lineFeed() {
+  state_.cursorY += state_.verticalMotionIndex;
+  // Perforation skip keeps text out of the bottom margin; without it a line
+  // is still never set below the logical page.
+  const Units bottom = state_.perforationSkip ? textAreaBottom() : geometry_.logicalLength();
+  if (state_.cursorY > bottom) {
+    ejectPage();
+    state_.cursorY = firstLineY();
+  }
+}
+
+void Interpreter::formFeed() {
+  ejectPage();
+  state_.cursorY = firstLineY();
+}
+
+// Returns true when a character may go on the line at the cursor: with
+// end-of-line wrap off, the first character at or past the right margin and
+// everything after it is lost until the next carriage return.
+bool Interpreter::placeCharacter() {
+  if (!state_.droppingUntilReturn && state_.cursorX >= state_.rightMargin) {
+    if (state_.endOfLineWrap) {
+      carriageReturn();
+      lineFeed();
+    } else {
+      state_.droppingUntilReturn = true;
+    }
+  }
+  if (state_.droppingUntilReturn) {
+    report_.pastRightMargin(state_.cursorX, state_.cursorY);
+    return false;
+  }
+  return true;
+}
+
+void Interpreter::drawAtCursor(const Glyph& glyph) {
+  const DrawOutcome outcome = drawGlyph(*page_, geometry_, glyph, state_.cursorX, state_.cursorY);
+  if (outcome.clippedAtLogicalPage || outcome.outsidePrintableArea) {
+    report_.outsidePrintableArea(state_.cursorX, state_.cursorY);
+  }
+}
+
+void Interpreter::printCharacter(int code) {
+  const FontSelection& selection = state_.fonts[static_cast<std::size_t>(state_.activeSlot)];
+  if (selection.softFontId) {
+    const auto found = state_.softFonts.find(*selection.softFontId);
+    if (found != state_.softFonts.end()) {
+      printWithSoftFont(code, found->first, found->second);
+      return;
+    }
+  }
+  printWithBuiltinFont(code, selection);
+}
+
+void Interpreter::printWithSoftFont(int code, int softFontId, const SoftFont& font) {
+  if (!printableInFontType(font.header.fontType, code)) {
+    // Control codes the font does not print are ignored; a code above the
+    // font's range prints nothing either, and is worth a word.
+    if (code >= 32) report_.missingGlyph("soft font " + std::to_string(softFontId), code);
+    return;
+  }
+  if (!placeCharacter()) return;
+  pageMarked_ = true;
+  const auto& character = font.characters[static_cast<std::size_t>(code)];
+  Units advance = state_.horizontalMotionIndex;
+  if (character) {
+    drawAtCursor(character->glyph);
+    if (font.header.proportional) advance = character->deltaXQuarterDots * unitsPerQuarterDot;
+  } else if (code != ' ') {
+    report_.missingGlyph("soft font " + std::to_string(softFontId), code);
+  }
+  state_.cursorX = std::min(state_.cursorX + advance, geometry_.logicalWidth());
+}
+
+void Interpreter::printWithBuiltinFont(int code, const FontSelection& selection) {
+  if (code < 32 && !printableInFontType(2, code)) return;
+  if (!placeCharacter()) return;
+  pageMarked_ = true;
+  const int dotsPerInch = settings_.dotsPerInch;
+  const auto pixels = [&](Units length) { return static_cast<int>((length * dotsPerInch + unitsPerInch / 2) / unitsPerInch); };
+  const CellSize cell{pixels(selection.builtinPitch), pixels(state_.verticalMotionIndex),
+                      pixels(state_.verticalMotionIndex * 3 / 4)};
+  // Only the PC-8 symbol set is known above 127; below it every symbol set
+  // this printer offers agrees with ASCII.
+  const Glyph* glyph = (code < 128 || selection.symbolSet == symbolSetPc8)
+                           ? builtinFont_.glyph(code, cell, dotsPerInch)
+                           : nullptr;
+  if (glyph != nullptr) {
+    drawAtCursor(*glyph);
+  } else if (code != ' ') {
+    report_.missingGlyph("the built-in font", code);
+  }
+  state_.cursorX = std::min(state_.cursorX + state_.horizontalMotionIndex, geometry_.logicalWidth());
+}
+
+}  // namespace tarn::view

@@ -1,0 +1,89 @@
+#include "view_options.h"
+
+#include <charconv>
+
+namespace tarn::view {
+
+namespace {
+
+bool parseResolution(std::string_view text, int& value) {
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  return error == std::errc() && end == text.data() + text.size() && value >= lowestDotsPerInch &&
+         value <= highestDotsPerInch;
+}
+
+}  // namespace
+
+std::string_view usageText() {
+  return "usage: tarn-view [-r DPI] [--paper letter|a4] [-o PATTERN] [--font FILE] JOB.pcl\n"
+         "  Draws each sheet a PCL printer would print from JOB.pcl as a PNG file.\n"
+         "  -r DPI           resolution of the images, 25..1200 (default 300)\n"
+         "  --paper SIZE     paper in the printer: letter (default) or a4\n"
+         "  -o PATTERN       output names; %d stands for the sheet number (default JOB-%d.png)\n"
+         "  --font FILE      monospaced font drawn as the printer's own font\n";
+}
+
+std::variant<ViewOptions, std::string> parseViewArguments(std::span<const std::string_view> arguments) {
+  ViewOptions options;
+  for (std::size_t index = 0; index < arguments.size(); ++index) {
+    const std::string_view argument = arguments[index];
+    const auto value = [&](std::string_view& into) {
+      if (index + 1 >= arguments.size()) return false;
+      into = arguments[++index];
+      return true;
+    };
+    std::string_view given;
+    if (argument == "-h" || argument == "--help") {
+      options.help = true;
+    } else if (argument == "-r" || argument == "--resolution") {
+      if (!value(given)) return std::string("option ") + std::string(argument) + " needs a value";
+      if (!parseResolution(given, options.dotsPerInch)) {
+        return "resolution " + std::string(given) + " is not a whole number of dots per inch in 25..1200";
+      }
+    } else if (argument == "--paper") {
+      if (!value(given)) return std::string("option --paper needs a value");
+      if (given == "letter") {
+        options.paper = Paper::letter;
+      } else if (given == "a4" || given == "A4") {
+        options.paper = Paper::a4;
+      } else {
+        return "paper " + std::string(given) + " is neither letter nor a4";
+      }
+    } else if (argument == "-o" || argument == "--output") {
+      if (!value(given) || given.empty()) return std::string("option ") + std::string(argument) + " needs a value";
+      options.outputPattern = given;
+    } else if (argument == "--font") {
+      if (!value(given) || given.empty()) return std::string("option --font needs a value");
+      options.fontPath = given;
+    } else if (argument.size() > 1 && argument[0] == '-') {
+      return "unknown option " + std::string(argument);
+    } else if (!options.inputPath.empty()) {
+      return "more than one job file: " + options.inputPath + " and " + std::string(argument);
+    } else {
+      options.inputPath = argument;
+    }
+  }
+  if (options.inputPath.empty() && !options.help) return std::string("no job file given");
+  return options;
+}
+
+std::string defaultOutputPattern(const std::string& inputPath) {
+  const std::size_t slash = inputPath.rfind('/');
+  const std::size_t dot = inputPath.rfind('.');
+  const bool hasExtension = dot != std::string::npos && dot > (slash == std::string::npos ? 0 : slash + 1);
+  return (hasExtension ? inputPath.substr(0, dot) : inputPath) + "-%d.png";
+}
+
+std::string sheetFileName(const std::string& pattern, int sheetNumber) {
+  const std::string number = std::to_string(sheetNumber);
+  if (const std::size_t at = pattern.find("%d"); at != std::string::npos) {
+    return pattern.substr(0, at) + number + pattern.substr(at + 2);
+  }
+  constexpr std::string_view extension = ".png";
+  if (pattern.size() > extension.size() && pattern.ends_with(extension)) {
+    return pattern.substr(0, pattern.size() - extension.size()) + "-" + number + std::string(extension);
+  }
+  return pattern + "-" + number + std::string(extension);
+}
+
+}  // namespace tarn::view
