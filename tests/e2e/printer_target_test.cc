@@ -1,1 +1,206 @@
+// The printer as a command, a network printer on loopback and a FIFO: every
+// byte once and in order, or the run-time error report with the reason.
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <random>
+#include <thread>
+
+#include "e2e/tarn_fixture.h"
+
+namespace tarn::testing {
+namespace {
+
+using namespace std::chrono_literals;
+
+// A large job: lines of code page 866 text, about the given size.
+std::string bigText(std::size_t size) {
+  std::string text;
+  std::mt19937 random(1);
+  while (text.size() < size) {
+    for (int column = 0; column < 70; ++column) {
+      text.push_back(static_cast<char>(0x80 + random() % 64));
+    }
+    text += "\r\n";
+  }
+  return text;
+}
+
+// A raw network printer on 127.0.0.1 that takes the whole job in one connection.
+class LoopbackPrinter {
+ public:
+  struct Behaviour {
+    std::chrono::milliseconds listenAfter{0};   // refuse connections until then
+    std::chrono::milliseconds readAfter{0};     // accept, then take nothing until then
+    std::size_t closeAfterBytes = SIZE_MAX;     // then reset the connection
+  };
+
+  explicit LoopbackPrinter(Behaviour behaviour) : behaviour_(behaviour) {
+    // Find a free port, then give it up until it is time to listen.
+    listener_ = openListener(0);
+    sockaddr_in address{};
+    socklen_t length = sizeof address;
+    ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length);
+    port_ = ntohs(address.sin_port);
+    if (behaviour_.listenAfter.count() > 0) {
+      ::close(listener_);
+      listener_ = -1;
+    }
+    thread_ = std::thread([this] { serve(); });
+  }
+  ~LoopbackPrinter() {
+    thread_.join();
+    if (listener_ >= 0) {
+      ::close(listener_);
+    }
+  }
+  [[nodiscard]] std::string address() const { return "socket://127.0.0.1:" + std::to_string(port_); }
+  // Waits for the job to end and returns what the printer received.
+  std::string received() {
+    thread_.join();
+    thread_ = std::thread([] {});
+    return received_;
+  }
+
+ private:
+  static int openListener(int port) {
+    const int descriptor = ::socket(AF_INET, SOCK_STREAM, 0);
+    const int yes = 1;
+    ::setsockopt(descriptor, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    const int small = 4096;  // a small window makes a stall show at once
+    ::setsockopt(descriptor, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<std::uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(descriptor, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    ::listen(descriptor, 1);
+    return descriptor;
+  }
+
+  void serve() {
+    if (listener_ < 0) {
+      std::this_thread::sleep_for(behaviour_.listenAfter);
+      listener_ = openListener(port_);
+    }
+    const int connection = ::accept(listener_, nullptr, nullptr);
+    std::this_thread::sleep_for(behaviour_.readAfter);
+    char buffer[8192];
+    for (;;) {
+      const std::size_t want = std::min(sizeof buffer, behaviour_.closeAfterBytes - received_.size());
+      if (want == 0) {
+        linger reset{1, 0};
+        ::setsockopt(connection, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+        break;
+      }
+      const ssize_t got = ::recv(connection, buffer, want, 0);
+      if (got <= 0) {
+        break;
+      }
+      received_.append(buffer, static_cast<std::size_t>(got));
+    }
+    ::close(connection);
+  }
+
+  Behaviour behaviour_;
+  int listener_ = -1;
+  int port_ = 0;
+  std::string received_;
+  std::thread thread_;
+};
+
+class PrinterTargetTest : public TarnFixture {
+ protected:
+  // What a capture file receives for the same job: the reference stream.
+  std::string referenceStream(const std::vector<std::string>& arguments) {
+    const ProgramRun run = tarn(arguments);
+    EXPECT_EQ(run.status, 0);
+    return readWholeFile(capture);
+  }
+};
+
+TEST_F(PrinterTargetTest, ACommandReceivesTheStreamOnItsStandardInput) {
+  input("a.txt", bigText(300000));
+  const std::string expected = referenceStream({"a.txt"});
+  const ProgramRun run = tarn({"a.txt"}, {.environment = {{"TARN_PRINTER", "|cat > piped.pcl"}}});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(readWholeFile(directory.file("piped.pcl")), expected);
+}
+
+TEST_F(PrinterTargetTest, AFailingCommandFailsTheJob) {
+  input("a.txt", "x\r\n");
+  const ProgramRun run = tarn({"a.txt"}, {.environment = {{"TARN_PRINTER", "|cat > /dev/null; exit 3"}}});
+  EXPECT_EQ(run.status, 5);
+  EXPECT_EQ(run.standardOutput, "Runtime error 005 at 0002:0020.\n");
+  EXPECT_TRUE(run.standardError.ends_with(
+      " Printing page # 1\n Printer command failed: |cat > /dev/null; exit 3: exited with status 3\n"));
+  EXPECT_EQ(run.standardError.find("The end."), std::string::npos);
+}
+
+TEST_F(PrinterTargetTest, ACommandThatStopsReadingIsABrokenPipe) {
+  input("a.txt", bigText(2000000));
+  const ProgramRun run = tarn({"a.txt"}, {.environment = {{"TARN_PRINTER", "|head -c 10 > /dev/null"}}});
+  EXPECT_EQ(run.status, 32);
+  EXPECT_EQ(run.standardOutput, "Runtime error 032 at 0002:0010.\n");
+  EXPECT_TRUE(run.standardError.ends_with(" Printer command stopped reading: |head -c 10 > /dev/null: Broken pipe\n"));
+}
+
+TEST_F(PrinterTargetTest, ANetworkPrinterReceivesEveryByte) {
+  input("a.txt", bigText(200000));
+  const std::string expected = referenceStream({"a.txt"});
+  LoopbackPrinter printer({});
+  const ProgramRun run = tarn({"a.txt"}, {.environment = {{"TARN_PRINTER", printer.address()}}});
+  EXPECT_EQ(run.status, 0) << run.standardError;
+  EXPECT_EQ(printer.received(), expected);
+}
+
+TEST_F(PrinterTargetTest, ABusyNetworkPrinterIsWaitedFor) {
+  input("a.txt", bigText(100000));
+  const std::string expected = referenceStream({"a.txt"});
+  // Refuses connections for longer than the time-out, as while printing another job.
+  LoopbackPrinter printer({.listenAfter = 4500ms});
+  const ProgramRun run = tarn({"a.txt"}, {.environment = {{"TARN_PRINTER", printer.address()}}});
+  EXPECT_EQ(run.status, 0) << run.standardError;
+  EXPECT_EQ(printer.received(), expected);
+}
+
+TEST_F(PrinterTargetTest, AStalledNetworkPrinterLosesNothingWhenItResumes) {
+  input("a.txt", bigText(3000000));
+  const std::string expected = referenceStream({"a.txt"});
+  LoopbackPrinter printer({.readAfter = 4500ms});
+  const ProgramRun run = tarn({"a.txt"}, {.environment = {{"TARN_PRINTER", printer.address()}}});
+  EXPECT_EQ(run.status, 0) << run.standardError;
+  EXPECT_EQ(printer.received(), expected);
+}
+
+TEST_F(PrinterTargetTest, ALostConnectionEndsWithTheReport) {
+  input("a.txt", bigText(3000000));
+  LoopbackPrinter printer({.closeAfterBytes = 5000});
+  const ProgramRun run = tarn({"a.txt"}, {.environment = {{"TARN_PRINTER", printer.address()}}});
+  printer.received();
+  EXPECT_TRUE(run.status == 104 || run.status == 32) << run.status;
+  EXPECT_TRUE(run.standardOutput.starts_with("Runtime error ")) << run.standardOutput;
+  EXPECT_NE(run.standardError.find(" Connection lost to printer " + printer.address() + ": "), std::string::npos)
+      << run.standardError;
+  EXPECT_EQ(run.standardError.find("The end."), std::string::npos);
+}
+
+TEST_F(PrinterTargetTest, CtrlCEndsAWaitForAPrinterThatNeverAnswers) {
+  input("a.txt", "x\r\n");
+  const std::string fifo = directory.file("printer.fifo");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  // Nobody reads the FIFO: the printer is busy for ever.
+  const ProgramRun run = tarn({"a.txt"}, {.environment = {{"TARN_PRINTER", fifo}}, .interruptAfterMilliseconds = 700});
+  EXPECT_EQ(run.status, 255);
+  EXPECT_EQ(run.standardError, bannerText + "^C\n");
+  EXPECT_EQ(run.standardOutput, "");
+}
+
+}  // namespace
+}  // namespace tarn::testing

@@ -7,16 +7,6 @@
 namespace tarn::testing {
 namespace {
 
-// The small test font as the landscape conversion sends it.
-std::string landscapeSmallFont() {
-  std::string header = fontHeader();
-  header[12] = 1;
-  return "\x1b)s26W" + header +
-         bytes("\x1b*c65E\x1b(s19W\x04\x00\x0e\x01\x01\x00\xff\xfe\x00\x04\x00\x02\x00\x03\x00\x78\x80\x40\xc0") +
-         bytes("\x1b*c66E\x1b(s25W\x04\x00\x0e\x01\x01\x00\xff\xf7\x00\x09\x00\x01\x00\x09\x00\x78") +
-         std::string(9, '\x80');
-}
-
 class SetupTest : public JobTest {
  protected:
   void SetUp() override {

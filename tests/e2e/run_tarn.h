@@ -1,0 +1,45 @@
+#pragma once
+
+// Runs a program as a user would: its own arguments, a small environment,
+// standard output and standard error captured, the exit status returned.
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace tarn::testing {
+
+struct ProgramRun {
+  int status = -1;  // the exit status, or 128 + the signal that ended it
+  std::string standardOutput;
+  std::string standardError;
+};
+
+struct RunOptions {
+  std::map<std::string, std::string> environment;  // besides PATH
+  std::string workingDirectory;
+  int interruptAfterMilliseconds = -1;  // send SIGINT then
+};
+
+ProgramRun runProgram(const std::string& program, const std::vector<std::string>& arguments,
+                      const RunOptions& options = {});
+
+// A fresh directory under the system's temporary directory, removed by the destructor.
+class TemporaryDirectory {
+ public:
+  TemporaryDirectory();
+  ~TemporaryDirectory();
+  TemporaryDirectory(const TemporaryDirectory&) = delete;
+  TemporaryDirectory& operator=(const TemporaryDirectory&) = delete;
+  [[nodiscard]] const std::string& path() const { return path_; }
+  [[nodiscard]] std::string file(const std::string& name) const { return path_ + "/" + name; }
+
+ private:
+  std::string path_;
+};
+
+std::string readWholeFile(const std::string& path);
+void writeWholeFile(const std::string& path, const std::string& contents);
+bool pathExists(const std::string& path);
+
+}  // namespace tarn::testing
