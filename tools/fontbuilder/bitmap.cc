@@ -6,13 +6,16 @@
 namespace tarn::fontbuilder {
 
 Bitmap::Bitmap(int width, int height)
-    : width_(width), height_(height), dots_(static_cast<std::size_t>(width) * static_cast<std::size_t>(height)) {}
+    : width_(width),
+      height_(height),
+      dots_(static_cast<std::size_t>(width) * static_cast<std::size_t>(height)) {}
 
 bool Bitmap::dot(int x, int y) const {
   if (x < 0 || y < 0 || x >= width_ || y >= height_) {
     return false;
   }
-  return dots_[static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) + static_cast<std::size_t>(x)] != 0;
+  return dots_[static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) +
+               static_cast<std::size_t>(x)] != 0;
 }
 
 void Bitmap::setDot(int x, int y, bool black) {
@@ -37,7 +40,8 @@ std::vector<std::uint8_t> Bitmap::packRows() const {
   for (int y = 0; y < height_; ++y) {
     for (int x = 0; x < width_; ++x) {
       if (dot(x, y)) {
-        rows[static_cast<std::size_t>(y * bytesPerRow + x / 8)] |= static_cast<std::uint8_t>(0x80u >> (x % 8));
+        rows[static_cast<std::size_t>(y * bytesPerRow + x / 8)] |=
+            static_cast<std::uint8_t>(0x80u >> (x % 8));
       }
     }
   }

@@ -69,16 +69,19 @@ std::vector<CharacterEntry> characterSet(Repertoire repertoire) {
     for (int code = 0x80; code <= 0xFF; ++code) {
       const std::uint8_t fontCode = cyrillicFontCode(static_cast<std::uint8_t>(code));
       if (fontCode != 0) {
-        entries.push_back({fontCode, GlyphSource::outline, cp866UpperHalfCodePoint(static_cast<std::uint8_t>(code)), 0});
+        entries.push_back(
+            {fontCode, GlyphSource::outline, cp866UpperHalfCodePoint(static_cast<std::uint8_t>(code)), 0});
       }
     }
   } else {
     entries.push_back({' ', GlyphSource::blank, U' ', 0});
     for (int code = 0x21; code <= 0x7E; ++code) {
-      entries.push_back({static_cast<std::uint8_t>(code), GlyphSource::outline, static_cast<char32_t>(code), 0});
+      entries.push_back(
+          {static_cast<std::uint8_t>(code), GlyphSource::outline, static_cast<char32_t>(code), 0});
     }
     for (int code = firstDrawnCode; code <= lastDrawnCode; ++code) {
-      entries.push_back({static_cast<std::uint8_t>(code), GlyphSource::drawn, 0, static_cast<std::uint8_t>(code)});
+      entries.push_back(
+          {static_cast<std::uint8_t>(code), GlyphSource::drawn, 0, static_cast<std::uint8_t>(code)});
     }
     for (int code = firstExtraCode; code < noBreakSpace; ++code) {
       entries.push_back({static_cast<std::uint8_t>(code), GlyphSource::outline,
@@ -86,8 +89,9 @@ std::vector<CharacterEntry> characterSet(Repertoire repertoire) {
     }
     entries.push_back({noBreakSpace, GlyphSource::blank, U'\u00A0', 0});
   }
-  std::sort(entries.begin(), entries.end(),
-            [](const CharacterEntry& left, const CharacterEntry& right) { return left.fontCode < right.fontCode; });
+  std::sort(entries.begin(), entries.end(), [](const CharacterEntry& left, const CharacterEntry& right) {
+    return left.fontCode < right.fontCode;
+  });
   return entries;
 }
 

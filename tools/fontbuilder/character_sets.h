@@ -17,8 +17,8 @@ enum class GlyphSource {
 struct CharacterEntry {
   std::uint8_t fontCode;  // the code the character is downloaded under
   GlyphSource source;
-  char32_t codePoint;       // for GlyphSource::outline
-  std::uint8_t drawnCode;   // for GlyphSource::drawn
+  char32_t codePoint;      // for GlyphSource::outline
+  std::uint8_t drawnCode;  // for GlyphSource::drawn
 };
 
 // The characters of a font in ascending order of fontCode.

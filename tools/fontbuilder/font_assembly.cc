@@ -35,7 +35,8 @@ FontHeader makeFontHeader(const FontDescription& font, OutlineRasterizer& raster
   return header;
 }
 
-Glyph makeGlyph(const FontDescription& font, const CharacterEntry& entry, const OutlineRasterizer& rasterizer) {
+Glyph makeGlyph(const FontDescription& font, const CharacterEntry& entry,
+                const OutlineRasterizer& rasterizer) {
   switch (entry.source) {
     case GlyphSource::blank:
       return Glyph{Bitmap(1, 1), 0, 0};
@@ -52,7 +53,8 @@ std::vector<std::uint8_t> assembleFont(const FontDescription& font, OutlineRaste
   std::vector<std::uint8_t> stream;
   appendFontHeader(stream, makeFontHeader(font, rasterizer));
   for (const CharacterEntry& entry : characterSet(font.repertoire)) {
-    appendCharacter(stream, entry.fontCode, makeGlyph(font, entry, rasterizer), font.advance * quarterDotsPerDot);
+    appendCharacter(stream, entry.fontCode, makeGlyph(font, entry, rasterizer),
+                    font.advance * quarterDotsPerDot);
   }
   return stream;
 }

@@ -20,6 +20,7 @@ namespace tarn::fontbuilder {
 
 // The plain (not yet scrambled) download stream of a font: its header, then
 // every character of its repertoire in ascending code order.
-[[nodiscard]] std::vector<std::uint8_t> assembleFont(const FontDescription& font, OutlineRasterizer& rasterizer);
+[[nodiscard]] std::vector<std::uint8_t> assembleFont(const FontDescription& font,
+                                                     OutlineRasterizer& rasterizer);
 
 }  // namespace tarn::fontbuilder

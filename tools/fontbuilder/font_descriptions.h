@@ -34,11 +34,11 @@ struct FontDescription {
   Repertoire repertoire;
   FontType fontType;
   std::uint16_t symbolSet;
-  int advance;       // fixed pitch: the cursor moves this far after every character
-  int cellHeight;    // also the line height at which box characters join
-  int baseline;      // dots from the top of the cell down to the baseline
-  double emHeightPoints;  // the outline font is scaled to this size vertically
-  double emWidthPoints;   // ... and to this size horizontally
+  int advance;               // fixed pitch: the cursor moves this far after every character
+  int cellHeight;            // also the line height at which box characters join
+  int baseline;              // dots from the top of the cell down to the baseline
+  double emHeightPoints;     // the outline font is scaled to this size vertically
+  double emWidthPoints;      // ... and to this size horizontally
   int emboldenSixtyFourths;  // outline strokes are thickened by this much (1/64 dot)
   int lineThickness;         // box-drawing strokes
   int doubleLineOffset;      // a double line's strokes lie this far either side of the centre
@@ -61,18 +61,84 @@ inline constexpr std::uint16_t cyrillicSymbolSet = symbolSetValue(0, 'Q');
 // inch, 10 point. D: 16.67 characters per inch, about 8.5 point, the outline
 // narrowed to the advance of the printer's line-printer font.
 inline constexpr std::array<FontDescription, 6> fontDescriptions = {{
-    {"LFNAR", Repertoire::cyrillic, FontType::sevenBit, cyrillicSymbolSet, 30, 50, 38, 12.0, 12.0, 80, 3, 3,
-     courierTypeface},
-    {"LFNAL", Repertoire::latin, FontType::eightBit, pc8SymbolSet, 30, 50, 38, 12.0, 12.0, 80, 3, 3,
-     courierTypeface},
-    {"LFNBR", Repertoire::cyrillic, FontType::sevenBit, cyrillicSymbolSet, 30, 50, 38, 12.0, 12.0, 80, 3, 3,
-     courierTypeface},
-    {"LFNCR", Repertoire::cyrillic, FontType::sevenBit, cyrillicSymbolSet, 25, 44, 33, 10.0, 10.0, 64, 3, 3,
-     courierTypeface},
-    {"LFNCL", Repertoire::latin, FontType::eightBit, pc8SymbolSet, 25, 44, 33, 10.0, 10.0, 64, 3, 3,
-     courierTypeface},
-    {"LFNDR", Repertoire::cyrillic, FontType::sevenBit, cyrillicSymbolSet, 18, 38, 29, 8.5, 7.2, 48, 2, 2,
-     linePrinterTypeface},
+    {.fileName = "LFNAR",
+     .repertoire = Repertoire::cyrillic,
+     .fontType = FontType::sevenBit,
+     .symbolSet = cyrillicSymbolSet,
+     .advance = 30,
+     .cellHeight = 50,
+     .baseline = 38,
+     .emHeightPoints = 12.0,
+     .emWidthPoints = 12.0,
+     .emboldenSixtyFourths = 80,
+     .lineThickness = 3,
+     .doubleLineOffset = 3,
+     .typeface = courierTypeface},
+    {.fileName = "LFNAL",
+     .repertoire = Repertoire::latin,
+     .fontType = FontType::eightBit,
+     .symbolSet = pc8SymbolSet,
+     .advance = 30,
+     .cellHeight = 50,
+     .baseline = 38,
+     .emHeightPoints = 12.0,
+     .emWidthPoints = 12.0,
+     .emboldenSixtyFourths = 80,
+     .lineThickness = 3,
+     .doubleLineOffset = 3,
+     .typeface = courierTypeface},
+    {.fileName = "LFNBR",
+     .repertoire = Repertoire::cyrillic,
+     .fontType = FontType::sevenBit,
+     .symbolSet = cyrillicSymbolSet,
+     .advance = 30,
+     .cellHeight = 50,
+     .baseline = 38,
+     .emHeightPoints = 12.0,
+     .emWidthPoints = 12.0,
+     .emboldenSixtyFourths = 80,
+     .lineThickness = 3,
+     .doubleLineOffset = 3,
+     .typeface = courierTypeface},
+    {.fileName = "LFNCR",
+     .repertoire = Repertoire::cyrillic,
+     .fontType = FontType::sevenBit,
+     .symbolSet = cyrillicSymbolSet,
+     .advance = 25,
+     .cellHeight = 44,
+     .baseline = 33,
+     .emHeightPoints = 10.0,
+     .emWidthPoints = 10.0,
+     .emboldenSixtyFourths = 64,
+     .lineThickness = 3,
+     .doubleLineOffset = 3,
+     .typeface = courierTypeface},
+    {.fileName = "LFNCL",
+     .repertoire = Repertoire::latin,
+     .fontType = FontType::eightBit,
+     .symbolSet = pc8SymbolSet,
+     .advance = 25,
+     .cellHeight = 44,
+     .baseline = 33,
+     .emHeightPoints = 10.0,
+     .emWidthPoints = 10.0,
+     .emboldenSixtyFourths = 64,
+     .lineThickness = 3,
+     .doubleLineOffset = 3,
+     .typeface = courierTypeface},
+    {.fileName = "LFNDR",
+     .repertoire = Repertoire::cyrillic,
+     .fontType = FontType::sevenBit,
+     .symbolSet = cyrillicSymbolSet,
+     .advance = 18,
+     .cellHeight = 38,
+     .baseline = 29,
+     .emHeightPoints = 8.5,
+     .emWidthPoints = 7.2,
+     .emboldenSixtyFourths = 48,
+     .lineThickness = 2,
+     .doubleLineOffset = 2,
+     .typeface = linePrinterTypeface},
 }};
 
 }  // namespace tarn::fontbuilder

@@ -13,7 +13,9 @@ namespace {
 
 constexpr FT_UInt dotsPerInch = 300;
 
-[[nodiscard]] FT_F26Dot6 toSixtyFourths(double points) { return static_cast<FT_F26Dot6>(std::lround(points * 64.0)); }
+[[nodiscard]] FT_F26Dot6 toSixtyFourths(double points) {
+  return static_cast<FT_F26Dot6>(std::lround(points * 64.0));
+}
 
 }  // namespace
 
@@ -22,7 +24,8 @@ struct OutlineRasterizer::FreeTypeState {
   FT_Face face = nullptr;
 };
 
-OutlineRasterizer::OutlineRasterizer(const std::string& fontPath) : state_(std::make_unique<FreeTypeState>()) {
+OutlineRasterizer::OutlineRasterizer(const std::string& fontPath)
+    : state_(std::make_unique<FreeTypeState>()) {
   if (FT_Init_FreeType(&state_->library) != 0) {
     throw std::runtime_error("FreeType does not start");
   }
@@ -38,8 +41,8 @@ OutlineRasterizer::~OutlineRasterizer() {
 }
 
 void OutlineRasterizer::setSize(double emWidthPoints, double emHeightPoints, int emboldenSixtyFourths) {
-  if (FT_Set_Char_Size(state_->face, toSixtyFourths(emWidthPoints), toSixtyFourths(emHeightPoints), dotsPerInch,
-                       dotsPerInch) != 0) {
+  if (FT_Set_Char_Size(state_->face, toSixtyFourths(emWidthPoints), toSixtyFourths(emHeightPoints),
+                       dotsPerInch, dotsPerInch) != 0) {
     throw std::runtime_error("the outline font cannot be scaled");
   }
   emboldenSixtyFourths_ = emboldenSixtyFourths;

@@ -39,24 +39,24 @@ constexpr std::uint8_t bitmapClass = 1;
 
 void appendFontHeader(std::vector<std::uint8_t>& stream, const FontHeader& header) {
   appendCommand(stream, ")s", fontHeaderSize, 'W');
-  appendWord(stream, fontHeaderSize);       // 0-1 descriptor size
-  stream.push_back(bitmapHeaderFormat);     // 2 header format
-  stream.push_back(header.fontType);        // 3 font type
-  stream.push_back(0);                      // 4 style, high byte
-  stream.push_back(0);                      // 5 reserved
-  appendWord(stream, header.baseline);      // 6-7 baseline position
-  appendWord(stream, header.cellWidth);     // 8-9 cell width
-  appendWord(stream, header.cellHeight);    // 10-11 cell height
-  stream.push_back(portrait);               // 12 orientation
-  stream.push_back(fixedSpacing);           // 13 spacing
-  appendWord(stream, header.symbolSet);     // 14-15 symbol set
+  appendWord(stream, fontHeaderSize);             // 0-1 descriptor size
+  stream.push_back(bitmapHeaderFormat);           // 2 header format
+  stream.push_back(header.fontType);              // 3 font type
+  stream.push_back(0);                            // 4 style, high byte
+  stream.push_back(0);                            // 5 reserved
+  appendWord(stream, header.baseline);            // 6-7 baseline position
+  appendWord(stream, header.cellWidth);           // 8-9 cell width
+  appendWord(stream, header.cellHeight);          // 10-11 cell height
+  stream.push_back(portrait);                     // 12 orientation
+  stream.push_back(fixedSpacing);                 // 13 spacing
+  appendWord(stream, header.symbolSet);           // 14-15 symbol set
   appendWord(stream, header.pitchQuarterDots);    // 16-17 pitch
   appendWord(stream, header.heightQuarterDots);   // 18-19 height
   appendWord(stream, header.xHeightQuarterDots);  // 20-21 x-height
-  stream.push_back(0);                      // 22 width type: normal
-  stream.push_back(0);                      // 23 style, low byte: upright
-  stream.push_back(0);                      // 24 stroke weight: medium
-  stream.push_back(header.typeface);        // 25 typeface, low byte
+  stream.push_back(0);                            // 22 width type: normal
+  stream.push_back(0);                            // 23 style, low byte: upright
+  stream.push_back(0);                            // 24 stroke weight: medium
+  stream.push_back(header.typeface);              // 25 typeface, low byte
 }
 
 void appendCharacter(std::vector<std::uint8_t>& stream, std::uint8_t code, const Glyph& glyph,

@@ -143,7 +143,8 @@ TEST(BoxDrawing, DoubleCornerKeepsItsGap) {
   EXPECT_TRUE(corner.dot(centreX - cell.doubleLineOffset, centreY - cell.doubleLineOffset));
   EXPECT_TRUE(corner.dot(centreX + cell.doubleLineOffset, centreY + cell.doubleLineOffset));
   EXPECT_FALSE(corner.dot(centreX, centreY));
-  EXPECT_FALSE(corner.dot(centreX - cell.doubleLineOffset, centreY - cell.doubleLineOffset - cell.lineThickness));
+  EXPECT_FALSE(
+      corner.dot(centreX - cell.doubleLineOffset, centreY - cell.doubleLineOffset - cell.lineThickness));
   EXPECT_FALSE(corner.dot(centreX + cell.doubleLineOffset, centreY));
 }
 
@@ -179,7 +180,8 @@ TEST(BoxDrawing, BlocksCoverTheirPartOfTheCell) {
     int left, top, right, bottom;  // the black part
   };
   const BlockCase blocks[] = {
-      {0xDB, 0, 0, w, h}, {0xDC, 0, h / 2, w, h}, {0xDD, 0, 0, w / 2, h}, {0xDE, w / 2, 0, w, h}, {0xDF, 0, 0, w, h / 2},
+      {0xDB, 0, 0, w, h},     {0xDC, 0, h / 2, w, h}, {0xDD, 0, 0, w / 2, h},
+      {0xDE, w / 2, 0, w, h}, {0xDF, 0, 0, w, h / 2},
   };
   for (const BlockCase& block : blocks) {
     SCOPED_TRACE("code " + std::to_string(block.code));

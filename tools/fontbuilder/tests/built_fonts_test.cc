@@ -17,8 +17,8 @@
 #include "font_descriptions.h"
 #include "font_file_reader.h"
 #include "outline_rasterizer.h"
-#include "russian_letters.h"
 #include "pcl_font_writer.h"
+#include "russian_letters.h"
 
 namespace tarn::fontbuilder::testing {
 namespace {
@@ -104,14 +104,14 @@ TEST(BuiltFonts, HeaderFields) {
     SCOPED_TRACE(expected.fileName);
     const DownloadedFont font = readBuiltFont(expected.fileName);
     ASSERT_EQ(font.fault, "");
-    EXPECT_EQ(font.headerWord(0), 26);                // descriptor size
-    EXPECT_EQ(font.header[2], 0);                     // bitmap format
+    EXPECT_EQ(font.headerWord(0), 26);  // descriptor size
+    EXPECT_EQ(font.header[2], 0);       // bitmap format
     EXPECT_EQ(font.header[3], expected.fontType);
     EXPECT_EQ(font.headerWord(6), expected.baseline);
     EXPECT_EQ(font.headerWord(8), expected.cellWidth);
     EXPECT_EQ(font.headerWord(10), expected.cellHeight);
-    EXPECT_EQ(font.header[12], 0);                    // portrait
-    EXPECT_EQ(font.header[13], 0);                    // fixed spacing
+    EXPECT_EQ(font.header[12], 0);  // portrait
+    EXPECT_EQ(font.header[13], 0);  // fixed spacing
     EXPECT_EQ(font.headerWord(14), expected.symbolSet);
     EXPECT_EQ(font.headerWord(16), expected.pitchQuarterDots);
     EXPECT_EQ(font.headerWord(18), expected.heightQuarterDots);
@@ -161,7 +161,8 @@ TEST(BuiltFonts, CharacterDescriptorsAreFixedPitchPortraitBitmaps) {
       if (character.width % 8 != 0) {
         const auto padding = static_cast<std::uint8_t>(0xFFu >> (character.width % 8));
         for (int row = 0; row < character.height; ++row) {
-          EXPECT_EQ(character.raster[static_cast<std::size_t>(row * bytesPerRow + bytesPerRow - 1)] & padding, 0);
+          EXPECT_EQ(character.raster[static_cast<std::size_t>(row * bytesPerRow + bytesPerRow - 1)] & padding,
+                    0);
         }
       }
     }
@@ -175,7 +176,8 @@ TEST(BuiltFonts, RussianLettersStandWhereTheTranslationSendsThem) {
     const DownloadedFont font = readBuiltFont(expected.fileName);
     ASSERT_EQ(font.fault, "") << expected.fileName;
     const FontDescription& description = descriptionOf(expected.fileName);
-    rasterizer.setSize(description.emWidthPoints, description.emHeightPoints, description.emboldenSixtyFourths);
+    rasterizer.setSize(description.emWidthPoints, description.emHeightPoints,
+                       description.emboldenSixtyFourths);
     for (const auto& [letter, code] : russianLetters) {
       SCOPED_TRACE(std::string(expected.fileName) + " font code " + std::string(1, code));
       const auto found = font.characters.find(static_cast<unsigned char>(code));
@@ -192,7 +194,8 @@ TEST(BuiltFonts, LatinCharactersAreTheOutlineFontsOrDrawn) {
     const DownloadedFont font = readBuiltFont(expected.fileName);
     ASSERT_EQ(font.fault, "") << expected.fileName;
     const FontDescription& description = descriptionOf(expected.fileName);
-    rasterizer.setSize(description.emWidthPoints, description.emHeightPoints, description.emboldenSixtyFourths);
+    rasterizer.setSize(description.emWidthPoints, description.emHeightPoints,
+                       description.emboldenSixtyFourths);
     for (int code = 0x21; code <= 0x7E; ++code) {
       SCOPED_TRACE(std::string(expected.fileName) + " code " + std::to_string(code));
       expectSameCharacter(font.characters.at(code), rasterizer.render(static_cast<char32_t>(code)));
@@ -201,8 +204,8 @@ TEST(BuiltFonts, LatinCharactersAreTheOutlineFontsOrDrawn) {
       SCOPED_TRACE(std::string(expected.fileName) + " code " + std::to_string(0xF2 + index));
       expectSameCharacter(font.characters.at(0xF2 + index), rasterizer.render(extraCharacters[index]));
     }
-    const CellGeometry cell{expected.cellWidth, expected.cellHeight, expected.baseline, description.lineThickness,
-                            description.doubleLineOffset};
+    const CellGeometry cell{expected.cellWidth, expected.cellHeight, expected.baseline,
+                            description.lineThickness, description.doubleLineOffset};
     for (int code = 0xB0; code <= 0xDF; ++code) {
       SCOPED_TRACE(std::string(expected.fileName) + " code " + std::to_string(code));
       const DownloadedCharacter& character = font.characters.at(code);
@@ -270,9 +273,9 @@ TEST(BuiltFonts, MixedFontsMatch) {
     EXPECT_EQ(cyrillic.headerWord(10), latin.headerWord(10));  // cell height
     EXPECT_EQ(cyrillic.headerWord(16), latin.headerWord(16));  // pitch
     // Latin letter, and the font code of the Cyrillic letter that looks like it.
-    constexpr std::pair<char, char> lookalikes[] = {{'A', 'A'}, {'E', 'E'}, {'K', 'K'}, {'M', 'M'}, {'H', 'N'},
-                                                    {'O', 'O'}, {'P', 'R'}, {'C', 'S'}, {'T', 'T'}, {'a', 'a'},
-                                                    {'e', 'e'}, {'o', 'o'}, {'p', 'r'}, {'c', 's'}, {'x', 'h'}};
+    constexpr std::pair<char, char> lookalikes[] = {
+        {'A', 'A'}, {'E', 'E'}, {'K', 'K'}, {'M', 'M'}, {'H', 'N'}, {'O', 'O'}, {'P', 'R'}, {'C', 'S'},
+        {'T', 'T'}, {'a', 'a'}, {'e', 'e'}, {'o', 'o'}, {'p', 'r'}, {'c', 's'}, {'x', 'h'}};
     for (const auto& [shared, cyrillicCode] : lookalikes) {
       SCOPED_TRACE(std::string(cyrillicName) + " letter " + std::string(1, shared));
       const DownloadedCharacter& left = cyrillic.characters.at(cyrillicCode);

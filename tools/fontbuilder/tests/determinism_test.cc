@@ -35,9 +35,8 @@ TEST(Determinism, TwoRunsWriteTheSameBytesAsTheBuild) {
 
 TEST(Determinism, BuilderRefusesAMissingOutlineFont) {
   const std::filesystem::path output = makeScratchDirectory("missing-font");
-  const std::string command =
-      shellQuoted(TARN_FONTBUILDER) + " " + shellQuoted(output / "no-such-font.ttf") + " " + shellQuoted(output) +
-      " 2>/dev/null";
+  const std::string command = shellQuoted(TARN_FONTBUILDER) + " " + shellQuoted(output / "no-such-font.ttf") +
+                              " " + shellQuoted(output) + " 2>/dev/null";
   EXPECT_NE(std::system(command.c_str()), 0);
   EXPECT_TRUE(std::filesystem::is_empty(output));
   std::filesystem::remove_all(output);

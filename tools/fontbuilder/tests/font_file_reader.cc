@@ -29,10 +29,11 @@ struct Command {
 
 class StreamParser {
  public:
-  explicit StreamParser(const std::vector<std::uint8_t>& bytes) : bytes_(bytes) {}
+  StreamParser(const std::vector<std::uint8_t>& bytes, std::size_t start) : bytes_(bytes), position_(start) {}
 
   [[nodiscard]] bool atEnd() const { return position_ >= bytes_.size(); }
   [[nodiscard]] std::size_t position() const { return position_; }
+  void moveTo(std::size_t position) { position_ = position; }
 
   // Reads ESC, a prefix, at least one digit and a terminator; false with
   // fault set when the bytes are not such a command.
@@ -70,7 +71,8 @@ class StreamParser {
     if (bytes_.size() - position_ < count) {
       return false;
     }
-    data.assign(bytes_.begin() + static_cast<long>(position_), bytes_.begin() + static_cast<long>(position_ + count));
+    data.assign(bytes_.begin() + static_cast<long>(position_),
+                bytes_.begin() + static_cast<long>(position_ + count));
     position_ += count;
     return true;
   }
@@ -80,45 +82,53 @@ class StreamParser {
   std::size_t position_ = 0;
 };
 
-void parse(DownloadedFont& font) {
-  StreamParser parser(font.plainBytes);
+// Parses the download at start; with stopAtFontControl, an ESC "*c" n "F"
+// where a character code is due ends it. Returns where the parse stopped.
+std::size_t parse(DownloadedFont& font, const std::vector<std::uint8_t>& bytes, std::size_t start,
+                  bool stopAtFontControl) {
+  StreamParser parser(bytes, start);
   Command command;
   std::vector<std::uint8_t> data;
   if (!parser.readCommand(command, font.fault)) {
-    return;
+    return parser.position();
   }
   if (command.prefix != ")s" || command.number != 26 || command.terminator != 'W') {
-    font.fault = "the file does not begin with ESC )s26W";
-    return;
+    font.fault = "the download does not begin with ESC )s26W";
+    return parser.position();
   }
   if (!parser.readData(26, data)) {
-    font.fault = "the file ends inside the font header";
-    return;
+    font.fault = "the download ends inside the font header";
+    return parser.position();
   }
   std::copy(data.begin(), data.end(), font.header.begin());
   while (!parser.atEnd()) {
+    const std::size_t commandStart = parser.position();
     if (!parser.readCommand(command, font.fault)) {
-      return;
+      return parser.position();
+    }
+    if (stopAtFontControl && command.prefix == "*c" && command.terminator == 'F') {
+      parser.moveTo(commandStart);
+      return commandStart;
     }
     if (command.prefix != "*c" || command.terminator != 'E') {
       font.fault = "expected ESC *c code E at offset " + std::to_string(parser.position());
-      return;
+      return parser.position();
     }
     const int code = static_cast<int>(command.number);
     if (font.characters.count(code) != 0) {
       font.fault = "character " + std::to_string(code) + " is downloaded twice";
-      return;
+      return parser.position();
     }
     if (!parser.readCommand(command, font.fault)) {
-      return;
+      return parser.position();
     }
     if (command.prefix != "(s" || command.terminator != 'W') {
       font.fault = "expected ESC (s n W after character code " + std::to_string(code);
-      return;
+      return parser.position();
     }
     if (command.number < 16 || !parser.readData(static_cast<std::size_t>(command.number), data)) {
       font.fault = "character " + std::to_string(code) + " has a short download";
-      return;
+      return parser.position();
     }
     DownloadedCharacter character;
     character.commandLength = static_cast<int>(command.number);
@@ -132,6 +142,10 @@ void parse(DownloadedFont& font) {
     font.characters.emplace(code, std::move(character));
     font.codeOrder.push_back(code);
   }
+  if (stopAtFontControl) {
+    font.fault = "the stream ends inside the download";
+  }
+  return parser.position();
 }
 
 }  // namespace
@@ -157,7 +171,16 @@ DownloadedFont readFontBytes(std::vector<std::uint8_t> fileBytes) {
     tarn::descrambleBlock(fileBytes.data() + start, length, start == 0, key);
   }
   font.plainBytes = std::move(fileBytes);
-  parse(font);
+  parse(font, font.plainBytes, 0, false);
+  return font;
+}
+
+DownloadedFont readDownloadInStream(const std::vector<std::uint8_t>& stream, std::size_t start,
+                                    std::size_t& endOffset) {
+  DownloadedFont font;
+  endOffset = parse(font, stream, start, true);
+  font.plainBytes.assign(stream.begin() + static_cast<long>(start),
+                         stream.begin() + static_cast<long>(endOffset));
   return font;
 }
 

@@ -39,6 +39,13 @@ struct DownloadedFont {
   [[nodiscard]] int headerWord(int offset) const { return header[offset] << 8 | header[offset + 1]; }
 };
 
+// Parses a plain font download that begins at offset start of a printer
+// stream and ends before the first ESC "*c" n "F" (font control) after it;
+// endOffset tells where that command begins. Accepts characters in either
+// orientation.
+[[nodiscard]] DownloadedFont readDownloadInStream(const std::vector<std::uint8_t>& stream, std::size_t start,
+                                                  std::size_t& endOffset);
+
 // Reads the raw (scrambled) file; the result's fault says when it cannot be
 // opened.
 [[nodiscard]] DownloadedFont readFontFile(const std::filesystem::path& path);

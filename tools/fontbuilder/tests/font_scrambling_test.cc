@@ -25,7 +25,8 @@ std::vector<std::uint8_t> descrambleAsTheDownloadDoes(std::vector<std::uint8_t> 
   std::uint16_t key = tarn::scrambleSeed;
   bool firstBlock = true;
   for (std::size_t start = 0; start < file.size(); start += 4096) {
-    tarn::descrambleBlock(file.data() + start, std::min<std::size_t>(4096, file.size() - start), firstBlock, key);
+    tarn::descrambleBlock(file.data() + start, std::min<std::size_t>(4096, file.size() - start), firstBlock,
+                          key);
     firstBlock = false;
   }
   return file;

@@ -24,12 +24,9 @@ namespace tarn::fontbuilder::testing {
 namespace {
 
 constexpr std::array<std::string_view, 7> russianText = {
-    "Южный ветер принёс запах хвои и мокрой земли.",
-    "Щука плеснула в тихой заводи, эхо ушло в лес.",
-    "Фёдор чинит старый велосипед уже третий час.",
-    "Объявление висит на двери: съезд гостей в шесть.",
-    "ЦЕХ ЖДЁТ ЭКЗАМЕН ПО ТЕХНИКЕ БЕЗОПАСНОСТИ",
-    "ШКОЛЬНЫЙ ХОР ЮНЫХ ПЕВЦОВ ДАЁТ КОНЦЕРТ В ЯНВАРЕ",
+    "Южный ветер принёс запах хвои и мокрой земли.", "Щука плеснула в тихой заводи, эхо ушло в лес.",
+    "Фёдор чинит старый велосипед уже третий час.",  "Объявление висит на двери: съезд гостей в шесть.",
+    "ЦЕХ ЖДЁТ ЭКЗАМЕН ПО ТЕХНИКЕ БЕЗОПАСНОСТИ",      "ШКОЛЬНЫЙ ХОР ЮНЫХ ПЕВЦОВ ДАЁТ КОНЦЕРТ В ЯНВАРЕ",
     "ЧУДНЫЙ ФАКЕЛ ГОРИТ НАД ЩИТОМ ПОДЪЕЗДА",
 };
 
@@ -185,7 +182,8 @@ std::string encodeUtf8(const std::u32string& text) {
 }
 
 // Reads the page back and reports characters right out of the total.
-void checkRecognition(const SetText& set, const std::string& label, std::string_view language, double threshold) {
+void checkRecognition(const SetText& set, const std::string& label, std::string_view language,
+                      double threshold) {
   const std::filesystem::path directory = makeScratchDirectory("ocr-" + label);
   const std::filesystem::path page = directory / (label + ".pgm");
   ASSERT_TRUE(set.canvas->writePgm(page));
@@ -196,12 +194,14 @@ void checkRecognition(const SetText& set, const std::string& label, std::string_
   const std::size_t right = total - wrong;
   std::cout << "OCR " << label << ": " << right << " of " << total << " characters right\n";
   ::testing::Test::RecordProperty("ocr_" + label, std::to_string(right) + "/" + std::to_string(total));
-  EXPECT_GE(static_cast<double>(right), threshold * static_cast<double>(total))
-      << "read back as:\n" << encodeUtf8(*recognised);
+  EXPECT_GE(static_cast<double>(right), threshold * static_cast<double>(total)) << "read back as:\n"
+                                                                                << encodeUtf8(*recognised);
   std::filesystem::remove_all(directory);
 }
 
-bool tesseractAvailable() { return std::string_view(TARN_TESSERACT).find("NOTFOUND") == std::string_view::npos; }
+bool tesseractAvailable() {
+  return std::string_view(TARN_TESSERACT).find("NOTFOUND") == std::string_view::npos;
+}
 
 DownloadedFont readBuiltFont(std::string_view fileName) {
   return readFontFile(std::string(TARN_FONT_DIRECTORY) + "/" + std::string(fileName) + ".TRN");

@@ -15,20 +15,20 @@ TEST(PclFontWriter, FontHeaderIsTheShortBitmapHeader) {
   appendFontHeader(stream, FontHeader{1, 38, 30, 50, 341, 120, 200, 88, 3});
   std::vector<std::uint8_t> expected = bytesOf("\x1B)s26W");
   const std::vector<std::uint8_t> header = {
-      0, 26,      // descriptor size
-      0,          // bitmap format
-      1,          // font type
-      0, 0,       // style high byte, reserved
-      0, 38,      // baseline
-      0, 30,      // cell width
-      0, 50,      // cell height
-      0, 0,       // portrait, fixed spacing
-      0x01, 0x55, // symbol set 341
-      0, 120,     // pitch
-      0, 200,     // height
-      0, 88,      // x-height
-      0, 0, 0,    // width type, style low byte, stroke weight
-      3,          // typeface
+      0,    26,       // descriptor size
+      0,              // bitmap format
+      1,              // font type
+      0,    0,        // style high byte, reserved
+      0,    38,       // baseline
+      0,    30,       // cell width
+      0,    50,       // cell height
+      0,    0,        // portrait, fixed spacing
+      0x01, 0x55,     // symbol set 341
+      0,    120,      // pitch
+      0,    200,      // height
+      0,    88,       // x-height
+      0,    0,    0,  // width type, style low byte, stroke weight
+      3,              // typeface
   };
   expected.insert(expected.end(), header.begin(), header.end());
   EXPECT_EQ(stream, expected);
@@ -44,7 +44,8 @@ TEST(PclFontWriter, CharacterIsCodeThenDescriptorAndRaster) {
   std::vector<std::uint8_t> stream;
   appendCharacter(stream, 'A', glyph, 120);
   std::vector<std::uint8_t> expected = bytesOf("\x1B*c65E\x1B(s18W");
-  const std::vector<std::uint8_t> rest = {4, 0, 14, 1, 0, 0, 0xFF, 0xFE, 0, 7, 0, 3, 0, 2, 0, 120, 0xA0, 0xC0};
+  const std::vector<std::uint8_t> rest = {4, 0, 14, 1, 0, 0, 0xFF, 0xFE, 0,
+                                          7, 0, 3,  0, 2, 0, 120,  0xA0, 0xC0};
   expected.insert(expected.end(), rest.begin(), rest.end());
   EXPECT_EQ(stream, expected);
 }
@@ -66,9 +67,9 @@ TEST(PclFontWriter, RastersMustFitAsReadAndAsTurned) {
     bool accepted;
   };
   const SizeCase cases[] = {
-      {1, 1, true},       {128, 128, true},  {129, 128, false}, {128, 129, false}, {2048, 1, true},
-      {2049, 1, false},   {1, 2048, true},   {1, 2049, false},  {0, 5, false},     {5, 0, false},
-      {64, 256, true},    {256, 64, true},   {65, 256, false},
+      {1, 1, true},     {128, 128, true}, {129, 128, false}, {128, 129, false}, {2048, 1, true},
+      {2049, 1, false}, {1, 2048, true},  {1, 2049, false},  {0, 5, false},     {5, 0, false},
+      {64, 256, true},  {256, 64, true},  {65, 256, false},
   };
   for (const SizeCase& size : cases) {
     SCOPED_TRACE(std::to_string(size.width) + "x" + std::to_string(size.height));
