@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -24,12 +25,9 @@ class BoundedString {
     append(text);
   }
   constexpr void append(std::string_view text) {
-    for (char c : text) {
-      if (length_ == Capacity) {
-        return;
-      }
-      bytes_[length_++] = c;
-    }
+    const std::size_t count = text.size() < Capacity - length_ ? text.size() : Capacity - length_;
+    std::copy_n(text.data(), count, bytes_.data() + length_);
+    length_ += count;
   }
   constexpr void append(char c) {
     if (length_ < Capacity) {

@@ -9,7 +9,7 @@
 namespace tarn {
 
 constexpr std::size_t lineTextCapacity = 255;
-constexpr std::size_t inputBlockSize = 4096;
+constexpr std::size_t inputBlockSize = 65536;
 
 // The reader's state: the open input file with its read block, and the
 // current line with its ending. The line buffer has room for the 255 bytes

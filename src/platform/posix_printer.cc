@@ -63,6 +63,7 @@ struct Printer {
   std::array<std::uint8_t, 65536> buffer{};
   std::size_t head = 0;  // first byte not yet written
   std::size_t tail = 0;  // one past the last byte taken
+  std::size_t limit = 0;  // where the buffer ends: 0 until the port is open
   PrinterFault fault;
   std::array<char, 64> reasonText{};
 };
@@ -110,6 +111,7 @@ void configure() {
 PrinterAnswer fail(int error, std::string_view action, std::string_view reason = {}) {
   Printer& p = printer;
   p.failed = true;
+  p.limit = 0;
   p.fault.error = error;
   p.fault.action = action;
   p.fault.subject = p.shownName;
@@ -287,6 +289,7 @@ PrinterAnswer openPort(Clock::time_point deadline) {
       break;
   }
   p.opened = answer == PrinterAnswer::taken;
+  p.limit = p.opened ? p.buffer.size() : 0;
   return answer;
 }
 
@@ -404,14 +407,10 @@ PrinterAnswer waitForCommand() {
   return fail(EIO, "Printer command failed: ", std::string_view(p.reasonText.data(), length));
 }
 
-}  // namespace
-
-PrinterAnswer printerOutput(std::uint8_t byte) {
+// Opens the port or makes room in the buffer; kept out of line so that the
+// common case of printerOutput stays a few instructions.
+[[gnu::noinline]] PrinterAnswer outputSlowly(std::uint8_t byte) {
   Printer& p = printer;
-  if (p.opened && p.tail < p.buffer.size()) {
-    p.buffer[p.tail++] = byte;
-    return PrinterAnswer::taken;
-  }
   if (p.failed) {
     return PrinterAnswer::failed;
   }
@@ -422,13 +421,23 @@ PrinterAnswer printerOutput(std::uint8_t byte) {
     }
   }
   if (p.tail == p.buffer.size()) {
-    if (const PrinterAnswer answer = pushOut(false, timeOutPeriod, deadline);
-        answer != PrinterAnswer::taken) {
+    if (const PrinterAnswer answer = pushOut(false, timeOutPeriod, deadline); answer != PrinterAnswer::taken) {
       return answer;
     }
   }
   p.buffer[p.tail++] = byte;
   return PrinterAnswer::taken;
+}
+
+}  // namespace
+
+PrinterAnswer printerOutput(std::uint8_t byte) {
+  Printer& p = printer;
+  if (p.tail < p.limit) [[likely]] {
+    p.buffer[p.tail++] = byte;
+    return PrinterAnswer::taken;
+  }
+  return outputSlowly(byte);
 }
 
 PrinterAnswer printerFinish() {

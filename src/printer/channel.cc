@@ -12,9 +12,9 @@ namespace {
 
 constexpr char lineFeed = 10;
 
-void handToPrinter(std::uint8_t byte) {
+[[gnu::noinline]] void offerAgain(std::uint8_t byte, platform::PrinterAnswer answer) {
   for (;;) {
-    switch (platform::printerOutput(byte)) {
+    switch (answer) {
       case platform::PrinterAnswer::taken:
         return;
       case platform::PrinterAnswer::timedOut:
@@ -22,6 +22,14 @@ void handToPrinter(std::uint8_t byte) {
       case platform::PrinterAnswer::failed:
         stopOnPrinterFault(location::printerOutput);
     }
+    answer = platform::printerOutput(byte);
+  }
+}
+
+inline void handToPrinter(std::uint8_t byte) {
+  const platform::PrinterAnswer answer = platform::printerOutput(byte);
+  if (answer != platform::PrinterAnswer::taken) [[unlikely]] {
+    offerAgain(byte, answer);
   }
 }
 
@@ -53,15 +61,17 @@ void sendRaw(std::string_view text) {
 }
 
 void sendText(std::string_view text) {
-  if (!text.empty()) {
-    printState.pageDirty = true;
-  }
   for (char c : text) {
-    if (c == lineFeed && jobSettings.lineMotionOn) {
-      handToPrinter(jobSettings.lineMotion.view());
-    } else {
-      handToPrinter(static_cast<std::uint8_t>(c));
-    }
+    sendTextByte(static_cast<std::uint8_t>(c));
+  }
+}
+
+void sendTextByte(std::uint8_t byte) {
+  printState.pageDirty = true;
+  if (byte == lineFeed && jobSettings.lineMotionOn) {
+    handToPrinter(jobSettings.lineMotion.view());
+  } else {
+    handToPrinter(byte);
   }
 }
 

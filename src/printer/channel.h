@@ -25,4 +25,7 @@ void sendRaw(std::string_view text);
 // Like sendRaw, but with line spacing on each LF becomes the line-motion command.
 void sendText(std::string_view text);
 
+// sendText of a string of one byte.
+void sendTextByte(std::uint8_t byte);
+
 }  // namespace tarn

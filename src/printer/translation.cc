@@ -5,29 +5,20 @@
 
 namespace tarn {
 
-namespace {
-
-void sendOne(std::uint8_t byte) {
-  const char c = static_cast<char>(byte);
-  sendText(std::string_view(&c, 1));
-}
-
-}  // namespace
-
 void emitChar(std::uint8_t c) {
   const std::uint8_t translated = c >= 128 ? cyrillicMap[c - 128] : 0;
   if (translated != 0) {
     if (printState.primaryFontActive) {
       printState.primaryFontActive = false;
-      sendOne(shiftOut);
+      sendTextByte(shiftOut);
     }
-    sendOne(translated);
+    sendTextByte(translated);
   } else {
     if (!printState.primaryFontActive) {
       printState.primaryFontActive = true;
-      sendOne(shiftIn);
+      sendTextByte(shiftIn);
     }
-    sendOne(c);
+    sendTextByte(c);
   }
 }
 

@@ -1,0 +1,55 @@
+#!/usr/bin/env bash
+# Throughput and peak memory of tarn printing a large generated CP866 file to
+# a capture file, next to cat copying the same file, in one run.
+#
+#   bench/throughput.sh [BUILD_DIR] [SIZES_IN_MB...]
+#
+# Needs GNU time (/usr/bin/time, Debian package "time") and perl.
+set -euo pipefail
+
+build=${1:-build}
+shift || true
+sizes=("$@")
+[ ${#sizes[@]} -gt 0 ] || sizes=(1 50)
+tarn="$(cd "$build" && pwd)/tarn"
+[ -x "$tarn" ] || { echo "no tarn in $build: build it first" >&2; exit 1; }
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+# Lines of Russian and Latin text with box characters, CR LF ends, a form feed every 60 lines.
+generate() {
+  perl -e '
+    my $target = $ARGV[0] * 1024 * 1024;
+    my @words = ("\x8f\xe0\xa8\xa2\xa5\xe2", "\xac\xa8\xe0", "text", "\xb3", "12345", "\x84\xae\xac");
+    srand(1); my ($size, $line) = (0, 0); binmode STDOUT;
+    while ($size < $target) {
+      my $text = join(" ", map { $words[int(rand(@words))] } 1..12) . "\r\n";
+      $text .= "\f" if (++$line % 60) == 0;
+      print $text; $size += length $text;
+    }' "$1"
+}
+
+measure() {  # label, output file, command...
+  local label=$1 out=$2
+  shift 2
+  local stats
+  /usr/bin/time -o "$work/time" -f "%e %M" "$@" > /dev/null 2> /dev/null
+  stats=$(tail -n 1 "$work/time")
+  local seconds=${stats% *} kilobytes=${stats#* }
+  local megabytes
+  megabytes=$(perl -e 'printf "%.1f", $ARGV[0] / 1048576' "$(stat -c %s "$input")")
+  perl -e 'printf "%-28s %8.2f s %9.1f MB/s %8.1f MB peak\n", $ARGV[0], $ARGV[1], ($ARGV[1] > 0 ? $ARGV[2] / $ARGV[1] : 0), $ARGV[3] / 1024' \
+    "$label" "$seconds" "$megabytes" "$kilobytes"
+  rm -f "$out"
+}
+
+printf '%-28s %10s %14s %13s\n' "run" "time" "throughput" "memory"
+for size in "${sizes[@]}"; do
+  input="$work/input-$size.txt"
+  generate "$size" > "$input"
+  capture="$work/capture.pcl"
+  measure "cat, $size MB" "$capture" sh -c "cat '$input' > '$capture'"
+  measure "tarn portrait, $size MB" "$capture" env TARN_PRINTER="$capture" "$tarn" "$input"
+  measure "tarn landscape, $size MB" "$capture" env TARN_PRINTER="$capture" "$tarn" -ol "$input"
+done
