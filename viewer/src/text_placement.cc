@@ -91,8 +91,10 @@ void Interpreter::printWithBuiltinFont(int code, const FontSelection& selection)
   pageMarked_ = true;
   const int dotsPerInch = settings_.dotsPerInch;
   const auto pixels = [&](Units length) { return static_cast<int>((length * dotsPerInch + unitsPerInch / 2) / unitsPerInch); };
+  // The cell spans the whole line, from 3/4 VMI above the baseline to 1/4
+  // below, so that box lines of neighbouring lines meet.
   const CellSize cell{pixels(selection.builtinPitch), pixels(state_.verticalMotionIndex),
-                      pixels(state_.verticalMotionIndex * 3 / 4)};
+                      static_cast<int>(state_.verticalMotionIndex * 3 / 4 * dotsPerInch / unitsPerInch)};
   // Only the PC-8 symbol set is known above 127; below it every symbol set
   // this printer offers agrees with ASCII.
   const Glyph* glyph = (code < 128 || selection.symbolSet == symbolSetPc8)

@@ -1,0 +1,264 @@
+#include "interpreter.h"
+
+#include <gtest/gtest.h>
+
+#include <utility>
+#include <vector>
+
+#include "pcl_builder.h"
+
+namespace tarn::view {
+namespace {
+
+using testing::blackPixels;
+using testing::Bytes;
+using testing::CharacterFields;
+using testing::defineCharacter;
+using testing::defineFont;
+using testing::escape;
+using testing::HeaderFields;
+using testing::render;
+using Pixels = std::vector<std::pair<int, int>>;
+
+// One dot, sitting on the line above the baseline.
+const CharacterFields singleDot{0, 1, 0, 120, {"1"}};
+// The same dot as the landscape conversion sends it.
+const CharacterFields singleDotLandscape{-1, 1, 1, 120, {"1"}};
+
+// A job that downloads font 5 with the characters, selects it as primary
+// and begins a page at the slot's left margin, as tarn does.
+Bytes softFontJob(int orientation, const Bytes& characters, const Bytes& text, HeaderFields header = {}) {
+  header.orientation = orientation;
+  return escape("E") + escape("&l" + std::to_string(orientation) + "O") + escape("*c0F") + defineFont(5, header) +
+         characters + escape("*c5F") + escape(")5X") + escape("(5X") + "\x0f" + text;
+}
+
+const Bytes pageStart = escape("&a0L") + escape("&a0R") + "\r";
+
+TEST(Interpreter, ThreeByTwoCharacterLandsOnItsDots) {
+  // Home is 150 + 37.5 dots down; the cursor is at the logical page's left
+  // edge, 75 dots in from the sheet's. The raster's top edge is 2 dots above
+  // the baseline and its left edge 1 dot right of the cursor.
+  const auto sheets = render(softFontJob(0, defineCharacter('A', {1, 2, 0, 120, {"101", "110"}}),
+                                         pageStart + "A\f"));
+  ASSERT_EQ(sheets.size(), 1u);
+  EXPECT_EQ(sheets[0].page.width(), 2550);
+  EXPECT_EQ(sheets[0].page.height(), 3300);
+  EXPECT_EQ(blackPixels(sheets[0].page), (Pixels{{76, 185}, {78, 185}, {76, 186}, {77, 186}}));
+  EXPECT_TRUE(sheets[0].reportLines.empty());
+}
+
+TEST(Interpreter, LandscapeCharacterReadsAlongTheLongEdge) {
+  // The same character as the landscape conversion makes it: raster turned
+  // a quarter turn counter-clockwise, left offset -2, top offset 1 + 3,
+  // 2 wide and 3 high. Logical dot (x, y) lands on the sheet at
+  // (y, 3300 - 60 - 1 - x).
+  const auto sheets = render(softFontJob(1, defineCharacter('A', {-2, 4, 1, 120, {"10", "01", "11"}}),
+                                         pageStart + "A\f"));
+  ASSERT_EQ(sheets.size(), 1u);
+  EXPECT_EQ(sheets[0].orientation, Orientation::landscape);
+  EXPECT_EQ(blackPixels(sheets[0].page), (Pixels{{185, 3236}, {186, 3237}, {185, 3238}, {186, 3238}}));
+  EXPECT_TRUE(sheets[0].reportLines.empty());
+}
+
+TEST(Interpreter, PortraitFontOnLandscapePageIsReported) {
+  HeaderFields header;
+  header.orientation = 0;
+  const Bytes job = escape("&l1O") + defineFont(5, header) + defineCharacter('A', singleDot) + escape("(5X") +
+                    "A\f";
+  const auto sheets = render(job);
+  ASSERT_EQ(sheets.size(), 1u);
+  ASSERT_FALSE(sheets[0].reportLines.empty());
+  EXPECT_NE(sheets[0].reportLines[0].find("portrait font on a landscape page"), std::string::npos);
+}
+
+struct MarginCase {
+  const char* name;
+  Paper paper;
+  Bytes pageSizeCommand;
+  int orientation;
+  int leftColumn;
+  int row;
+  int expectedX;
+  int expectedY;
+};
+
+TEST(Interpreter, MarginsAndRowsInBothOrientations) {
+  // Columns are 30 dots (the font's pitch), rows 50 dots (6 lines per inch).
+  // Portrait: x = offset + 30 * column, y = floor(187.5 + 50 * row) - 1.
+  // Landscape: the logical point (x, y) is the sheet's (y, length - offset - 1 - x).
+  const MarginCase cases[] = {
+      {"Letter portrait", Paper::letter, "", 0, 10, 2, 75 + 300, 286},
+      {"Letter landscape", Paper::letter, "", 1, 10, 2, 286, 3300 - 60 - 1 - 300},
+      {"A4 portrait", Paper::a4, "", 0, 5, 0, 71 + 150, 186},
+      {"A4 landscape", Paper::a4, "", 1, 0, 3, 336, 3507 - 59 - 1},
+      {"A4 chosen by the job", Paper::letter, escape("&l26A"), 0, 1, 1, 71 + 30, 236},
+  };
+  for (const MarginCase& marginCase : cases) {
+    SCOPED_TRACE(marginCase.name);
+    const Bytes character = defineCharacter('X', marginCase.orientation == 1 ? singleDotLandscape : singleDot);
+    const Bytes text = marginCase.pageSizeCommand + escape("&a" + std::to_string(marginCase.leftColumn) + "L") +
+                       escape("&a" + std::to_string(marginCase.row) + "R") + "\rX\f";
+    const auto sheets = render(softFontJob(marginCase.orientation, character, text), marginCase.paper);
+    ASSERT_EQ(sheets.size(), 1u);
+    EXPECT_EQ(blackPixels(sheets[0].page), (Pixels{{marginCase.expectedX, marginCase.expectedY}}));
+  }
+}
+
+TEST(Interpreter, TextAreaDefaultsFollowThePaper) {
+  struct Case {
+    Paper paper;
+    Orientation orientation;
+    int logicalWidthDots;
+    int logicalLengthDots;
+    int textLines;
+  };
+  // The text length is the logical page length less the 1/2 inch top and
+  // bottom margins, in whole 50-dot lines.
+  const Case cases[] = {
+      {Paper::letter, Orientation::portrait, 2400, 3300, 60},
+      {Paper::letter, Orientation::landscape, 3180, 2550, 45},
+      {Paper::a4, Orientation::portrait, 2338, 3507, 64},
+      {Paper::a4, Orientation::landscape, 3389, 2480, 43},
+  };
+  for (const Case& pageCase : cases) {
+    SCOPED_TRACE(std::string(paperName(pageCase.paper)) + " " + std::string(orientationName(pageCase.orientation)));
+    testing::CollectingSink sink;
+    BuiltinFont font("");
+    Interpreter printer(PrinterSettings{pageCase.paper, 300}, font, sink);
+    const Bytes job = escape(pageCase.orientation == Orientation::landscape ? "&l1O" : "&l0O");
+    printer.run(std::span(reinterpret_cast<const std::uint8_t*>(job.data()), job.size()));
+    EXPECT_EQ(printer.geometry().logicalWidth(), dots(pageCase.logicalWidthDots));
+    EXPECT_EQ(printer.geometry().logicalLength(), dots(pageCase.logicalLengthDots));
+    EXPECT_EQ(printer.state().textLengthLines, pageCase.textLines);
+    EXPECT_EQ(printer.state().topMargin, dots(150));
+    EXPECT_EQ(printer.state().cursorY, dots(150) + dots(75) / 2);
+    EXPECT_TRUE(sink.sheets.empty());
+  }
+}
+
+TEST(Interpreter, SlotsShareOneSheetAtTheirLeftOffsets) {
+  // Two logical pages side by side: the second starts again at row 0 with
+  // its left margin at column 45 (1350 dots).
+  const Bytes text = pageStart + "X\r\nX" + escape("&a45L") + escape("&a0R") + "\rX\r\n\f";
+  const auto sheets = render(softFontJob(0, defineCharacter('X', singleDot), text));
+  ASSERT_EQ(sheets.size(), 1u);
+  EXPECT_EQ(blackPixels(sheets[0].page), (Pixels{{75, 186}, {1425, 186}, {75, 236}}));
+}
+
+TEST(Interpreter, TextPastTheRightMarginIsDroppedUntilReturn) {
+  // 80 columns of 30 dots fill the 2400-dot logical page; the 81st and 82nd
+  // characters are lost, the next line prints again.
+  const Bytes text = pageStart + std::string(82, 'X') + "\r\nX\f";
+  const auto sheets = render(softFontJob(0, defineCharacter('X', singleDot), text));
+  ASSERT_EQ(sheets.size(), 1u);
+  const Pixels pixels = blackPixels(sheets[0].page);
+  ASSERT_EQ(pixels.size(), 81u);
+  EXPECT_EQ(pixels.front(), std::make_pair(75, 186));
+  EXPECT_EQ(pixels[79], std::make_pair(75 + 79 * 30, 186));
+  EXPECT_EQ(pixels[80], std::make_pair(75, 236));
+  EXPECT_EQ(sheets[0].pastRightMargin, 2);
+  ASSERT_EQ(sheets[0].reportLines.size(), 1u);
+  EXPECT_EQ(sheets[0].reportLines[0],
+            "sheet 1: 2 characters past the right margin, not printed (the first at x 2400, y 187 dots)");
+}
+
+TEST(Interpreter, LineFeedPastTheTextAreaEjectsThePage) {
+  // Lines 0..59 fit in the 60-line text area; the 60th line feed ejects.
+  std::string text = pageStart + "X";
+  for (int line = 1; line < 60; ++line) text += "\r\n";
+  text += "X\r\nX\f";
+  const auto sheets = render(softFontJob(0, defineCharacter('X', singleDot), text));
+  ASSERT_EQ(sheets.size(), 2u);
+  EXPECT_EQ(blackPixels(sheets[0].page), (Pixels{{75, 186}, {75, 186 + 59 * 50}}));
+  EXPECT_EQ(blackPixels(sheets[1].page), (Pixels{{75, 186}}));
+}
+
+TEST(Interpreter, RelativeVerticalMoveNeverEjects) {
+  // ESC *p+75Y moves 75 dots down; ESC *p+5000Y stops at the bottom of the
+  // logical page, inside the unprintable 50-dot edge, so nothing prints.
+  const Bytes text = pageStart + "X" + escape("*p+75Y") + "\rX" + escape("*p+5000Y") + "\rX\f";
+  const auto sheets = render(softFontJob(0, defineCharacter('X', singleDot), text));
+  ASSERT_EQ(sheets.size(), 1u);
+  EXPECT_EQ(blackPixels(sheets[0].page), (Pixels{{75, 186}, {75, 261}}));
+  EXPECT_EQ(sheets[0].outsidePrintable, 1);
+}
+
+TEST(Interpreter, MissingGlyphIsReportedAndAdvances) {
+  const auto sheets = render(softFontJob(0, defineCharacter('X', singleDot), pageStart + "XBX B\f"));
+  ASSERT_EQ(sheets.size(), 1u);
+  EXPECT_EQ(blackPixels(sheets[0].page), (Pixels{{75, 186}, {135, 186}}));
+  EXPECT_EQ(sheets[0].missingGlyphs, 2);
+  ASSERT_EQ(sheets[0].reportLines.size(), 1u);
+  EXPECT_EQ(sheets[0].reportLines[0], "sheet 1: 2 characters without a glyph in soft font 5: 0x42 (2 times)");
+}
+
+TEST(Interpreter, ShiftOutAndInSwitchFontsAndPitch) {
+  // Primary font 1 at 30 dots, secondary font 5 at 20 dots whose dot stands
+  // 2 dots right of the reference point.
+  HeaderFields narrow;
+  narrow.pitchDots = 20;
+  const Bytes job = escape("E") + defineFont(1) + defineCharacter('X', singleDot) + defineFont(5, narrow) +
+                    defineCharacter('X', {2, 1, 0, 80, {"1"}}) + escape(")5X") + escape("(1X") + "\x0f" +
+                    pageStart + "X\x0eXX\x0fX\f";
+  const auto sheets = render(job);
+  ASSERT_EQ(sheets.size(), 1u);
+  EXPECT_EQ(blackPixels(sheets[0].page), (Pixels{{75, 186}, {107, 186}, {127, 186}, {145, 186}}));
+}
+
+TEST(Interpreter, UnknownCommandsAreSkippedNotPrinted) {
+  const Bytes text = pageStart + escape("&z7Q") + escape("*b3W") + "XXX" + escape("&a5l0R") + "X\f";
+  const auto sheets = render(softFontJob(0, defineCharacter('X', singleDot), text));
+  ASSERT_EQ(sheets.size(), 1u);
+  // Only the one X after the combined margin and row command prints.
+  EXPECT_EQ(blackPixels(sheets[0].page), (Pixels{{75 + 150, 186}}));
+}
+
+TEST(Interpreter, ResetKeepsOnlyPermanentFonts) {
+  const Bytes job = defineFont(5) + defineCharacter('X', singleDot) + escape("*c5F") + defineFont(6) +
+                    defineCharacter('X', singleDot) + escape("E") + escape("(6X") + escape("(5X") + pageStart +
+                    "X\f";
+  const auto sheets = render(job);
+  ASSERT_EQ(sheets.size(), 1u);
+  EXPECT_EQ(blackPixels(sheets[0].page), (Pixels{{75, 186}}));
+  ASSERT_EQ(sheets[0].reportLines.size(), 1u);
+  EXPECT_EQ(sheets[0].reportLines[0], "sheet 1: no soft font 6 to select; the font stays as it was");
+}
+
+TEST(Interpreter, BadDownloadIsReportedAndNothingOfItPrints) {
+  // A raster one byte short of its 3 x 2 dots.
+  Bytes data = testing::characterData({1, 2, 0, 120, {"101", "110"}});
+  data.pop_back();
+  const Bytes characters = defineCharacter('X', singleDot) + escape("*c65E") +
+                           escape("(s" + std::to_string(data.size()) + "W") + data;
+  const auto sheets = render(softFontJob(0, characters, pageStart + "AX\f"));
+  ASSERT_EQ(sheets.size(), 1u);
+  EXPECT_EQ(blackPixels(sheets[0].page), (Pixels{{105, 186}}));
+  ASSERT_EQ(sheets[0].reportLines.size(), 2u);
+  EXPECT_EQ(sheets[0].reportLines[0], "sheet 1: 1 character without a glyph in soft font 5: 0x41");
+  EXPECT_EQ(sheets[0].reportLines[1],
+            "sheet 1: character 65 of soft font 5 rejected: raster of 3 x 2 dots needs 2 bytes, the command holds 1");
+}
+
+TEST(Interpreter, SheetsLeaveOnFormFeedResetAndAtTheEnd) {
+  struct Case {
+    const char* name;
+    Bytes stream;
+    std::size_t sheets;
+  };
+  const Case cases[] = {
+      {"a form feed ejects even a blank page", "\f", 1},
+      {"the end of the job ejects a page with text on it", "X", 1},
+      {"commands alone leave no sheet", escape("&l0O") + escape("&a0R") + "\r\n", 0},
+      {"an orientation change ejects a page with text on it", "X" + escape("&l1O") + "X", 2},
+      {"a reset ejects a page with text on it", "X" + escape("E") + "X\f", 2},
+      {"a form feed after a reset's eject makes no second sheet", "X" + escape("E"), 1},
+  };
+  for (const Case& ejectCase : cases) {
+    SCOPED_TRACE(ejectCase.name);
+    EXPECT_EQ(render(ejectCase.stream).size(), ejectCase.sheets);
+  }
+}
+
+}  // namespace
+}  // namespace tarn::view
