@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# Installs the Debian packages that building and testing tarn need, if any is missing.
+set -euo pipefail
+
+packages=(
+  build-essential cmake       # the compiler and the build
+  libgtest-dev                # the test suite
+  libfreetype-dev fonts-freefont-ttf  # the font builder renders GNU FreeMono
+  libpng-dev                  # tarn-view writes PNG
+  tesseract-ocr tesseract-ocr-rus     # the tests read printed sheets back
+  clang                       # fuzzing with libFuzzer
+  time perl                   # the benchmark
+)
+
+missing=()
+for package in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || missing+=("$package")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+run() { if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi; }
+echo "Installing: ${missing[*]}"
+run apt-get update -q
+DEBIAN_FRONTEND=noninteractive run apt-get install -y -q --no-install-recommends "${missing[@]}"
