@@ -33,13 +33,16 @@ bool readWholeFile(const std::string& path, std::vector<std::uint8_t>& bytes, st
 // Says what went wrong on each sheet, then writes it.
 class PngSheets final : public SheetSink {
  public:
-  PngSheets(std::string pattern, std::ostream& messages) : pattern_(std::move(pattern)), messages_(messages) {}
+  PngSheets(std::string pattern, bool upright, std::ostream& messages)
+      : pattern_(std::move(pattern)), upright_(upright), messages_(messages) {}
 
   bool onSheet(int sheetNumber, const RasterPage& page, const PageGeometry& geometry,
                const SheetReport& report) override {
     for (const std::string& line : report.lines(sheetNumber)) messages_ << prefix << line << '\n';
     const std::string path = sheetFileName(pattern_, sheetNumber);
-    if (const std::string problem = writePng(page, path); !problem.empty()) {
+    const bool turn = upright_ && geometry.orientation() == Orientation::landscape;
+    if (const std::string problem = writePng(page, path, turn ? ImageTurn::clockwise : ImageTurn::none);
+        !problem.empty()) {
       messages_ << prefix << "cannot write " << path << ": " << problem << '\n';
       failed_ = true;
       return false;
@@ -53,6 +56,7 @@ class PngSheets final : public SheetSink {
 
  private:
   std::string pattern_;
+  bool upright_;
   std::ostream& messages_;
   bool failed_ = false;
 };
@@ -71,7 +75,7 @@ int viewJob(const ViewOptions& options, std::ostream& messages) {
     messages << prefix << problem << "; the printer's own font shows only its box and block characters\n";
   }
   PngSheets sheets(options.outputPattern.empty() ? defaultOutputPattern(options.inputPath) : options.outputPattern,
-                   messages);
+                   options.upright, messages);
   Interpreter printer(PrinterSettings{options.paper, options.dotsPerInch}, builtinFont, sheets);
   printer.run(stream);
   if (sheets.failed()) return exitFileProblem;

@@ -15,11 +15,12 @@ bool parseResolution(std::string_view text, int& value) {
 }  // namespace
 
 std::string_view usageText() {
-  return "usage: tarn-view [-r DPI] [--paper letter|a4] [-o PATTERN] [--font FILE] JOB.pcl\n"
+  return "usage: tarn-view [-r DPI] [--paper letter|a4] [-o PATTERN] [--upright] [--font FILE] JOB.pcl\n"
          "  Draws each sheet a PCL printer would print from JOB.pcl as a PNG file.\n"
          "  -r DPI           resolution of the images, 25..1200 (default 300)\n"
          "  --paper SIZE     paper in the printer: letter (default) or a4\n"
          "  -o PATTERN       output names; %d stands for the sheet number (default JOB-%d.png)\n"
+         "  --upright        turn landscape sheets so that their text reads upright\n"
          "  --font FILE      monospaced font drawn as the printer's own font\n";
 }
 
@@ -52,6 +53,8 @@ std::variant<ViewOptions, std::string> parseViewArguments(std::span<const std::s
     } else if (argument == "-o" || argument == "--output") {
       if (!value(given) || given.empty()) return std::string("option ") + std::string(argument) + " needs a value";
       options.outputPattern = given;
+    } else if (argument == "--upright") {
+      options.upright = true;
     } else if (argument == "--font") {
       if (!value(given) || given.empty()) return std::string("option --font needs a value");
       options.fontPath = given;

@@ -19,6 +19,7 @@ struct ViewOptions {
   std::string outputPattern;  // empty: JOB-%d.png beside the input
   std::string fontPath;       // empty: the default built-in font
   std::string inputPath;
+  bool upright = false;  // landscape sheets turned so that their text reads upright
   bool help = false;
 };
 
