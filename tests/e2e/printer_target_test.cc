@@ -70,7 +70,7 @@ class LoopbackPrinter {
 
  private:
   static int openListener(int port) {
-    const int descriptor = ::socket(AF_INET, SOCK_STREAM, 0);
+    const int descriptor = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     const int yes = 1;
     ::setsockopt(descriptor, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
     const int small = 4096;  // a small window makes a stall show at once
@@ -89,7 +89,7 @@ class LoopbackPrinter {
       std::this_thread::sleep_for(behaviour_.listenAfter);
       listener_ = openListener(port_);
     }
-    const int connection = ::accept(listener_, nullptr, nullptr);
+    const int connection = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
     std::this_thread::sleep_for(behaviour_.readAfter);
     char buffer[8192];
     for (;;) {
