@@ -1,0 +1,4 @@
+#!/usr/bin/env bash
+# The fuzzing step of the test run: every target for 15 seconds.
+set -euo pipefail
+exec "$(dirname "${BASH_SOURCE[0]}")/run.sh" 15 "${1:-build-fuzz}"

@@ -1,0 +1,161 @@
+// Writes the seed corpora of the fuzz targets into fuzz/corpus/<target>/:
+// argument vectors, DOS text files, soft fonts made from the test fixtures
+// (valid ones and a few broken ones), and PCL streams that tarn itself sends
+// for small jobs, run through the fake platform.
+//
+// Usage: fuzz_seeds CORPUS_DIRECTORY
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "fake/fake_platform.h"
+#include "support/font_fixture.h"
+
+namespace tarn::fuzzing {
+namespace {
+
+using testing::bytes;
+using testing::characterCommand;
+using testing::fontHeaderCommand;
+using testing::smallFont;
+
+std::filesystem::path corpus;
+
+void writeSeed(const char* target, const std::string& name, const std::string& contents) {
+  const std::filesystem::path directory = corpus / target;
+  std::filesystem::create_directories(directory);
+  std::ofstream file(directory / name, std::ios::binary);
+  file << contents;
+}
+
+std::string joined(const std::vector<std::string>& arguments) {
+  std::string text;
+  for (const std::string& argument : arguments) {
+    if (!text.empty()) {
+      text.push_back('\0');
+    }
+    text += argument;
+  }
+  return text;
+}
+
+void writeArgumentSeeds() {
+  const std::vector<std::vector<std::string>> vectors = {
+      {"a"},
+      {"-b60", "-fb", "-i1.5", "a", "b.txt"},
+      {"-m2", "-p1", "-l0", "-p2", "-l40", "-olandscape", "a"},
+      {"-n5", "-fD", "-i0.25", "-b$1F", "TEXT.TXT"},
+      {"-l5", "-p2", "-l7", "-m3", "-p3", "x"},
+      {"-i.5E+1", "-B+200", "-oP", "a", "missing.txt"},
+      {"-m2", "-p3", "a"},
+      {"-t5", "a"},
+      {"-b65586", "a"},
+      {"-"},
+      {std::string(70, 'n')},
+  };
+  int index = 0;
+  for (const std::vector<std::string>& arguments : vectors) {
+    writeSeed("command_line", "arguments_" + std::to_string(++index), joined(arguments));
+  }
+  std::vector<std::string> manyFiles(33, "a");
+  writeSeed("command_line", "thirty_three_files", joined(manyFiles));
+}
+
+// Text seeds begin with the reader's five settings bytes: lines per page, the
+// read size and file count, and the cuts between files.
+void writeTextSeeds() {
+  const std::string cyrillic = bytes("\x8f\xe0\xa8\xa2\xa5\xe2, \xac\xa8\xe0!");  // CP866
+  const std::string lines = cyrillic + "\r\n" + "second line\r\n\r\nfourth\r\n";
+  writeSeed("text_reader", "one_file_no_pagination", bytes("\x00\x00\x00\x00\x00") + lines);
+  writeSeed("text_reader", "three_lines_a_page", bytes("\x03\x03\x00\x00\x00") + lines + lines);
+  writeSeed("text_reader", "form_feeds",
+            bytes("\x02\x00\x00\x00\x00") + "page one\r\n\f\r\n\fab\r\ncd\f\r\nef\r\n");
+  writeSeed("text_reader", "end_of_file_mark", bytes("\x00\x01\x0c\x00\x00") + "before\r\nhere\x1a" "after\r\n");
+  writeSeed("text_reader", "long_lines",
+            bytes("\x05\x04\x00\x00\x00") + std::string(300, 'x') + "\r\n" + std::string(254, 'y') + "\r\n" +
+                std::string(255, 'z') + "\r\n" + std::string(254, 'w') + "\f\r\n" + std::string(300, '\n'));
+  writeSeed("text_reader", "two_files_lone_line_ends",
+            bytes("\x00\x01\x10\x00\x00") + "a\nb\rc\r\r\nd\n\re");
+  writeSeed("text_reader", "three_files_short_reads", bytes("\x01\x05\x08\x00\x07") + lines);
+}
+
+void writeFontSeeds() {
+  writeSeed("font_download", "small_font", smallFont());
+  writeSeed("font_download", "header_only", fontHeaderCommand());
+  writeSeed("font_download", "commands_and_shifts", "\x1b*c065E\x0e\x0f\x1b)5X\x1b(0X\x1b*c00D");
+  std::string large(2048, '\0');
+  for (int row = 0; row < 128; ++row) {
+    large[row * 16 + 15] = 0x01;
+  }
+  writeSeed("font_download", "largest_square_character",
+            fontHeaderCommand() + characterCommand(65, 0, 0, 128, 128, large));
+  writeSeed("font_download", "wide_character",
+            characterCommand(66, -3, 40, 2048, 1, std::string(256, '\x55')));
+  std::string acrossBlocks;
+  while (acrossBlocks.size() < 4090) {
+    acrossBlocks += "\x1b*c1E";
+  }
+  writeSeed("font_download", "character_across_blocks",
+            acrossBlocks + characterCommand(67, 1, 2, 9, 3, bytes("\xff\x80\x81\x00\x7e\x00")));
+  // Broken fonts: each ends the landscape job with its diagnostic.
+  const std::string font = smallFont();
+  writeSeed("font_download", "broken_short_character", font.substr(0, font.size() - 1));
+  writeSeed("font_download", "broken_wrong_length", "\x1b(s17W" + bytes("\x04\x00\x0e\x01\x00\x00\x00\x00\x00\x00"
+                                                                         "\x00\x03\x00\x02\x00\x78\xa0\xc0"));
+  writeSeed("font_download", "broken_header_length", "\x1b)s64W" + std::string(64, '@'));
+  writeSeed("font_download", "broken_carriage_return", fontHeaderCommand() + "\r\n");
+  writeSeed("font_download", "broken_large_number", "\x1b*c99999E");
+  writeSeed("font_download", "broken_long_prefix", "\x1b(sabcdef12W");
+}
+
+// Runs tarn on the fake platform and keeps what it sent to the printer.
+std::string printerStream(const std::vector<std::string>& arguments, const std::string& text) {
+  fake::reset();
+  for (const char* name : {"LFNAR", "LFNAL", "LFNBR", "LFNCR", "LFNCL", "LFNDR"}) {
+    fake::world().files[std::string("/opt/tarn/") + name + ".TRN"] = testing::scrambledFile(smallFont());
+  }
+  fake::world().files["job.txt"] = text;
+  fake::runProgram(arguments);
+  return fake::world().printer;
+}
+
+// The parser takes the stream itself; the interpreter takes a settings byte
+// (paper and resolution) before it.
+void writePclSeeds() {
+  const std::string text = bytes("\x8f\xe0\xa8\xa2\xa5\xe2 \xa8 hello\r\n\xb3\xc4\xda\xbf\r\n\fpage two\r\n");
+  const std::vector<std::pair<std::string, std::vector<std::string>>> jobs = {
+      {"portrait_a", {"job.txt"}},
+      {"landscape_b", {"-ol", "-fb", "job.txt"}},
+      {"two_slots_numbered", {"-m2", "-p1", "-p2", "-l40", "-n3", "-fc", "job.txt"}},
+      {"line_spacing_d", {"-fd", "-i1.5", "-b2", "job.txt"}},
+  };
+  char settings = 0;
+  for (const auto& [name, arguments] : jobs) {
+    const std::string stream = printerStream(arguments, text);
+    writeSeed("pcl_parser", name, stream);
+    writeSeed("pcl_interpreter", name, std::string(1, settings) + stream);
+    settings = static_cast<char>(settings + 3);
+  }
+  const std::string broken = bytes("\x1b&l1O\x1b(s\x1b)s26W\x00\x01\x1b*c5D\x1b(s999W\x1b&a+5.5h-2V\x1b");
+  writeSeed("pcl_parser", "broken_sequences", broken);
+  writeSeed("pcl_interpreter", "broken_sequences", bytes("\x02") + broken);
+}
+
+}  // namespace
+}  // namespace tarn::fuzzing
+
+int main(int argumentCount, char** arguments) {
+  if (argumentCount != 2) {
+    std::fprintf(stderr, "usage: fuzz_seeds CORPUS_DIRECTORY\n");
+    return 2;
+  }
+  tarn::fuzzing::corpus = arguments[1];
+  tarn::fuzzing::writeArgumentSeeds();
+  tarn::fuzzing::writeTextSeeds();
+  tarn::fuzzing::writeFontSeeds();
+  tarn::fuzzing::writePclSeeds();
+  return 0;
+}
