@@ -89,7 +89,11 @@ TEST_F(HostileInputTest, LinesOfAHundredThousandBytesAreCut) {
 TEST_F(HostileInputTest, AStreamOfTwoGigabytesKeepsMemoryFlat) {
   const std::string fifo = directory.file("big.fifo");
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+#ifdef TARN_SANITIZED_BUILD
+  constexpr std::size_t total = std::size_t{256} << 20;  // the sanitizers slow tarn down many times
+#else
   constexpr std::size_t total = std::size_t{2} << 30;
+#endif
   std::thread writer([&] {
     const int descriptor = ::open(fifo.c_str(), O_WRONLY | O_CLOEXEC);
     std::string block;
