@@ -10,12 +10,15 @@
 //   (exit status 0), and what reached the printer before it is whole commands
 //   only, so it converts again without a diagnostic; what a font converts to
 //   is turned four more times, and four quarter turns must give it back
-//   exactly.
+//   exactly; each character sent must be the one read, turned counter-
+//   clockwise dot by dot, with the descriptor of the turned character.
 
 #include <cstddef>
 #include <cstdint>
+#include <array>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "common/job_settings.h"
 #include "fake/fake_platform.h"
@@ -64,6 +67,74 @@ Download download(std::string_view plain, bool landscape, std::size_t readPiece)
   return result;
 }
 
+// One character download of a font stream within the grammar.
+struct Character {
+  std::string_view descriptor;
+  std::string_view raster;
+  int word(std::size_t offset) const {
+    return static_cast<std::int16_t>(static_cast<std::uint8_t>(descriptor[offset]) << 8 |
+                                     static_cast<std::uint8_t>(descriptor[offset + 1]));
+  }
+};
+
+// The character downloads of a font that converted without a diagnostic.
+std::vector<Character> charactersOf(std::string_view font) {
+  std::vector<Character> characters;
+  std::size_t position = 0;
+  const auto isDigit = [](char byte) { return byte >= '0' && byte <= '9'; };
+  while (position < font.size()) {
+    const char byte = font[position++];
+    if (byte == '\x0e' || byte == '\x0f') {
+      continue;
+    }
+    check(byte == '\x1b', "a converted font holds commands and shifts only");
+    const std::size_t prefixStart = position;
+    while (!isDigit(font.at(position))) {
+      ++position;
+    }
+    const std::string_view prefix = font.substr(prefixStart, position - prefixStart);
+    std::size_t number = 0;
+    while (isDigit(font.at(position))) {
+      number = number * 10 + static_cast<std::size_t>(font[position++] - '0');
+    }
+    const char terminator = font.at(position++);
+    if (prefix == ")s" && terminator == 'W') {
+      position += number;
+    } else if (prefix == "(s" && terminator == 'W') {
+      characters.push_back({font.substr(position, 16), font.substr(position + 16, number - 16)});
+      position += number;
+    }
+  }
+  return characters;
+}
+
+bool dot(std::string_view raster, int width, int column, int row) {
+  const auto byte = static_cast<std::uint8_t>(raster[static_cast<std::size_t>(row * ((width + 7) / 8) + column / 8)]);
+  return (byte & (0x80 >> (column % 8))) != 0;
+}
+
+// The character sent is the character read turned a quarter turn counter-
+// clockwise about its reference point: new row k is old column width - 1 - k.
+void checkTurned(const Character& read, const Character& sent) {
+  const int width = read.word(10);
+  const int height = read.word(12);
+  for (std::size_t offset : {0, 1, 2, 3, 5, 14, 15}) {
+    check(sent.descriptor[offset] == read.descriptor[offset], "the descriptor keeps its other fields");
+  }
+  check(sent.descriptor[4] == 1, "a turned character is landscape");
+  check(sent.word(6) == static_cast<std::int16_t>(-read.word(8)), "the left offset is minus the top offset");
+  check(sent.word(8) == static_cast<std::int16_t>(read.word(6) + width), "the top offset is left offset + width");
+  check(sent.word(10) == height && sent.word(12) == width, "width and height change places");
+  check(sent.raster.size() == static_cast<std::size_t>((height + 7) / 8 * width), "the raster has whole rows");
+  for (int newRow = 0; newRow < width; ++newRow) {
+    for (int newColumn = 0; newColumn < (height + 7) / 8 * 8; ++newColumn) {
+      const bool expected = newColumn < height && dot(read.raster, width, width - 1 - newRow, newColumn);
+      check(dot(sent.raster, height, newColumn, newRow) == expected,
+            "every dot is turned counter-clockwise, and the row padding is clear");
+    }
+  }
+}
+
 }  // namespace
 }  // namespace tarn::fuzzing
 
@@ -84,6 +155,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check(download(landscape.font, true, 1 << 20).completed,
           "before a diagnostic only whole converted commands reach the printer");
     return 0;
+  }
+  const std::vector<Character> read = charactersOf(expected);
+  const std::vector<Character> sent = charactersOf(landscape.font);
+  check(read.size() == sent.size(), "every character is sent");
+  for (std::size_t index = 0; index < read.size(); ++index) {
+    checkTurned(read[index], sent[index]);
   }
   std::string turned = landscape.font;
   for (int turn = 1; turn <= 4; ++turn) {

@@ -22,7 +22,7 @@ case "$build" in
 esac
 
 CC=clang CXX=clang++ cmake -S "$root" -B "$build" -DTARN_FUZZ=ON -DTARN_BUILD_FONTS=OFF -DTARN_BUILD_TESTS=OFF \
-  -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARN_WERROR=ON >/dev/null
 cmake --build "$build" --target fuzz_targets -j "$(nproc)"
 
 # The longest input each target is given: a font must be able to cross the
