@@ -4,6 +4,7 @@
 #include <array>
 #include <cstring>
 
+#include "common/control_bytes.h"
 #include "common/print_buffer.h"
 #include "fonts/download.h"
 #include "job/console.h"
@@ -14,9 +15,6 @@ namespace tarn {
 
 namespace {
 
-constexpr std::uint8_t escape = 27;
-constexpr std::uint8_t shiftOut = 14;
-constexpr std::uint8_t shiftIn = 15;
 constexpr std::size_t fontHeaderSize = 26;
 constexpr std::size_t headerOrientation = 12;
 constexpr std::size_t descriptorSize = 16;

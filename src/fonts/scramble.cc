@@ -1,10 +1,11 @@
 #include "fonts/scramble.h"
 
+#include "common/control_bytes.h"
+
 namespace tarn {
 
 namespace {
 
-constexpr std::uint8_t escape = 27;
 constexpr std::size_t scrambleStep = 4;
 
 }  // namespace

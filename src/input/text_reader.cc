@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "common/control_bytes.h"
 #include "common/job_settings.h"
 #include "common/print_state.h"
 #include "job/console.h"
@@ -14,10 +15,6 @@ TextReader textReader;
 
 namespace {
 
-constexpr std::uint8_t carriageReturn = 13;
-constexpr std::uint8_t lineFeed = 10;
-constexpr std::uint8_t formFeed = 12;
-constexpr std::uint8_t endOfFileMark = 26;  // ^Z: nothing after it is text
 constexpr std::size_t fileLineWidth = 30;
 
 std::string_view currentFileName() { return jobSettings.fileNames[textReader.nextFileIndex - 1].view(); }

@@ -1,5 +1,6 @@
 #include "job/job_driver.h"
 
+#include "common/control_bytes.h"
 #include "common/job_settings.h"
 #include "common/print_state.h"
 #include "input/text_reader.h"
@@ -13,8 +14,6 @@
 namespace tarn {
 
 namespace {
-
-constexpr std::uint8_t formFeed = 12;
 
 // The slot of a page on its sheet follows its number, not the count of pages
 // printed so far.

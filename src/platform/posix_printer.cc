@@ -61,8 +61,8 @@ struct Printer {
   int descriptor = -1;
   pid_t child = -1;
   std::array<std::uint8_t, 65536> buffer{};
-  std::size_t head = 0;  // first byte not yet written
-  std::size_t tail = 0;  // one past the last byte taken
+  std::size_t head = 0;   // first byte not yet written
+  std::size_t tail = 0;   // one past the last byte taken
   std::size_t limit = 0;  // where the buffer ends: 0 until the port is open
   PrinterFault fault;
   std::array<char, 64> reasonText{};
@@ -421,7 +421,8 @@ PrinterAnswer waitForCommand() {
     }
   }
   if (p.tail == p.buffer.size()) {
-    if (const PrinterAnswer answer = pushOut(false, timeOutPeriod, deadline); answer != PrinterAnswer::taken) {
+    if (const PrinterAnswer answer = pushOut(false, timeOutPeriod, deadline);
+        answer != PrinterAnswer::taken) {
       return answer;
     }
   }

@@ -1,5 +1,6 @@
 #include "printer/channel.h"
 
+#include "common/control_bytes.h"
 #include "common/job_settings.h"
 #include "common/print_buffer.h"
 #include "common/print_state.h"
@@ -9,8 +10,6 @@
 namespace tarn {
 
 namespace {
-
-constexpr char lineFeed = 10;
 
 [[gnu::noinline]] void offerAgain(std::uint8_t byte, platform::PrinterAnswer answer) {
   for (;;) {

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "common/control_bytes.h"
+
 namespace tarn {
 
 // Where each upper byte of code page 866 stands in the Cyrillic secondary
@@ -26,9 +28,6 @@ constexpr std::array<std::uint8_t, 128> cyrillicMap = [] {
   map[0xF1 - 128] = '/';  // ё
   return map;
 }();
-
-constexpr std::uint8_t shiftOut = 14;  // SO: print with the secondary font
-constexpr std::uint8_t shiftIn = 15;   // SI: print with the primary font
 
 // Prints one text byte, sending SO or SI first when the font must change.
 void emitChar(std::uint8_t c);
