@@ -2,6 +2,7 @@
 // byte once and in order, or the run-time error report with the reason.
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -39,6 +40,8 @@ class LoopbackPrinter {
     std::chrono::milliseconds listenAfter{0};   // refuse connections until then
     std::chrono::milliseconds readAfter{0};     // accept, then take nothing until then
     std::size_t closeAfterBytes = SIZE_MAX;     // then reset the connection
+    std::size_t stopAfterBytes = SIZE_MAX;      // then take nothing more, for ever
+    std::size_t slowPiece = 0;                  // take this many bytes every millisecond
   };
 
   explicit LoopbackPrinter(Behaviour behaviour) : behaviour_(behaviour) {
@@ -61,6 +64,8 @@ class LoopbackPrinter {
     }
   }
   [[nodiscard]] std::string address() const { return "socket://127.0.0.1:" + std::to_string(port_); }
+  // Lets a printer that stopped reading go.
+  void release() { done_ = true; }
   // Waits for the job to end and returns what the printer received.
   std::string received() {
     thread_.join();
@@ -99,7 +104,21 @@ class LoopbackPrinter {
         ::setsockopt(connection, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
         break;
       }
-      const ssize_t got = ::recv(connection, buffer, want, 0);
+      if (received_.size() >= behaviour_.stopAfterBytes) {
+        // Hold the connection without reading until the other side goes away.
+        while (::recv(connection, buffer, 1, MSG_PEEK) > 0) {
+          std::this_thread::sleep_for(50ms);
+          if (done_) {
+            break;
+          }
+        }
+        break;
+      }
+      if (behaviour_.slowPiece > 0) {
+        std::this_thread::sleep_for(1ms);
+      }
+      const std::size_t piece = behaviour_.slowPiece > 0 ? std::min(want, behaviour_.slowPiece) : want;
+      const ssize_t got = ::recv(connection, buffer, piece, 0);
       if (got <= 0) {
         break;
       }
@@ -109,6 +128,7 @@ class LoopbackPrinter {
   }
 
   Behaviour behaviour_;
+  std::atomic<bool> done_{false};
   int listener_ = -1;
   int port_ = 0;
   std::string received_;
@@ -177,6 +197,69 @@ TEST_F(PrinterTargetTest, AStalledNetworkPrinterLosesNothingWhenItResumes) {
   const ProgramRun run = tarn({"a.txt"}, {.environment = {{"TARN_PRINTER", printer.address()}}});
   EXPECT_EQ(run.status, 0) << run.standardError;
   EXPECT_EQ(printer.received(), expected);
+}
+
+TEST_F(PrinterTargetTest, ASlowNetworkPrinterReceivesEveryByte) {
+  input("a.txt", bigText(300000));
+  const std::string expected = referenceStream({"a.txt"});
+  LoopbackPrinter printer({.slowPiece = 1024});
+  const ProgramRun run = tarn({"a.txt"}, {.environment = {{"TARN_PRINTER", printer.address()}}});
+  EXPECT_EQ(run.status, 0) << run.standardError;
+  EXPECT_EQ(printer.received(), expected);
+}
+
+TEST_F(PrinterTargetTest, CtrlCEndsAWaitOnANetworkPrinterThatStoppedReading) {
+  input("a.txt", bigText(3000000));
+  LoopbackPrinter printer({.stopAfterBytes = 20000});
+  const ProgramRun run = tarn({"a.txt"}, {.environment = {{"TARN_PRINTER", printer.address()}},
+                                          .interruptAfterMilliseconds = 1500});
+  printer.release();
+  printer.received();
+  EXPECT_EQ(run.status, 255);
+  EXPECT_TRUE(run.standardError.ends_with("^C\n")) << run.standardError;
+  EXPECT_EQ(run.standardOutput, "");
+}
+
+TEST_F(PrinterTargetTest, AFifoWhoseReaderGoesAwayIsABrokenPipe) {
+  input("a.txt", bigText(3000000));
+  const std::string fifo = directory.file("printer.fifo");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  std::thread reader([&] {
+    const int descriptor = ::open(fifo.c_str(), O_RDONLY | O_CLOEXEC);
+    char buffer[10000];
+    (void)::read(descriptor, buffer, sizeof buffer);
+    ::close(descriptor);
+  });
+  const ProgramRun run = tarn({"a.txt"}, {.environment = {{"TARN_PRINTER", fifo}}});
+  reader.join();
+  EXPECT_EQ(run.status, 32);
+  EXPECT_EQ(run.standardOutput, "Runtime error 032 at 0002:0010.\n");
+  EXPECT_TRUE(run.standardError.ends_with(" Cannot write to printer " + fifo + ": Broken pipe\n")) << run.standardError;
+}
+
+TEST_F(PrinterTargetTest, AFifoWhoseReaderPausesLosesNothing) {
+  input("a.txt", bigText(1000000));
+  const std::string expected = referenceStream({"a.txt"});
+  const std::string fifo = directory.file("printer.fifo");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  std::string received;
+  std::thread reader([&] {
+    const int descriptor = ::open(fifo.c_str(), O_RDONLY | O_CLOEXEC);
+    char buffer[65536];
+    bool paused = false;
+    for (ssize_t got; (got = ::read(descriptor, buffer, sizeof buffer)) > 0;) {
+      received.append(buffer, static_cast<std::size_t>(got));
+      if (!paused && received.size() > 100000) {
+        std::this_thread::sleep_for(4s);  // longer than the printer time-out
+        paused = true;
+      }
+    }
+    ::close(descriptor);
+  });
+  const ProgramRun run = tarn({"a.txt"}, {.environment = {{"TARN_PRINTER", fifo}}});
+  reader.join();
+  EXPECT_EQ(run.status, 0) << run.standardError;
+  EXPECT_EQ(received, expected);
 }
 
 TEST_F(PrinterTargetTest, ALostConnectionEndsWithTheReport) {
