@@ -112,10 +112,12 @@ TEST_F(HostileInputTest, AStreamOfTwoGigabytesKeepsMemoryFlat) {
   writer.join();
   EXPECT_EQ(run.status, 0);
   EXPECT_TRUE(run.standardError.ends_with(" The end.\n \n"));
+#ifndef TARN_SANITIZED_BUILD  // the sanitizers' own bookkeeping takes memory of its own
   rusage usage{};
   ::getrusage(RUSAGE_CHILDREN, &usage);
   // The largest child so far: tarn itself never holds more than its fixed buffers.
   EXPECT_LT(usage.ru_maxrss, 8 * 1024) << "peak kilobytes";
+#endif
 }
 
 TEST_F(HostileInputTest, AFileRemovedAfterTheCommandLineEndsWithTheReport) {
