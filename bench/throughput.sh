@@ -30,21 +30,30 @@ generate() {
     }' "$1"
 }
 
+# Runs a command three times; shows the best wall time, the throughput on the
+# input and the peak memory (resident set) of the run.
 measure() {  # label, output file, command...
   local label=$1 out=$2
   shift 2
-  local stats
-  /usr/bin/time -o "$work/time" -f "%e %M" "$@" > /dev/null 2> /dev/null
-  stats=$(tail -n 1 "$work/time")
-  local seconds=${stats% *} kilobytes=${stats#* }
-  local megabytes
-  megabytes=$(perl -e 'printf "%.1f", $ARGV[0] / 1048576' "$(stat -c %s "$input")")
-  perl -e 'printf "%-28s %8.2f s %9.1f MB/s %8.1f MB peak\n", $ARGV[0], $ARGV[1], ($ARGV[1] > 0 ? $ARGV[2] / $ARGV[1] : 0), $ARGV[3] / 1024' \
-    "$label" "$seconds" "$megabytes" "$kilobytes"
+  local best=0 start end elapsed
+  for _ in 1 2 3; do
+    start=$(date +%s%N)
+    "$@" > /dev/null 2> /dev/null
+    end=$(date +%s%N)
+    elapsed=$(( (end - start) / 1000 ))
+    if [ "$best" -eq 0 ] || [ "$elapsed" -lt "$best" ]; then best=$elapsed; fi
+  done
+  /usr/bin/time -o "$work/time" -f "%M" "$@" > /dev/null 2> /dev/null
+  local kilobytes
+  kilobytes=$(tail -n 1 "$work/time")
+  perl -e 'my ($label, $micro, $bytes, $kb) = @ARGV;
+           printf "%-28s %9.3f s %9.1f MB/s %8.1f MB peak\n", $label, $micro / 1e6,
+                  $bytes / 1048576 / ($micro / 1e6), $kb / 1024' \
+    "$label" "$best" "$(stat -c %s "$input")" "$kilobytes"
   rm -f "$out"
 }
 
-printf '%-28s %10s %14s %13s\n' "run" "time" "throughput" "memory"
+printf '%-28s %11s %14s %13s\n' "run" "best of 3" "throughput" "memory"
 for size in "${sizes[@]}"; do
   input="$work/input-$size.txt"
   generate "$size" > "$input"

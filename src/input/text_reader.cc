@@ -1,6 +1,7 @@
 #include "input/text_reader.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "common/control_bytes.h"
 #include "common/job_settings.h"
@@ -55,24 +56,37 @@ void readLineOfFile() {
     if (byte == carriageReturn) {
       break;
     }
-    // Take the run of ordinary bytes in one piece.
+    // Take the run of ordinary bytes up to the next CR or ^Z in one piece.
     const std::size_t room = lineTextCapacity - reader.lineBuffer.size();
     const std::uint8_t* start = reader.block.data() + reader.blockPosition;
-    const std::uint8_t* stop = start + std::min(room, reader.blockLength - reader.blockPosition);
-    const std::uint8_t* end =
-        std::find_if(start, stop, [](std::uint8_t b) { return b == carriageReturn || b == endOfFileMark; });
-    reader.lineBuffer.append(
-        std::string_view(reinterpret_cast<const char*>(start), static_cast<std::size_t>(end - start)));
-    reader.blockPosition += static_cast<std::size_t>(end - start);
+    std::size_t length = std::min(room, reader.blockLength - reader.blockPosition);
+    if (const void* found = std::memchr(start, carriageReturn, length); found != nullptr) {
+      length = static_cast<std::size_t>(static_cast<const std::uint8_t*>(found) - start);
+    }
+    if (const void* found = std::memchr(start, endOfFileMark, length); found != nullptr) {
+      length = static_cast<std::size_t>(static_cast<const std::uint8_t*>(found) - start);
+    }
+    reader.lineBuffer.append(std::string_view(reinterpret_cast<const char*>(start), length));
+    reader.blockPosition += length;
   }
   // The rest of the line is dropped, up to and including its CR and one LF after it.
   while (!fileAtEnd()) {
-    const std::uint8_t byte = reader.block[reader.blockPosition++];
-    if (byte == carriageReturn) {
+    const std::uint8_t* start = reader.block.data() + reader.blockPosition;
+    const std::size_t left = reader.blockLength - reader.blockPosition;
+    const void* lineEnd = std::memchr(start, carriageReturn, left);
+    const std::size_t before =
+        lineEnd == nullptr ? left : static_cast<std::size_t>(static_cast<const std::uint8_t*>(lineEnd) - start);
+    if (const void* mark = std::memchr(start, endOfFileMark, before); mark != nullptr) {
+      reader.blockPosition += static_cast<std::size_t>(static_cast<const std::uint8_t*>(mark) - start);
+      return;  // stops in front of the ^Z
+    }
+    reader.blockPosition += before;
+    if (lineEnd != nullptr) {
+      ++reader.blockPosition;
       if (!fileAtEnd() && reader.block[reader.blockPosition] == lineFeed) {
         ++reader.blockPosition;
       }
-      break;
+      return;
     }
   }
 }
@@ -134,7 +148,7 @@ void readNextLine() {
 // Fetches the next line with its ending when the current one is used up.
 void fetchLineIfUsedUp() {
   TextReader& reader = textReader;
-  if (static_cast<std::size_t>(reader.linePos) <= reader.lineBuffer.size()) {
+  if (reader.linePos <= reader.lineBuffer.size()) {
     return;
   }
   readNextLine();
@@ -170,7 +184,7 @@ void startReader() {
 
 std::uint8_t nextChar() {
   fetchLineIfUsedUp();
-  return static_cast<std::uint8_t>(textReader.lineBuffer[static_cast<std::size_t>(textReader.linePos++ - 1)]);
+  return static_cast<std::uint8_t>(textReader.lineBuffer[textReader.linePos++ - 1]);
 }
 
 void peekChar() { fetchLineIfUsedUp(); }

@@ -20,7 +20,7 @@ struct TextReader {
   bool inputOpen = false;
   std::int16_t nextFileIndex = 1;
   BoundedString<lineTextCapacity + 2> lineBuffer;
-  std::int16_t linePos = 1;  // 1-based
+  std::size_t linePos = 1;  // 1-based; as wide as the buffer's own positions
   std::array<std::uint8_t, inputBlockSize> block{};
   std::size_t blockLength = 0;
   std::size_t blockPosition = 0;
