@@ -75,7 +75,8 @@ void readLineOfFile() {
     const std::size_t left = reader.blockLength - reader.blockPosition;
     const void* lineEnd = std::memchr(start, carriageReturn, left);
     const std::size_t before =
-        lineEnd == nullptr ? left : static_cast<std::size_t>(static_cast<const std::uint8_t*>(lineEnd) - start);
+        lineEnd == nullptr ? left
+                           : static_cast<std::size_t>(static_cast<const std::uint8_t*>(lineEnd) - start);
     if (const void* mark = std::memchr(start, endOfFileMark, before); mark != nullptr) {
       reader.blockPosition += static_cast<std::size_t>(static_cast<const std::uint8_t*>(mark) - start);
       return;  // stops in front of the ^Z

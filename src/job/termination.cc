@@ -85,9 +85,20 @@ void runtimeStop(int errorNumber, ErrorLocation where, std::string_view action, 
   stopWithReport(errorNumber, where, PrinterDelivery::deliver);
 }
 
-void stopOnPrinterFault(ErrorLocation where) {
+void stopOnPrinterFault() {
   const platform::PrinterFault fault = platform::printerFault();
   writeFailureWords(fault.action, fault.subject, fault.reason);
+  ErrorLocation where = location::printerWrite;
+  switch (fault.step) {
+    case platform::PrinterStep::opening:
+      where = location::printerOpen;
+      break;
+    case platform::PrinterStep::writing:
+      break;
+    case platform::PrinterStep::finishing:
+      where = location::printerFinish;
+      break;
+  }
   stopWithReport(fault.error, where, PrinterDelivery::abandon);
 }
 
@@ -99,7 +110,7 @@ void finishPrinter() {
       case platform::PrinterAnswer::timedOut:
         break;
       case platform::PrinterAnswer::failed:
-        stopOnPrinterFault(location::printerFinish);
+        stopOnPrinterFault();
     }
   }
 }

@@ -17,8 +17,9 @@ struct ErrorLocation {
 
 namespace location {
 constexpr ErrorLocation consoleWrite{0x0001, 0x0010};
-constexpr ErrorLocation printerOutput{0x0002, 0x0010};
-constexpr ErrorLocation printerFinish{0x0002, 0x0020};
+constexpr ErrorLocation printerOpen{0x0002, 0x0010};
+constexpr ErrorLocation printerWrite{0x0002, 0x0020};
+constexpr ErrorLocation printerFinish{0x0002, 0x0030};
 constexpr ErrorLocation inputOpen{0x0003, 0x0010};
 constexpr ErrorLocation inputRead{0x0003, 0x0020};
 constexpr ErrorLocation inputClose{0x0003, 0x0030};
@@ -46,8 +47,10 @@ void restoreConsole();
 [[noreturn]] void runtimeStop(int errorNumber, ErrorLocation where, std::string_view action,
                               std::string_view subject, std::string_view reason);
 
-// The run-time error report for a printer that failed; nothing more can reach it.
-[[noreturn]] void stopOnPrinterFault(ErrorLocation where);
+// The run-time error report for a printer that failed; nothing more can reach
+// it. The location follows the step that failed (opening, writing, finishing),
+// whichever call met the failure.
+[[noreturn]] void stopOnPrinterFault();
 
 // Delivers everything handed to the printer, waiting on a stalled printer as
 // long as it takes. A hard error ends the program with the report.

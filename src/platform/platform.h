@@ -82,10 +82,18 @@ enum class PrinterAnswer {
   failed,    // a hard error; printerFault() says which
 };
 
+// The step of the printer's life at which a hard error came.
+enum class PrinterStep {
+  opening,    // opening the device or file, connecting, starting the command
+  writing,    // handing bytes to the port
+  finishing,  // closing, waiting for the printer's close or the command's end
+};
+
 // A hard printer error in words: action + subject + ": " + reason, for
 // example "Cannot write to printer " "/dev/full" ": No space left on device".
 struct PrinterFault {
   int error = 0;
+  PrinterStep step = PrinterStep::writing;
   std::string_view action;
   std::string_view subject;
   std::string_view reason;

@@ -108,9 +108,10 @@ void configure() {
   }
 }
 
-PrinterAnswer fail(int error, std::string_view action, std::string_view reason = {}) {
+PrinterAnswer fail(PrinterStep step, int error, std::string_view action, std::string_view reason = {}) {
   Printer& p = printer;
   p.failed = true;
+  p.fault.step = step;
   p.limit = 0;
   p.fault.error = error;
   p.fault.action = action;
@@ -171,7 +172,7 @@ PrinterAnswer openPath(Clock::time_point deadline) {
     }
     // A FIFO without a reader, a busy device: the printer is not ready yet.
     if (errno != ENXIO && errno != EBUSY && errno != EAGAIN && errno != EINTR) {
-      return fail(errno, "Cannot open printer ");
+      return fail(PrinterStep::opening, errno, "Cannot open printer ");
     }
     if (Clock::now() >= deadline) {
       return PrinterAnswer::timedOut;
@@ -183,7 +184,7 @@ PrinterAnswer openPath(Clock::time_point deadline) {
 PrinterAnswer openSocket(Clock::time_point deadline) {
   Printer& p = printer;
   if (p.target[0] == '\0') {
-    return fail(EINVAL, "Cannot use printer ", "the address is not HOST or HOST:PORT");
+    return fail(PrinterStep::opening, EINVAL, "Cannot use printer ", "the address is not HOST or HOST:PORT");
   }
   addrinfo hints{};
   hints.ai_family = AF_UNSPEC;
@@ -191,7 +192,8 @@ PrinterAnswer openSocket(Clock::time_point deadline) {
   addrinfo* addresses = nullptr;
   if (const int status = ::getaddrinfo(p.target.data(), p.port.data(), &hints, &addresses); status != 0) {
     const int error = status == EAI_SYSTEM ? errno : EHOSTUNREACH;
-    return fail(error, "Cannot find printer ", status == EAI_SYSTEM ? "" : ::gai_strerror(status));
+    return fail(PrinterStep::opening, error, "Cannot find printer ",
+                status == EAI_SYSTEM ? "" : ::gai_strerror(status));
   }
   int lastError = ECONNREFUSED;
   for (;;) {
@@ -228,7 +230,7 @@ PrinterAnswer openSocket(Clock::time_point deadline) {
     }
     if (!refused) {
       ::freeaddrinfo(addresses);
-      return fail(lastError, "Cannot connect to printer ");
+      return fail(PrinterStep::opening, lastError, "Cannot connect to printer ");
     }
     if (Clock::now() >= deadline) {
       ::freeaddrinfo(addresses);
@@ -242,7 +244,7 @@ PrinterAnswer openCommand() {
   Printer& p = printer;
   std::array<int, 2> ends{};
   if (::pipe2(ends.data(), O_CLOEXEC) != 0) {
-    return fail(errno, "Cannot start printer command ");
+    return fail(PrinterStep::opening, errno, "Cannot start printer command ");
   }
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
@@ -264,7 +266,7 @@ PrinterAnswer openCommand() {
   if (error != 0) {
     ::close(ends[1]);
     p.child = -1;
-    return fail(error, "Cannot start printer command ");
+    return fail(PrinterStep::opening, error, "Cannot start printer command ");
   }
   p.descriptor = ends[1];
   ::fcntl(p.descriptor, F_SETFL, ::fcntl(p.descriptor, F_GETFL) | O_NONBLOCK);
@@ -333,7 +335,7 @@ PrinterAnswer pushOut(bool wantAll, milliseconds noProgressLimit, Clock::time_po
       continue;
     }
     if (written < 0 && errno != EAGAIN && errno != EWOULDBLOCK) {
-      return fail(errno, writeFailureAction());
+      return fail(PrinterStep::writing, errno, writeFailureAction());
     }
     if (progress && !wantAll) {
       break;
@@ -368,7 +370,7 @@ PrinterAnswer closeSocket() {
     if (got < 0 && errno != EINTR && errno != EAGAIN) {
       const int error = errno;
       closeDescriptor();
-      return fail(error, "Connection lost to printer ");
+      return fail(PrinterStep::finishing, error, "Connection lost to printer ");
     }
   }
   closeDescriptor();
@@ -381,7 +383,7 @@ PrinterAnswer waitForCommand() {
   int status = 0;
   while (::waitpid(p.child, &status, 0) < 0) {
     if (errno != EINTR) {
-      return fail(errno, "Cannot wait for printer command ");
+      return fail(PrinterStep::finishing, errno, "Cannot wait for printer command ");
     }
     if (posix::breakFlag != 0) {
       stopOnBreak();
@@ -404,7 +406,8 @@ PrinterAnswer waitForCommand() {
     p.reasonText[length++] = static_cast<char>('0' + number / 10 % 10);
   }
   p.reasonText[length++] = static_cast<char>('0' + number % 10);
-  return fail(EIO, "Printer command failed: ", std::string_view(p.reasonText.data(), length));
+  return fail(PrinterStep::finishing, EIO,
+              "Printer command failed: ", std::string_view(p.reasonText.data(), length));
 }
 
 // Opens the port or makes room in the buffer; kept out of line so that the
@@ -464,7 +467,7 @@ PrinterAnswer printerFinish() {
     case PortKind::path:
       if (::close(p.descriptor) != 0 && errno != EINTR) {
         p.descriptor = -1;
-        return fail(errno, "Cannot write to printer ");
+        return fail(PrinterStep::finishing, errno, "Cannot write to printer ");
       }
       p.descriptor = -1;
       break;

@@ -19,7 +19,7 @@ namespace {
       case platform::PrinterAnswer::timedOut:
         break;  // the same byte again
       case platform::PrinterAnswer::failed:
-        stopOnPrinterFault(location::printerOutput);
+        stopOnPrinterFault();
     }
     answer = platform::printerOutput(byte);
   }

@@ -32,7 +32,8 @@ TEST_F(EndToEndTest, CommandLineErrorsCreateNoCaptureFile) {
       {{"a.txt", "missing.txt"}, bannerText + "File missing.txt not found\n   Job terminated. \n\n"},
       // A directory cannot be printed.
       {{"a.txt", "/tmp"}, bannerText + "File /tmp not found\n   Job terminated. \n\n"},
-      {{"-m3", "a.txt"}, bannerText + "You must specify at least one -p for multipage mode\n   Job terminated. \n\n"},
+      {{"-m3", "a.txt"},
+       bannerText + "You must specify at least one -p for multipage mode\n   Job terminated. \n\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.console);
@@ -49,8 +50,8 @@ TEST_F(EndToEndTest, PrintsARussianPageInPortrait) {
   input("мир и лад.txt", bytes("\x8C\xA8\xE0, box \xB3 ok\r\n"));
   const ProgramRun run = tarn({"мир и лад.txt"});
   EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.standardError, bannerText + fontLines('A') + fileLine("мир и лад.txt") +
-                                   " Printing page # 1\n The end.\n \n");
+  EXPECT_EQ(run.standardError,
+            bannerText + fontLines('A') + fileLine("мир и лад.txt") + " Printing page # 1\n The end.\n \n");
   EXPECT_EQ(hexDump(readWholeFile(capture)),
             hexDump(portraitSetup('A') + pageStart() + "\x0eMir\x0f, box \xB3 ok\r\n\f"));
 }
@@ -59,21 +60,26 @@ TEST_F(EndToEndTest, PrintsInLandscapeWithTurnedFonts) {
   input("a.txt", bytes("\x80\r\n"));
   const ProgramRun run = tarn({"-ol", "-fd", "a.txt"});
   EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.standardError, bannerText + fontLines('D') + fileLine("a.txt") + " Printing page # 1\n The end.\n \n");
-  const std::string setup = "\x1b&l1O\x1b*c0F\x1b*c5D" + landscapeSmallFont() + "\x1b*c5F\x1b)5X\x1b(10U\x1b&k2S\x0f";
-  EXPECT_EQ(hexDump(readWholeFile(capture)), hexDump(setup + pageStart() + "\x0e" "A\x0f\r\n\f"));
+  EXPECT_EQ(run.standardError,
+            bannerText + fontLines('D') + fileLine("a.txt") + " Printing page # 1\n The end.\n \n");
+  const std::string setup =
+      "\x1b&l1O\x1b*c0F\x1b*c5D" + landscapeSmallFont() + "\x1b*c5F\x1b)5X\x1b(10U\x1b&k2S\x0f";
+  EXPECT_EQ(hexDump(readWholeFile(capture)), hexDump(setup + pageStart() +
+                                                     "\x0e"
+                                                     "A\x0f\r\n\f"));
 }
 
 TEST_F(EndToEndTest, FivePagesOnTwoSlotsWithNumbersAndSpacing) {
   input("five.txt", "1\f2\f3\f4\f5");
   const ProgramRun run = tarn({"-m2", "-p1", "-p2", "-l40", "-n1", "-i1", "five.txt"});
   EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.standardError, bannerText + fontLines('A') + fileLine("five.txt") +
-                                   " Printing page # 1 2\n Printing page # 3 4\n Printing page # 5\n The end.\n \n");
+  EXPECT_EQ(run.standardError,
+            bannerText + fontLines('A') + fileLine("five.txt") +
+                " Printing page # 1 2\n Printing page # 3 4\n Printing page # 5\n The end.\n \n");
   const std::string lf = "\x1b*p+50Y";
   const auto header = [&](int page) {
-    return (page >= 2 ? "                              - " + std::to_string(page) + " -" : std::string()) + "\r" + lf +
-           "\r" + lf;
+    return (page >= 2 ? "                              - " + std::to_string(page) + " -" : std::string()) +
+           "\r" + lf + "\r" + lf;
   };
   std::string expected = portraitSetup('A');
   for (int page = 1; page <= 5; ++page) {
@@ -111,8 +117,20 @@ TEST_F(EndToEndTest, AFullDiskEndsWithTheRuntimeReport) {
   const ProgramRun run = tarn({"a.txt"}, {.environment = {{"TARN_PRINTER", "/dev/full"}}});
   EXPECT_EQ(run.status, 28);
   EXPECT_EQ(run.standardOutput, "Runtime error 028 at 0002:0020.\n");
-  EXPECT_EQ(run.standardError, bannerText + fontLines('A') + fileLine("a.txt") +
-                                   " Printing page # 1\n Cannot write to printer /dev/full: No space left on device\n");
+  EXPECT_EQ(run.standardError,
+            bannerText + fontLines('A') + fileLine("a.txt") +
+                " Printing page # 1\n Cannot write to printer /dev/full: No space left on device\n");
+
+  // A job too large to wait for the end meets the failure while printing, at the same location.
+  std::string lines;
+  while (lines.size() < 300000) {
+    lines += "a line of text\r\n";
+  }
+  input("big.txt", lines);
+  const ProgramRun big = tarn({"big.txt"}, {.environment = {{"TARN_PRINTER", "/dev/full"}}});
+  EXPECT_EQ(big.status, 28);
+  EXPECT_EQ(big.standardOutput, "Runtime error 028 at 0002:0020.\n");
+  EXPECT_EQ(big.standardError.find("The end."), std::string::npos);
 }
 
 TEST_F(EndToEndTest, APrinterThatCannotBeOpenedEndsAtTheFirstByte) {
@@ -120,8 +138,8 @@ TEST_F(EndToEndTest, APrinterThatCannotBeOpenedEndsAtTheFirstByte) {
   const ProgramRun run = tarn({"a.txt"}, {.environment = {{"TARN_PRINTER", directory.file("no/such/file")}}});
   EXPECT_EQ(run.status, 2);
   EXPECT_EQ(run.standardOutput, "Runtime error 002 at 0002:0010.\n");
-  EXPECT_EQ(run.standardError,
-            bannerText + " Cannot open printer " + directory.file("no/such/file") + ": No such file or directory\n");
+  EXPECT_EQ(run.standardError, bannerText + " Cannot open printer " + directory.file("no/such/file") +
+                                   ": No such file or directory\n");
 }
 
 TEST_F(EndToEndTest, TheDefaultPrinterIsTheFirstParallelPortAndIsNeverCreated) {

@@ -82,8 +82,8 @@ TEST_F(HostileInputTest, LinesOfAHundredThousandBytesAreCut) {
   input("long.txt", std::string(100000, 'w') + "\r\nnext\r\n" + std::string(100000, '\n') + "end");
   const ProgramRun run = tarn({"long.txt"});
   EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(readWholeFile(capture), portraitSetup('A') + pageStart() + std::string(255, 'w') + "\r\nnext\r\n" +
-                                        std::string(255, '\n') + "\r\n\f");
+  EXPECT_EQ(readWholeFile(capture), portraitSetup('A') + pageStart() + std::string(255, 'w') +
+                                        "\r\nnext\r\n" + std::string(255, '\n') + "\r\n\f");
 }
 
 TEST_F(HostileInputTest, AStreamOfTwoGigabytesKeepsMemoryFlat) {
@@ -150,8 +150,8 @@ TEST_F(HostileInputTest, FileNamesWithBlanksAreOneArgumentEach) {
   input("two", "never printed");
   const ProgramRun run = tarn({"two words.txt", ""});
   EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.standardError, bannerText + fontLines('A') + fileLine("two words.txt") +
-                                   " Printing page # 1\n The end.\n \n");
+  EXPECT_EQ(run.standardError,
+            bannerText + fontLines('A') + fileLine("two words.txt") + " Printing page # 1\n The end.\n \n");
 }
 
 }  // namespace

@@ -37,11 +37,11 @@ std::string bigText(std::size_t size) {
 class LoopbackPrinter {
  public:
   struct Behaviour {
-    std::chrono::milliseconds listenAfter{0};   // refuse connections until then
-    std::chrono::milliseconds readAfter{0};     // accept, then take nothing until then
-    std::size_t closeAfterBytes = SIZE_MAX;     // then reset the connection
-    std::size_t stopAfterBytes = SIZE_MAX;      // then take nothing more, for ever
-    std::size_t slowPiece = 0;                  // take this many bytes every millisecond
+    std::chrono::milliseconds listenAfter{0};  // refuse connections until then
+    std::chrono::milliseconds readAfter{0};    // accept, then take nothing until then
+    std::size_t closeAfterBytes = SIZE_MAX;    // then reset the connection
+    std::size_t stopAfterBytes = SIZE_MAX;     // then take nothing more, for ever
+    std::size_t slowPiece = 0;                 // take this many bytes every millisecond
   };
 
   explicit LoopbackPrinter(Behaviour behaviour) : behaviour_(behaviour) {
@@ -157,7 +157,7 @@ TEST_F(PrinterTargetTest, AFailingCommandFailsTheJob) {
   input("a.txt", "x\r\n");
   const ProgramRun run = tarn({"a.txt"}, {.environment = {{"TARN_PRINTER", "|cat > /dev/null; exit 3"}}});
   EXPECT_EQ(run.status, 5);
-  EXPECT_EQ(run.standardOutput, "Runtime error 005 at 0002:0020.\n");
+  EXPECT_EQ(run.standardOutput, "Runtime error 005 at 0002:0030.\n");
   EXPECT_TRUE(run.standardError.ends_with(
       " Printing page # 1\n Printer command failed: |cat > /dev/null; exit 3: exited with status 3\n"));
   EXPECT_EQ(run.standardError.find("The end."), std::string::npos);
@@ -167,8 +167,9 @@ TEST_F(PrinterTargetTest, ACommandThatStopsReadingIsABrokenPipe) {
   input("a.txt", bigText(2000000));
   const ProgramRun run = tarn({"a.txt"}, {.environment = {{"TARN_PRINTER", "|head -c 10 > /dev/null"}}});
   EXPECT_EQ(run.status, 32);
-  EXPECT_EQ(run.standardOutput, "Runtime error 032 at 0002:0010.\n");
-  EXPECT_TRUE(run.standardError.ends_with(" Printer command stopped reading: |head -c 10 > /dev/null: Broken pipe\n"));
+  EXPECT_EQ(run.standardOutput, "Runtime error 032 at 0002:0020.\n");
+  EXPECT_TRUE(run.standardError.ends_with(
+      " Printer command stopped reading: |head -c 10 > /dev/null: Broken pipe\n"));
 }
 
 TEST_F(PrinterTargetTest, ANetworkPrinterReceivesEveryByte) {
@@ -211,8 +212,8 @@ TEST_F(PrinterTargetTest, ASlowNetworkPrinterReceivesEveryByte) {
 TEST_F(PrinterTargetTest, CtrlCEndsAWaitOnANetworkPrinterThatStoppedReading) {
   input("a.txt", bigText(3000000));
   LoopbackPrinter printer({.stopAfterBytes = 20000});
-  const ProgramRun run = tarn({"a.txt"}, {.environment = {{"TARN_PRINTER", printer.address()}},
-                                          .interruptAfterMilliseconds = 1500});
+  const ProgramRun run = tarn(
+      {"a.txt"}, {.environment = {{"TARN_PRINTER", printer.address()}}, .interruptAfterMilliseconds = 1500});
   printer.release();
   printer.received();
   EXPECT_EQ(run.status, 255);
@@ -233,8 +234,9 @@ TEST_F(PrinterTargetTest, AFifoWhoseReaderGoesAwayIsABrokenPipe) {
   const ProgramRun run = tarn({"a.txt"}, {.environment = {{"TARN_PRINTER", fifo}}});
   reader.join();
   EXPECT_EQ(run.status, 32);
-  EXPECT_EQ(run.standardOutput, "Runtime error 032 at 0002:0010.\n");
-  EXPECT_TRUE(run.standardError.ends_with(" Cannot write to printer " + fifo + ": Broken pipe\n")) << run.standardError;
+  EXPECT_EQ(run.standardOutput, "Runtime error 032 at 0002:0020.\n");
+  EXPECT_TRUE(run.standardError.ends_with(" Cannot write to printer " + fifo + ": Broken pipe\n"))
+      << run.standardError;
 }
 
 TEST_F(PrinterTargetTest, AFifoWhoseReaderPausesLosesNothing) {
@@ -269,7 +271,8 @@ TEST_F(PrinterTargetTest, ALostConnectionEndsWithTheReport) {
   printer.received();
   EXPECT_TRUE(run.status == 104 || run.status == 32) << run.status;
   EXPECT_TRUE(run.standardOutput.starts_with("Runtime error ")) << run.standardOutput;
-  EXPECT_NE(run.standardError.find(" Connection lost to printer " + printer.address() + ": "), std::string::npos)
+  EXPECT_NE(run.standardError.find(" Connection lost to printer " + printer.address() + ": "),
+            std::string::npos)
       << run.standardError;
   EXPECT_EQ(run.standardError.find("The end."), std::string::npos);
 }
@@ -279,7 +282,8 @@ TEST_F(PrinterTargetTest, CtrlCEndsAWaitForAPrinterThatNeverAnswers) {
   const std::string fifo = directory.file("printer.fifo");
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
   // Nobody reads the FIFO: the printer is busy for ever.
-  const ProgramRun run = tarn({"a.txt"}, {.environment = {{"TARN_PRINTER", fifo}}, .interruptAfterMilliseconds = 700});
+  const ProgramRun run =
+      tarn({"a.txt"}, {.environment = {{"TARN_PRINTER", fifo}}, .interruptAfterMilliseconds = 700});
   EXPECT_EQ(run.status, 255);
   EXPECT_EQ(run.standardError, bannerText + "^C\n");
   EXPECT_EQ(run.standardOutput, "");

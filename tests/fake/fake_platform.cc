@@ -220,7 +220,11 @@ PrinterAnswer printerFinish() {
 }
 
 PrinterFault printerFault() {
-  return {theWorld.printerError, "Cannot write to printer ", "/dev/fake", std::strerror(theWorld.printerError)};
+  const PrinterStep step = theWorld.finishError != 0      ? PrinterStep::finishing
+                           : theWorld.printerFailsOpening ? PrinterStep::opening
+                                                          : PrinterStep::writing;
+  return {theWorld.printerError, step, "Cannot write to printer ", "/dev/fake",
+          std::strerror(theWorld.printerError)};
 }
 
 }  // namespace tarn::platform

@@ -35,22 +35,23 @@ struct World {
   std::size_t readPiece = 1 << 20;         // the most bytes one read returns
   int openFiles = 0;
 
-  std::string printer;                                // every byte taken, in order
-  std::map<std::size_t, int> timeOutsBeforeByte;      // byte index -> time-outs before it is taken
-  std::size_t printerFailsAtByte = SIZE_MAX;          // index of the first byte refused with an error
+  std::string printer;                            // every byte taken, in order
+  std::map<std::size_t, int> timeOutsBeforeByte;  // byte index -> time-outs before it is taken
+  std::size_t printerFailsAtByte = SIZE_MAX;      // index of the first byte refused with an error
   int printerError = 0;
-  int finishTimeOuts = 0;                             // time-outs printerFinish answers first
-  int finishError = 0;                                // error printerFinish answers after them
-  std::size_t printerOffers = 0;                      // calls of printerOutput
+  bool printerFailsOpening = false;  // the failure comes as the port is opened
+  int finishTimeOuts = 0;            // time-outs printerFinish answers first
+  int finishError = 0;               // error printerFinish answers after them
+  std::size_t printerOffers = 0;     // calls of printerOutput
   int finishCalls = 0;
   bool printerFinished = false;
-  std::size_t bytesAtFinish = SIZE_MAX;               // printer bytes when it was first finished
+  std::size_t bytesAtFinish = SIZE_MAX;  // printer bytes when it was first finished
 
   std::vector<ConsolePiece> console;
   std::uint8_t attribute = 0x07;
   std::string standardOutput;
-  std::size_t breakAfterConsoleWrites = SIZE_MAX;    // Ctrl-C pressed during this write
-  std::size_t breakAfterPrinterOffers = SIZE_MAX;    // Ctrl-C pressed during this offer
+  std::size_t breakAfterConsoleWrites = SIZE_MAX;  // Ctrl-C pressed during this write
+  std::size_t breakAfterPrinterOffers = SIZE_MAX;  // Ctrl-C pressed during this offer
   std::size_t consoleWrites = 0;
   bool breakFlag = false;
   int exitStatus = -1;

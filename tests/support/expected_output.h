@@ -20,7 +20,8 @@ inline std::string bannerLines() {
          " \u2502                   Version 1.7                          \u2502\n"
          " \u2502 Russian text in code page 866 on PCL laser printers,   \u2502\n"
          " \u2502 with soft fonts of its own; no printer driver needed.  \u2502\n"
-         " \u2514" + rule + "\u2518\n\n";
+         " \u2514" +
+         rule + "\u2518\n\n";
 }
 inline const std::string bannerText = bannerLines();
 
@@ -72,14 +73,18 @@ inline std::string fontLines(char letter) {
   return lines;
 }
 
-inline std::string fileLine(const std::string& name) { return "                 Reading file " + name + "\n"; }
+inline std::string fileLine(const std::string& name) {
+  return "                 Reading file " + name + "\n";
+}
 
 // The small test font as the landscape conversion sends it.
 inline std::string landscapeSmallFont() {
   std::string header = fontHeader();
   header[12] = 1;
   return "\x1b)s26W" + header +
-         bytes("\x1b*c65E\x1b(s19W\x04\x00\x0e\x01\x01\x00\xff\xfe\x00\x04\x00\x02\x00\x03\x00\x78\x80\x40\xc0") +
+         bytes(
+             "\x1b*c65E\x1b("
+             "s19W\x04\x00\x0e\x01\x01\x00\xff\xfe\x00\x04\x00\x02\x00\x03\x00\x78\x80\x40\xc0") +
          bytes("\x1b*c66E\x1b(s25W\x04\x00\x0e\x01\x01\x00\xff\xf7\x00\x09\x00\x01\x00\x09\x00\x78") +
          std::string(9, '\x80');
 }

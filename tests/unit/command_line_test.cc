@@ -90,8 +90,8 @@ TEST_F(CommandLineTest, BadOptionsShowTheirLineAndTheUsageAndTouchNoPrinter) {
 
 TEST_F(CommandLineTest, ErrorColoursFollowTheUsageText) {
   run({"a.txt", "-b0"});
-  EXPECT_EQ(fake::colouredConsole(), "{3}" + bannerText + "{12}Illegal value -b0\n{10}" + usageText +
-                                         "   Job terminated.{7} \n\n");
+  EXPECT_EQ(fake::colouredConsole(),
+            "{3}" + bannerText + "{12}Illegal value -b0\n{10}" + usageText + "   Job terminated.{7} \n\n");
 }
 
 TEST_F(CommandLineTest, NoArgumentsShowTheUsageOnly) {
@@ -125,14 +125,16 @@ TEST_F(CommandLineTest, ThirtyTwoFilesAreAccepted) {
 
 TEST_F(CommandLineTest, OnlyTheFirstMissingFileIsReported) {
   EXPECT_EQ(run({"a.txt", "missing1", "missing2"}), 0);
-  EXPECT_EQ(fake::colouredConsole(), "{3}" + bannerText + "{12}File missing1 not found\n   Job terminated.{7} \n\n");
+  EXPECT_EQ(fake::colouredConsole(),
+            "{3}" + bannerText + "{12}File missing1 not found\n   Job terminated.{7} \n\n");
   EXPECT_EQ(world().printer, "");
 }
 
 TEST_F(CommandLineTest, ArgumentsAreCutToSixtyBytes) {
   const std::string longName(70, 'n');
   EXPECT_EQ(run({longName}), 0);
-  EXPECT_EQ(fake::consoleText(), bannerText + "File " + longName.substr(0, 60) + " not found\n   Job terminated. \n\n");
+  EXPECT_EQ(fake::consoleText(),
+            bannerText + "File " + longName.substr(0, 60) + " not found\n   Job terminated. \n\n");
 
   fake::reset();
   world().files[longName.substr(0, 60)] = "";

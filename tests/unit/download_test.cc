@@ -86,14 +86,16 @@ TEST_F(DownloadTest, FontsAreLookedForBesideTheProgram) {
 TEST_F(DownloadTest, AMissingSecondFileEndsTheJobAfterTheFirstFont) {
   world().files["/opt/tarn/LFNAR.TRN"] = scrambledFile(smallFont());
   EXPECT_EQ(downloaded('A'), "\x1b*c0F\x1b*c5D" + smallFont() + "\x1b*c5F");
-  EXPECT_EQ(fake::colouredConsole(), "{14}          Loading font LFNAR\n"
-                                     "{12} FontFile /opt/tarn/LFNAL.TRN not found\n   Job terminated.{7} \n\n");
+  EXPECT_EQ(fake::colouredConsole(),
+            "{14}          Loading font LFNAR\n"
+            "{12} FontFile /opt/tarn/LFNAL.TRN not found\n   Job terminated.{7} \n\n");
 }
 
 TEST_F(DownloadTest, TheMissingFontMessageIsCutToEightyCharacters) {
   world().programPath = "/a/very/deep/directory/where/somebody/installed/the/printing/program/tarn";
   EXPECT_EQ(downloaded('B'), "\x1b*c0F");
-  const std::string line = " FontFile /a/very/deep/directory/where/somebody/installed/the/printing/program/LFNBR.TRN";
+  const std::string line =
+      " FontFile /a/very/deep/directory/where/somebody/installed/the/printing/program/LFNBR.TRN";
   EXPECT_EQ(fake::consoleText(), line.substr(0, 80) + "\n   Job terminated. \n\n");
 }
 

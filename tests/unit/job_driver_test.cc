@@ -6,7 +6,9 @@ namespace tarn::testing {
 namespace {
 
 std::string pageStart(int offset = 0) { return "\x1b&a" + std::to_string(offset) + "L\x1b&a0R\r"; }
-std::string header(int page) { return "                              - " + std::to_string(page) + " -\r\n\r\n"; }
+std::string header(int page) {
+  return "                              - " + std::to_string(page) + " -\r\n\r\n";
+}
 
 class JobDriverTest : public JobTest {
  protected:
@@ -36,8 +38,8 @@ TEST_F(JobDriverTest, FivePagesOnTwoSlots) {
                                      " Printing page # 3 4\n"
                                      " Printing page # 5\n"
                                      " The end.\n \n");
-  EXPECT_EQ(printerAfterSetup(), pageStart() + "p1\r\n" + pageStart(40) + "p2\r\n\f" + pageStart() + "p3\r\n" +
-                                     pageStart(40) + "p4\r\n\f" + pageStart() + "p5\r\n\f");
+  EXPECT_EQ(printerAfterSetup(), pageStart() + "p1\r\n" + pageStart(40) + "p2\r\n\f" + pageStart() +
+                                     "p3\r\n" + pageStart(40) + "p4\r\n\f" + pageStart() + "p5\r\n\f");
   EXPECT_TRUE(fake::colouredConsole().ends_with("{13}" + fileLine("five.txt") +
                                                 "{3} Printing page # 1 2\n"
                                                 " Printing page # 3 4\n"
@@ -52,21 +54,23 @@ TEST_F(JobDriverTest, FirstPageNumberDecidesTheFirstSlot) {
                                      " Printing page # 2\n"
                                      " Printing page # 3 4\n"
                                      " The end.\n \n");
-  EXPECT_EQ(printerAfterSetup(), pageStart() + header(2) + "a\f" + pageStart() + header(3) + "b" + pageStart() +
-                                     header(4) + "c\r\n\f");
+  EXPECT_EQ(printerAfterSetup(), pageStart() + header(2) + "a\f" + pageStart() + header(3) + "b" +
+                                     pageStart() + header(4) + "c\r\n\f");
 }
 
 TEST_F(JobDriverTest, UnselectedSlotsAreReadAwayWithoutATrace) {
   world().files["a.txt"] = "one\fthree\ftwo\ffour\ffive";
   EXPECT_EQ(run({"-m2", "-p2", "a.txt"}), 0);
-  EXPECT_EQ(consoleAfterFonts(), fileLine("a.txt") + " Printing page # 2\n Printing page # 4\n The end.\n \n");
+  EXPECT_EQ(consoleAfterFonts(),
+            fileLine("a.txt") + " Printing page # 2\n Printing page # 4\n The end.\n \n");
   EXPECT_EQ(printerAfterSetup(), pageStart() + "three\f" + pageStart() + "four\f");
 }
 
 TEST_F(JobDriverTest, SlotsBelowTheLastShareTheSheetAcrossSkippedPages) {
   world().files["a.txt"] = "1\f2\f3\f4";
   EXPECT_EQ(run({"-m3", "-p1", "-p3", "a.txt"}), 0);
-  EXPECT_EQ(consoleAfterFonts(), fileLine("a.txt") + " Printing page # 1 3\n Printing page # 4\n The end.\n \n");
+  EXPECT_EQ(consoleAfterFonts(),
+            fileLine("a.txt") + " Printing page # 1 3\n Printing page # 4\n The end.\n \n");
   EXPECT_EQ(printerAfterSetup(), pageStart() + "1" + pageStart() + "3\f" + pageStart() + "4\r\n\f");
 }
 
@@ -110,16 +114,20 @@ TEST_F(JobDriverTest, ANewFileDuringAnOpenStatusLineEndsIt) {
 TEST_F(JobDriverTest, TextAfterAFormFeedInALineIsNotCountedOnTheNewPage) {
   world().files["a.txt"] = "1\r\n\fab\r\nc\r\nd\r\ne\r\nf\r\n";
   EXPECT_EQ(run({"-b3", "a.txt"}), 0);
-  EXPECT_EQ(printerAfterSetup(), pageStart() + "1\r\n\f" + pageStart() + "ab\r\nc\r\nd\r\ne\f" + pageStart() +
-                                     "f\r\n\f");
+  EXPECT_EQ(printerAfterSetup(),
+            pageStart() + "1\r\n\f" + pageStart() + "ab\r\nc\r\nd\r\ne\f" + pageStart() + "f\r\n\f");
 }
 
 TEST_F(JobDriverTest, PaginationCutsPagesAndTheShiftStateCarriesOver) {
   world().files["a.txt"] = bytes("\x80\r\n\x81\r\nc\r\n");
   EXPECT_EQ(run({"-b1", "a.txt"}), 0);
   // The FF of a page never goes through the translation; the SI waits for the next Latin byte.
-  EXPECT_EQ(hexDump(printerAfterSetup()), hexDump(pageStart() + "\x0e" "A\f" + pageStart() + "B\f" +
-                                                  pageStart() + "\x0f" "c\f"));
+  EXPECT_EQ(hexDump(printerAfterSetup()), hexDump(pageStart() +
+                                                  "\x0e"
+                                                  "A\f" +
+                                                  pageStart() + "B\f" + pageStart() +
+                                                  "\x0f"
+                                                  "c\f"));
 }
 
 TEST_F(JobDriverTest, PageNumbersGoOnPastTheSixteenBitRange) {

@@ -74,7 +74,8 @@ TEST_F(TerminationTest, RuntimeReportHasThreeDigitsAndTheLocationInHex) {
   for (const Report& c : cases) {
     SCOPED_TRACE(c.expected);
     fake::reset();
-    EXPECT_THROW(runtimeStop(c.error, c.where, "Cannot read input file ", "x.txt", "Reason"), fake::ProgramExit);
+    EXPECT_THROW(runtimeStop(c.error, c.where, "Cannot read input file ", "x.txt", "Reason"),
+                 fake::ProgramExit);
     EXPECT_EQ(world().standardOutput, c.expected);
     EXPECT_EQ(world().exitStatus, c.error);
     EXPECT_EQ(fake::consoleText(), " Cannot read input file x.txt: Reason\n");
@@ -107,9 +108,19 @@ TEST_F(TerminationTest, PrinterFailuresEndWithTheReportAndNeverWithTheEnd) {
   world().printerFailsAtByte = 3;
   world().printerError = ENOSPC;
   EXPECT_EQ(run({"a.txt"}), ENOSPC);
-  EXPECT_EQ(world().standardOutput, "Runtime error 028 at 0002:0010.\n");
-  EXPECT_EQ(fake::consoleText(), bannerText + " Cannot write to printer /dev/fake: No space left on device\n");
+  EXPECT_EQ(world().standardOutput, "Runtime error 028 at 0002:0020.\n");
+  EXPECT_EQ(fake::consoleText(),
+            bannerText + " Cannot write to printer /dev/fake: No space left on device\n");
   EXPECT_EQ(world().printer, "\x1b&l");
+
+  fake::reset();
+  installFonts();
+  world().files["a.txt"] = "text\r\n";
+  world().printerFailsAtByte = 0;
+  world().printerFailsOpening = true;
+  world().printerError = ENOENT;
+  EXPECT_EQ(run({"a.txt"}), ENOENT);
+  EXPECT_EQ(world().standardOutput, "Runtime error 002 at 0002:0010.\n");
 
   fake::reset();
   installFonts();
@@ -117,7 +128,7 @@ TEST_F(TerminationTest, PrinterFailuresEndWithTheReportAndNeverWithTheEnd) {
   world().finishError = EPIPE;
   world().finishTimeOuts = 2;  // a stalled printer is waited for first
   EXPECT_EQ(run({"a.txt"}), EPIPE);
-  EXPECT_EQ(world().standardOutput, "Runtime error 032 at 0002:0020.\n");
+  EXPECT_EQ(world().standardOutput, "Runtime error 032 at 0002:0030.\n");
   const std::string console = fake::consoleText();
   EXPECT_EQ(console.find(" The end."), std::string::npos);
   EXPECT_NE(console.find(" Cannot write to printer /dev/fake: Broken pipe\n"), std::string::npos);

@@ -56,7 +56,10 @@ TEST_F(TextReaderTest, LinesGetTheirEndings) {
       {"three lines a page", "1\r\n2\r\n3\r\n4\r\n", 3, "1\r\n2\r\n3\f4\r\n"},
       {"one line a page", "1\r\n2\r\n", 1, "1\f2\r\n"},
       {"^Z ends the file", "ab\x1a\r\ncd\r\n", -1, "ab\r\n"},
-      {"^Z first", "\x1a" "ab\r\n", -1, ""},
+      {"^Z first",
+       "\x1a"
+       "ab\r\n",
+       -1, ""},
       {"empty file", "", -1, ""},
       {"254 bytes", text254 + "\r\nq", -1, text254 + "\r\nq\r\n"},
       {"254 bytes ending in FF", std::string(253, 'y') + "\f\r\nq", -1, std::string(253, 'y') + "\fq\r\n"},
@@ -119,7 +122,9 @@ TEST_F(TextReaderTest, LinesAreCountedAcrossFilesAndResetByFormFeeds) {
 
 TEST_F(TextReaderTest, ShortReadsDoNotChangeTheStream) {
   world().readPiece = 1;
-  EXPECT_EQ(streamOf({"ab\r\n\r\ncd\x1a" "ef"}), "ab\r\n\r\ncd\r\n");
+  EXPECT_EQ(streamOf({"ab\r\n\r\ncd\x1a"
+                      "ef"}),
+            "ab\r\n\r\ncd\r\n");
 }
 
 }  // namespace

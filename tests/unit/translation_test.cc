@@ -45,11 +45,14 @@ TEST_F(TranslationTest, ShiftsComeOnlyWhereTheFontChanges) {
       // Мир CR LF: the SI comes before the CR.
       {bytes("\x8C\xA8\xE0\r\n"), bytes("\x0EMir\x0F\r\n")},
       // A box character between Cyrillic letters goes in the primary font.
-      {bytes("\x80\xB3\x81"), bytes("\x0E" "A\x0F\xB3\x0E" "B")},
+      {bytes("\x80\xB3\x81"), bytes("\x0E"
+                                    "A\x0F\xB3\x0E"
+                                    "B")},
       {bytes("\xF0\xF1\xF2\xFF"), bytes("\x0E?/\x0F\xF2\xFF")},
       {bytes("\x97\xE7\x98\xE8\x99\xE9\x9A\xEA\x9D\xED\x9E\xEE"), bytes("\x0E&*{[}]@'|\\~`")},
       // Control bytes of the text pass unchanged, after an SI.
-      {bytes("\x80\x1b(s3B\x0e"), bytes("\x0E" "A\x0F\x1b(s3B\x0e")},
+      {bytes("\x80\x1b(s3B\x0e"), bytes("\x0E"
+                                        "A\x0F\x1b(s3B\x0e")},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(hexDump(c.input));
