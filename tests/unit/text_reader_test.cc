@@ -120,6 +120,18 @@ TEST_F(TextReaderTest, LinesAreCountedAcrossFilesAndResetByFormFeeds) {
   EXPECT_EQ(printState.lineCount, 1);
 }
 
+TEST_F(TextReaderTest, WithoutPaginationNoPageBreakComesHoweverManyLines) {
+  // A 16-bit line count would wrap to -1, the value that means "no pagination".
+  std::string text;
+  for (int line = 0; line < 70000; ++line) {
+    text += "x\r\n";
+  }
+  const std::string stream = streamOf({text});
+  EXPECT_EQ(stream.size(), text.size());
+  EXPECT_EQ(stream.find('\f'), std::string::npos);
+  EXPECT_EQ(printState.lineCount, INT16_MAX);
+}
+
 TEST_F(TextReaderTest, ShortReadsDoNotChangeTheStream) {
   world().readPiece = 1;
   EXPECT_EQ(streamOf({"ab\r\n\r\ncd\x1a"
