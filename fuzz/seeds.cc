@@ -114,7 +114,7 @@ void writeFontSeeds() {
 // Runs tarn on the fake platform and keeps what it sent to the printer.
 std::string printerStream(const std::vector<std::string>& arguments, const std::string& text) {
   fake::reset();
-  for (const char* name : {"LFNAR", "LFNAL", "LFNBR", "LFNCR", "LFNCL", "LFNDR"}) {
+  for (const char* name : testing::fontFileBaseNames) {
     fake::world().files[std::string("/opt/tarn/") + name + ".TRN"] = testing::scrambledFile(smallFont());
   }
   fake::world().files["job.txt"] = text;

@@ -81,4 +81,21 @@ class DecimalText {
   std::size_t length_ = 0;
 };
 
+// The lowest digitCount hexadecimal digits of a number, upper case, high
+// digit first ("1B" for 27 with two digits, "0002" for 2 with four).
+class HexText {
+ public:
+  constexpr HexText(std::uint32_t value, std::size_t digitCount) : length_(digitCount < 8 ? digitCount : 8) {
+    constexpr std::string_view hexDigits = "0123456789ABCDEF";
+    for (std::size_t i = length_; i-- > 0; value >>= 4) {
+      digits_[i] = hexDigits[value & 0x0F];
+    }
+  }
+  [[nodiscard]] constexpr std::string_view view() const { return {digits_.data(), length_}; }
+
+ private:
+  std::array<char, 8> digits_{};
+  std::size_t length_;
+};
+
 }  // namespace tarn

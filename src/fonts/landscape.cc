@@ -18,15 +18,16 @@ namespace {
 constexpr std::size_t fontHeaderSize = 26;
 constexpr std::size_t headerOrientation = 12;
 constexpr std::size_t descriptorSize = 16;
-constexpr std::string_view hexDigits = "0123456789ABCDEF";
 
 using CharacterDescriptor = std::array<std::uint8_t, descriptorSize>;
 
 // ---- Diagnostics ----
 
+// A blank and the byte as two hexadecimal digits.
 void writeHex(std::uint8_t byte) {
-  const char digits[3] = {' ', hexDigits[byte >> 4], hexDigits[byte & 0x0F]};
-  writeConsole(std::string_view(digits, 3));
+  BoundedString<3> text(" ");
+  text.append(HexText(byte, 2).view());
+  writeConsole(text.view());
 }
 
 void showCommand(bool terminatorKnown, std::int64_t number) {

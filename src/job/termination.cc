@@ -9,14 +9,6 @@ namespace tarn {
 
 namespace {
 
-constexpr std::string_view hexDigits = "0123456789ABCDEF";
-
-void appendHexWord(BoundedString<40>& text, std::uint16_t word) {
-  for (int shift = 12; shift >= 0; shift -= 4) {
-    text.append(hexDigits[(word >> shift) & 0x0F]);
-  }
-}
-
 // Writes straight to the platform: a console that fails while a failure is
 // being reported must not start another report.
 void writeFailureWords(std::string_view action, std::string_view subject, std::string_view reason) {
@@ -37,9 +29,9 @@ enum class PrinterDelivery { deliver, abandon };
   report.append(static_cast<char>('0' + number / 10 % 10));
   report.append(static_cast<char>('0' + number % 10));
   report.append(" at ");
-  appendHexWord(report, where.segment);
+  report.append(HexText(where.segment, 4).view());
   report.append(':');
-  appendHexWord(report, where.offset);
+  report.append(HexText(where.offset, 4).view());
   report.append(".\n");
   (void)platform::writeStandardOutput(report.view());
 

@@ -23,6 +23,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "common/bounded_string.h"
 #include "platform/platform.h"
 #include "platform/posix_internal.h"
 
@@ -65,7 +66,7 @@ struct Printer {
   std::size_t tail = 0;   // one past the last byte taken
   std::size_t limit = 0;  // where the buffer ends: 0 until the port is open
   PrinterFault fault;
-  std::array<char, 64> reasonText{};
+  BoundedString<64> reasonText;
 };
 Printer printer;
 
@@ -393,21 +394,9 @@ PrinterAnswer waitForCommand() {
   if (WIFEXITED(status) && WEXITSTATUS(status) == 0) {
     return PrinterAnswer::taken;
   }
-  std::string_view words = WIFEXITED(status) ? "exited with status " : "was killed by signal ";
-  const int number = WIFEXITED(status) ? WEXITSTATUS(status) : WTERMSIG(status);
-  std::size_t length = 0;
-  for (char c : words) {
-    p.reasonText[length++] = c;
-  }
-  if (number >= 100) {
-    p.reasonText[length++] = static_cast<char>('0' + number / 100);
-  }
-  if (number >= 10) {
-    p.reasonText[length++] = static_cast<char>('0' + number / 10 % 10);
-  }
-  p.reasonText[length++] = static_cast<char>('0' + number % 10);
-  return fail(PrinterStep::finishing, EIO,
-              "Printer command failed: ", std::string_view(p.reasonText.data(), length));
+  p.reasonText.assign(WIFEXITED(status) ? "exited with status " : "was killed by signal ");
+  p.reasonText.append(DecimalText(WIFEXITED(status) ? WEXITSTATUS(status) : WTERMSIG(status)).view());
+  return fail(PrinterStep::finishing, EIO, "Printer command failed: ", p.reasonText.view());
 }
 
 // Opens the port or makes room in the buffer; kept out of line so that the

@@ -19,7 +19,7 @@ class TarnFixture : public ::testing::Test {
   void SetUp() override {
     program = directory.file("tarn");
     std::filesystem::copy_file(TARN_BINARY, program);
-    for (const char* name : {"LFNAR", "LFNAL", "LFNBR", "LFNCR", "LFNCL", "LFNDR"}) {
+    for (const char* name : fontFileBaseNames) {
       writeWholeFile(directory.file(std::string(name) + ".TRN"), scrambledFile(smallFont()));
     }
     capture = directory.file("printer.pcl");

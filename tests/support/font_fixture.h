@@ -3,6 +3,7 @@
 // Small soft-font command streams for the tests, and the scrambling that
 // turns them into font files.
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -14,6 +15,10 @@ template <std::size_t N>
 std::string bytes(const char (&literal)[N]) {
   return std::string(literal, N - 1);
 }
+
+// The base names of the six font files tarn looks for beside itself.
+inline constexpr std::array<const char*, 6> fontFileBaseNames = {"LFNAR", "LFNAL", "LFNBR",
+                                                                 "LFNCR", "LFNCL", "LFNDR"};
 
 // A 26-byte font header with recognisable bytes; byte 12 (orientation) is 0.
 std::string fontHeader();

@@ -24,5 +24,13 @@ TEST(DecimalText, DigitsWithoutPaddingAndWithSign) {
   EXPECT_EQ(DecimalText(INT64_MAX).view(), "9223372036854775807");
 }
 
+TEST(HexText, UpperCaseDigitsOfTheGivenCount) {
+  EXPECT_EQ(HexText(27, 2).view(), "1B");
+  EXPECT_EQ(HexText(0x0A, 2).view(), "0A");
+  EXPECT_EQ(HexText(2, 4).view(), "0002");
+  EXPECT_EQ(HexText(0xABCD, 4).view(), "ABCD");
+  EXPECT_EQ(HexText(0x12345, 4).view(), "2345");
+}
+
 }  // namespace
 }  // namespace tarn

@@ -13,7 +13,7 @@ namespace tarn::testing {
 
 // The small test font, scrambled, as every font file of the program's directory.
 inline void installFonts(const std::string& plain = smallFont()) {
-  for (const char* name : {"LFNAR", "LFNAL", "LFNBR", "LFNCR", "LFNCL", "LFNDR"}) {
+  for (const char* name : fontFileBaseNames) {
     fake::world().files[std::string("/opt/tarn/") + name + ".TRN"] = scrambledFile(plain);
   }
 }
