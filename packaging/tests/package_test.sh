@@ -1,0 +1,128 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+# Checks of the Debian package made from this build.
+#   package_test.sh contents PACKAGE.deb ENTRY...
+#     the package holds exactly these files ("PATH" or "PATH -> TARGET" for a
+#     symbolic link), all owned by root, programs 755 and the rest 644
+#   package_test.sh lintian PACKAGE.deb
+#     lintian reports no error and no warning
+#   package_test.sh install PACKAGE.deb SOURCE_DIR BUILT_TARN [BUILT_TARN_VIEW]
+#     installed into a throw-away root with dpkg, the tarn inside prints the
+#     sample text in each font choice exactly as the built tarn does, its
+#     tarn-view draws the same sheets as the built one, and removing the
+#     package leaves the root as it was
+set -euo pipefail
+mode=$1
+deb=$2
+shift 2
+
+check_contents() {
+  local listing problems
+  listing=$(dpkg-deb -c "$deb")
+  problems=$(awk '
+    $2 != "root/root" { print "not owned by root: " $0 }
+    $1 ~ /^-/ {
+      path = substr($6, 2)
+      program = path ~ "^/usr/bin/" || path == "/usr/lib/tarn/tarn" || path ~ "^/usr/lib/cups/filter/"
+      if ($1 != (program ? "-rwxr-xr-x" : "-rw-r--r--")) print "mode " $1 ": " path
+    }
+    $1 ~ /^d/ && $1 != "drwxr-xr-x" { print "mode " $1 ": " $6 }' <<< "$listing")
+  local actual expected
+  actual=$(awk '$1 !~ /^d/ { entry = substr($6, 2); if ($7 == "->") entry = entry " -> " $8; print entry }' \
+    <<< "$listing" | LC_ALL=C sort)
+  expected=$(printf '%s\n' "$@" | LC_ALL=C sort)
+  if [ "$actual" != "$expected" ] || [ -n "$problems" ]; then
+    echo "$listing"
+    diff <(echo "$expected") <(echo "$actual") | sed -n 's/^</missing:/p; s/^>/unexpected:/p'
+    [ -z "$problems" ] || echo "$problems"
+    exit 1
+  fi
+  echo "$deb holds the $# files expected"
+}
+
+check_lintian() {
+  if ! command -v lintian > /dev/null; then
+    echo "lintian is not installed (scripts/install-packages.sh --tests installs it)"
+    exit 77
+  fi
+  local report status=0
+  report=$(lintian --display-info --fail-on error,warning "$deb" 2>&1) || status=$?
+  echo "$report"
+  if [ "$status" -ne 0 ] || grep -q '^[EW]: ' <<< "$report"; then
+    echo "lintian found errors or warnings (status $status)"
+    exit 1
+  fi
+  echo "lintian: no error and no warning"
+}
+
+check_install() {
+  local source=$1 built_tarn=$2 built_view=${3:-}
+  if [ "$(id -u)" -ne 0 ]; then
+    echo "installing into a throw-away root with dpkg needs root"
+    exit 77
+  fi
+  work=$(mktemp -d)
+  trap 'rm -rf "$work"' EXIT
+  local root=$work/root admin=$work/root/var/lib/dpkg
+  mkdir -p "$admin/info" "$admin/updates" "$admin/triggers"
+  touch "$admin/status"
+  local before
+  before=$(cd "$root" && find . ! -path './var/lib/dpkg/*' | LC_ALL=C sort)
+  # The root has no other package, so the dependencies are the host's.
+  dpkg --root="$root" --log="$work/dpkg.log" --force-depends -i "$deb"
+
+  cd "$source"
+  local font failures=0
+  for font in A B C D; do
+    local packaged=$work/packaged-$font built=$work/built-$font
+    TARN_PRINTER=$packaged.pcl "$root/usr/bin/tarn" -f$font examples/sample.txt > "$packaged.out" 2> "$packaged.console"
+    TARN_PRINTER=$built.pcl "$built_tarn" -f$font examples/sample.txt > "$built.out" 2> "$built.console"
+    if [ -s "$packaged.out" ] || ! grep -q '^ The end\.' "$packaged.console" ||
+      grep -Eq 'Runtime error|FontFile|Unrecognized|Illegal' "$packaged.console"; then
+      echo "the packaged tarn -f$font did not print cleanly:"
+      cat "$packaged.out" "$packaged.console"
+      failures=$((failures + 1))
+    fi
+    cmp "$packaged.console" "$built.console" || failures=$((failures + 1))
+    cmp "$packaged.pcl" "$built.pcl" || failures=$((failures + 1))
+    [ -s "$packaged.pcl" ] || failures=$((failures + 1))
+
+    if [ -n "$built_view" ]; then
+      "$root/usr/bin/tarn-view" -o "$packaged-%d.png" "$packaged.pcl" 2> "$packaged.view" ||
+        failures=$((failures + 1))
+      "$built_view" -o "$built-%d.png" "$packaged.pcl" 2> "$built.view" || failures=$((failures + 1))
+      if [ "$(sed "s|$packaged|SHEET|" "$packaged.view")" != "$(sed "s|$built|SHEET|" "$built.view")" ] ||
+        ! grep -q '^tarn-view: sheet 1: ' "$packaged.view" || grep -qv '^tarn-view: sheet [0-9]*: ' "$packaged.view"; then
+        echo "the packaged tarn-view drew font $font otherwise:"
+        cat "$packaged.view"
+        failures=$((failures + 1))
+      fi
+      local sheet
+      for sheet in "$built"-*.png; do
+        cmp "$sheet" "$packaged-${sheet##*-}" || failures=$((failures + 1))
+      done
+    fi
+  done
+  [ "$failures" -eq 0 ] || exit 1
+
+  dpkg --root="$root" --log="$work/dpkg.log" -r tarn
+  local after leftovers
+  after=$(cd "$root" && find . ! -path './var/lib/dpkg/*' | LC_ALL=C sort)
+  leftovers=$(find "$admin/info" -name 'tarn.*')
+  if [ "$after" != "$before" ] || [ -n "$leftovers" ] ||
+    dpkg-query --admindir="$admin" -W -f='${db:Status-Status}\n' tarn 2> /dev/null | grep -qv not-installed; then
+    echo "removing the package left behind:"
+    diff <(echo "$before") <(echo "$after") || true
+    echo "$leftovers"
+    dpkg-query --admindir="$admin" -s tarn || true
+    exit 1
+  fi
+  echo "installed, printed in fonts A to D, previewed and removed without a trace"
+}
+
+case $mode in
+  contents) check_contents "$@" ;;
+  lintian) check_lintian ;;
+  install) check_install "$@" ;;
+  *) echo "unknown check $mode" >&2; exit 2 ;;
+esac
