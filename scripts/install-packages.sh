@@ -1,16 +1,30 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that building and testing tarn need, if any is missing.
+# SPDX-License-Identifier: GPL-3.0-or-later
+# Installs the Debian packages tarn needs, if any is missing:
+#   scripts/install-packages.sh          what building, packaging and printing need
+#   scripts/install-packages.sh --tests  and what only the tests, fuzzing and the benchmark use
 set -euo pipefail
 
-packages=(
+build_packages=(
   build-essential cmake       # the compiler and the build
-  libgtest-dev                # the test suite
+  dpkg-dev                    # scripts/make-deb.sh
   libfreetype-dev fonts-freefont-ttf  # the font builder renders GNU FreeMono
   libpng-dev                  # tarn-view writes PNG
+)
+test_packages=(
+  libgtest-dev                # the test suite
   tesseract-ocr tesseract-ocr-rus tesseract-ocr-eng  # the tests read printed sheets back
+  lintian                     # the package check
   clang libclang-rt-14-dev    # fuzzing with libFuzzer
   time perl                   # the benchmark
 )
+
+packages=("${build_packages[@]}")
+case ${1:-} in
+  --tests) packages+=("${test_packages[@]}") ;;
+  "") ;;
+  *) echo "usage: $0 [--tests]" >&2; exit 2 ;;
+esac
 
 missing=()
 for package in "${packages[@]}"; do

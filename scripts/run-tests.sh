@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # On a fresh Debian machine: installs what is missing, builds everything with
 # warnings as errors and runs the whole test suite; then builds and runs it
 # once more under AddressSanitizer and UndefinedBehaviorSanitizer, and fuzzes
@@ -7,9 +8,11 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
 
-scripts/install-packages.sh
+scripts/install-packages.sh --tests
 
-cmake -S . -B build -DTARN_WERROR=ON
+# The tests are switched on explicitly: scripts/print-sample.sh may have
+# configured build/ without them.
+cmake -S . -B build -DTARN_WERROR=ON -DTARN_BUILD_TESTS=ON -DTARN_BUILD_FONT_TESTS=ON
 cmake --build build -j"$jobs"
 ctest --test-dir build --output-on-failure -j"$jobs"
 
