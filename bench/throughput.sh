@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Throughput and peak memory of tarn printing a large generated CP866 file to
 # a capture file, next to cat copying the same file, in one run.
 #

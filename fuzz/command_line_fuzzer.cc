@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Fuzzes the command-line parser. The input is cut at NUL bytes into the
 // program's arguments. A few files exist, so that the existence test can pass
 // and the parser can return; when it does, every field of the settings must

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Fuzzes the font download and the landscape conversion. The input is the
 // plain soft-font command stream; the harness scrambles it into the font file
 // of font choice B, as the font files beside the program are made, and

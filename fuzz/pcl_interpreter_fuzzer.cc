@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Fuzzes tarn-view's whole interpreter, drawing to memory only. The first
 // byte chooses the paper and the resolution; the rest is the PCL stream. The
 // sheets are looked at, not written, and the job is stopped after a few

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Fuzzes tarn-view's PCL parser on any byte stream. Every event must point
 // into the stream: text at its own byte, a command at its ESC, binary data
 // within the stream and behind the command, in stream order.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Writes the seed corpora of the fuzz targets into fuzz/corpus/<target>/:
 // argument vectors, DOS text files, soft fonts made from the test fixtures
 // (valid ones and a few broken ones), and PCL streams that tarn itself sends

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Fuzzes the text reader. The first bytes of the input choose the lines per
 // page, how many bytes one read of the fake file system returns, and where
 // the rest is cut into one, two or three input files. The harness reads the

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Prints the sample text with tarn into a capture file and draws its first
 # sheet with tarn-view. Run as cmake -DTARN=... -DVIEWER=... -DSAMPLE=...
 # -DOUTPUT=... -P render_sample_sheet.cmake; skips with a message when the

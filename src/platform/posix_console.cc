@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The console: standard error, unbuffered, with DOS text attributes shown as
 // ANSI colours on a terminal.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Input and font files, opened read-only.
 
 #include <fcntl.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Printer 0: a device, FIFO or capture file, a raw TCP connection, or the
 // standard input of a command, chosen by TARN_PRINTER.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Process-wide services of the POSIX platform layer: arguments, argument zero,
 // signals, exit and standard output.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The real program against a capture file: printer bytes and console text exactly.
 
 #include <sys/stat.h>

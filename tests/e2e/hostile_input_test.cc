@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Input that tries to break tarn: binary files, every byte value, very long
 // lines, a stream of 2 GB, files that vanish after the command line was read.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The printer as a command, a network printer on loopback and a FIFO: every
 // byte once and in order, or the run-time error report with the reason.
 

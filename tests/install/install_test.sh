@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs the build into a temporary prefix and prints a job from there,
 # through the bin/ link, from another working directory.
 set -euo pipefail

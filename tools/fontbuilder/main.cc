@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // tarn-fontbuilder OUTLINE-FONT OUTPUT-DIRECTORY
 //
 // Renders the outline font into the six soft-font files that tarn downloads

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The printer's own font: chosen by symbol set and pitch.
 
 #include <array>

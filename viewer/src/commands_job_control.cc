@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Job control and page format: reset, orientation, paper, margins of the
 // text area, units.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Soft fonts: font IDs, character codes, font control, the font header and
 // character downloads, and selection by ID.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Text and cursor: margins in columns, cursor moves, motion indexes, wrap.
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // tarn-view: a virtual LaserJet that draws the sheets of a PCL job as PNG.
 
 #include <iostream>

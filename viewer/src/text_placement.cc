@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Where characters land: the cursor, the margins, line and page ends.
 
 #include <algorithm>

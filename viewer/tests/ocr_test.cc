@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // End to end: tarn prints the sample text into a capture file, tarn-view
 // draws the sheets, tesseract reads them back, and the words must be the
 // sample's.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reads back the six font files the build put beside tarn and checks their
 // headers, their character sets and their characters against a fresh
 // rendering, with the expectations written out here on their own.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Runs the real tarn beside the built fonts on the sample page, for every
 // font choice in both orientations, with the printer stream captured in a
 // file, and checks that the fonts reach the printer whole: as built in

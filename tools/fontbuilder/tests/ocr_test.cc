@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Sets lines of Russian and Latin text in the built fonts, the way the
 // printer would, and reads them back with tesseract. The figures are printed
 // for each font; a font whose letters are missing, misplaced or mangled
