@@ -1,8 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "printer/setup.h"
-
 #include "common/job_settings.h"
 #include "common/print_state.h"
+#include "job/printer_setup.h"
 #include "job_test.h"
 
 namespace tarn::testing {

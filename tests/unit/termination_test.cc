@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "job/termination.h"
+#include "runtime/termination.h"
 
 #include <cerrno>
 
 #include "job/banner.h"
-#include "job/console.h"
 #include "job_test.h"
 #include "platform/platform.h"
+#include "runtime/console.h"
 
 namespace tarn::testing {
 namespace {

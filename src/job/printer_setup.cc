@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "printer/setup.h"
+#include "job/printer_setup.h"
 
 #include "common/bounded_string.h"
 #include "common/job_settings.h"

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "job/console.h"
+#include "runtime/console.h"
 
-#include "job/termination.h"
 #include "platform/platform.h"
+#include "runtime/termination.h"
 
 namespace tarn {
 

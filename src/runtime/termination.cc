@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "job/termination.h"
+#include "runtime/termination.h"
 
 #include <array>
 
-#include "job/console.h"
 #include "platform/platform.h"
+#include "runtime/console.h"
 
 namespace tarn {
 
