@@ -3,7 +3,8 @@
 # Checks of the Debian package made from this build.
 #   package_test.sh contents PACKAGE.deb ENTRY...
 #     the package holds exactly these files ("PATH" or "PATH -> TARGET" for a
-#     symbolic link), all owned by root, programs 755 and the rest 644
+#     symbolic link), all owned by root, programs (in bin, the filters and the
+#     files without a dot in /usr/lib/tarn) 755 and the rest 644
 #   package_test.sh lintian PACKAGE.deb
 #     lintian reports no error and no warning
 #   package_test.sh install PACKAGE.deb SOURCE_DIR BUILT_TARN [BUILT_TARN_VIEW]
@@ -23,7 +24,7 @@ check_contents() {
     $2 != "root/root" { print "not owned by root: " $0 }
     $1 ~ /^-/ {
       path = substr($6, 2)
-      program = path ~ "^/usr/bin/" || path == "/usr/lib/tarn/tarn" || path ~ "^/usr/lib/cups/filter/"
+      program = path ~ "^/usr/bin/" || path ~ "^/usr/lib/tarn/[^.]*$" || path ~ "^/usr/lib/cups/filter/"
       if ($1 != (program ? "-rwxr-xr-x" : "-rw-r--r--")) print "mode " $1 ": " path
     }
     $1 ~ /^d/ && $1 != "drwxr-xr-x" { print "mode " $1 ": " $6 }' <<< "$listing")
