@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Character-set conversion of the POSIX platform layer: the C library's iconv.
 // It computes and touches nothing outside, so the unit tests link it too.
 

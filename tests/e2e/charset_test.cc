@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The real tarn reading UTF-8 text and text that must not command the printer.
 
 #include <fcntl.h>
