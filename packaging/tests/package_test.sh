@@ -7,11 +7,12 @@
 #     files without a dot in /usr/lib/tarn) 755 and the rest 644
 #   package_test.sh lintian PACKAGE.deb
 #     lintian reports no error and no warning
-#   package_test.sh install PACKAGE.deb SOURCE_DIR BUILT_TARN [BUILT_TARN_VIEW]
+#   package_test.sh install PACKAGE.deb SOURCE_DIR BUILT_TARN [view=BUILT_TARN_VIEW] [cups=BUILT_TARN_CUPS]
 #     installed into a throw-away root with dpkg, the tarn inside prints the
 #     sample text in each font choice exactly as the built tarn does, its
-#     tarn-view draws the same sheets as the built one, and removing the
-#     package leaves the root as it was
+#     tarn-view draws the same sheets as the built one, its CUPS filter (run
+#     through the link in the filter directory) makes the same job as the
+#     built one, and removing the package leaves the root as it was
 set -euo pipefail
 mode=$1
 deb=$2
@@ -57,7 +58,14 @@ check_lintian() {
 }
 
 check_install() {
-  local source=$1 built_tarn=$2 built_view=${3:-}
+  local source=$1 built_tarn=$2 built_view="" built_filter="" option
+  shift 2
+  for option in "$@"; do
+    case $option in
+      view=*) built_view=${option#view=} ;;
+      cups=*) built_filter=${option#cups=} ;;
+    esac
+  done
   if [ "$(id -u)" -ne 0 ]; then
     echo "installing into a throw-away root with dpkg needs root"
     exit 77
@@ -104,6 +112,20 @@ check_install() {
       done
     fi
   done
+
+  if [ -n "$built_filter" ]; then
+    # A job as the scheduler starts it: job id, user, title, copies, options, file.
+    local job=(7 user sample 1 "" examples/sample.txt)
+    env -u PPD "$root/usr/lib/cups/filter/tarn-cups" "${job[@]}" > "$work/packaged.job" 2> "$work/packaged.messages" ||
+      failures=$((failures + 1))
+    env -u PPD "$built_filter" "${job[@]}" > "$work/built.job" 2> "$work/built.messages" || failures=$((failures + 1))
+    if ! cmp "$work/packaged.job" "$work/built.job" || ! cmp "$work/packaged.messages" "$work/built.messages" ||
+      [ ! -s "$work/packaged.job" ] || grep -q '^ERROR:' "$work/packaged.messages"; then
+      echo "the packaged CUPS filter made another job:"
+      cat "$work/packaged.messages"
+      failures=$((failures + 1))
+    fi
+  fi
   [ "$failures" -eq 0 ] || exit 1
 
   dpkg --root="$root" --log="$work/dpkg.log" -r tarn
@@ -118,7 +140,7 @@ check_install() {
     dpkg-query --admindir="$admin" -s tarn || true
     exit 1
   fi
-  echo "installed, printed in fonts A to D, previewed and removed without a trace"
+  echo "installed, printed in fonts A to D, previewed${built_filter:+, filtered} and removed without a trace"
 }
 
 case $mode in
