@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "input/line_scan.h"
 
 #include "common/control_bytes.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Built for processors with the SSSE3 byte shuffle; used only where the
 // processor has it.
 #include "printer/text_run.h"
