@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -121,6 +122,34 @@ void writeWholeFile(const std::string& path, const std::string& contents) {
 bool pathExists(const std::string& path) {
   struct stat status {};
   return ::lstat(path.c_str(), &status) == 0;
+}
+
+}  // namespace tarn::testing
+
+namespace tarn::testing {
+
+void feedFifo(const std::string& fifo, const std::string& block, std::size_t total) {
+  // tarn opens the FIFO once to see that it exists and again to read it; a
+  // writer that met the first opening sees its reader go (EPIPE) and waits
+  // for the second. What went into the pipe in between is lost, which the
+  // tests that stream through a FIFO allow for.
+  ::signal(SIGPIPE, SIG_IGN);
+  int descriptor = ::open(fifo.c_str(), O_WRONLY | O_CLOEXEC);
+  int reopenings = 0;
+  for (std::size_t sent = 0; sent < total && descriptor >= 0;) {
+    const ssize_t written = ::write(descriptor, block.data(), block.size());
+    if (written > 0) {
+      sent += static_cast<std::size_t>(written);
+    } else if (written < 0 && errno == EPIPE && ++reopenings < 3) {
+      ::close(descriptor);
+      descriptor = ::open(fifo.c_str(), O_WRONLY | O_CLOEXEC);
+    } else if (written < 0 && errno != EINTR) {
+      break;
+    }
+  }
+  if (descriptor >= 0) {
+    ::close(descriptor);
+  }
 }
 
 }  // namespace tarn::testing

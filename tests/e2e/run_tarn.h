@@ -42,4 +42,8 @@ std::string readWholeFile(const std::string& path);
 void writeWholeFile(const std::string& path, const std::string& contents);
 bool pathExists(const std::string& path);
 
+// Writes the block into the FIFO again and again, total bytes in all, for a
+// reader that opens it (and may open it once before for a look).
+void feedFifo(const std::string& fifo, const std::string& block, std::size_t total);
+
 }  // namespace tarn::testing
