@@ -24,6 +24,9 @@ namespace {
 
 using namespace std::chrono_literals;
 
+// A run that would hang is killed after this long, and fails its test.
+constexpr int hangBound = 60000;
+
 // A large job: lines of code page 866 text, about the given size.
 std::string bigText(std::size_t size) {
   std::string text;
@@ -50,6 +53,7 @@ class LoopbackPrinter {
     std::chrono::milliseconds pauseFor{0};
     std::size_t slowPiece = 0;  // take this many bytes every slowEvery
     std::chrono::milliseconds slowEvery{1};
+    bool keepOpen = false;  // after the end of the data, close only when released
   };
 
   explicit LoopbackPrinter(Behaviour behaviour) : behaviour_(behaviour) {
@@ -134,6 +138,11 @@ class LoopbackPrinter {
       }
       const std::size_t piece = behaviour_.slowPiece > 0 ? std::min(want, behaviour_.slowPiece) : want;
       const ssize_t got = ::recv(connection, buffer, piece, 0);
+      if (got == 0 && behaviour_.keepOpen) {
+        for (int wait = 0; wait < 6000 && !done_; ++wait) {
+          std::this_thread::sleep_for(10ms);
+        }
+      }
       if (got <= 0) {
         break;
       }
@@ -277,7 +286,7 @@ TEST_F(PrinterTargetTest, CtrlCEndsAWaitOnANetworkPrinterThatStoppedReading) {
 
 // The end of a socket job: " The end." and status 0 only once the printer has
 // read every byte; the printer side counts what it has at the moment tarn exits.
-TEST_F(PrinterTargetTest, ANetworkPrinterStillTakingTheJobAtTheEndIsWaitedForUntilItHasEveryByte) {
+TEST_F(PrinterTargetTest, ANetworkPrinterHasEveryByteWhenTheJobEndsWell) {
   struct Case {
     const char* name;
     std::size_t textSize;
@@ -289,14 +298,18 @@ TEST_F(PrinterTargetTest, ANetworkPrinterStillTakingTheJobAtTheEndIsWaitedForUnt
       {"a slow printer", 600000, {.slowPiece = 1024, .slowEvery = 15ms}},
       // Takes nothing for longer than the time-out while bytes are queued, then reads on.
       {"a printer that pauses", 200000, {.pauseAfterBytes = 50000, .pauseFor = 4500ms}},
+      // Has acknowledged everything but does not close: it has the job.
+      {"a printer that keeps the connection open", 200000, {.keepOpen = true}},
   };
   for (const Case& row : cases) {
     SCOPED_TRACE(row.name);
     input("a.txt", bigText(row.textSize));
     const std::string expected = referenceStream({"a.txt"});
     LoopbackPrinter printer(row.behaviour);
-    const ProgramRun run = tarn({"a.txt"}, {.environment = {{"TARN_PRINTER", printer.address()}}});
+    const ProgramRun run = tarn({"a.txt"}, {.environment = {{"TARN_PRINTER", printer.address()}},
+                                            .killAfterMilliseconds = hangBound});
     const std::size_t atExit = printer.bytesSoFar();
+    printer.release();
     EXPECT_EQ(run.status, 0) << run.standardError;
     EXPECT_TRUE(run.standardError.ends_with(" The end.\n \n")) << run.standardError;
     EXPECT_EQ(atExit, expected.size());
@@ -320,7 +333,8 @@ TEST_F(PrinterTargetTest, ABreakEndsTheFinalWaitOnANetworkPrinterThatStoppedRead
     LoopbackPrinter printer({.stopAfterBytes = 50000});
     const ProgramRun run = tarn({"a.txt"}, {.environment = {{"TARN_PRINTER", printer.address()}},
                                             .interruptAfterMilliseconds = row.afterMilliseconds,
-                                            .interruptSignal = row.signal});
+                                            .interruptSignal = row.signal,
+                                            .killAfterMilliseconds = hangBound});
     printer.release();
     EXPECT_LT(printer.received().size(), 60000u);
     EXPECT_EQ(run.status, 255);
@@ -337,7 +351,8 @@ TEST_F(PrinterTargetTest, AResetWhileTheLastBytesAreAcknowledgedEndsWithTheRepor
   // Reads all but the last bytes (more than its window holds), waits until
   // tarn has handed everything over, then resets the connection.
   LoopbackPrinter printer({.closeAfterBytes = expected.size() - 30000, .resetAfter = 1000ms});
-  const ProgramRun run = tarn({"a.txt"}, {.environment = {{"TARN_PRINTER", printer.address()}}});
+  const ProgramRun run = tarn(
+      {"a.txt"}, {.environment = {{"TARN_PRINTER", printer.address()}}, .killAfterMilliseconds = hangBound});
   printer.received();
   EXPECT_EQ(run.status, 104);
   EXPECT_EQ(run.standardOutput, "Runtime error 104 at 0002:0030.\n");
@@ -416,6 +431,7 @@ TEST_F(PrinterTargetTest, TheStandardOutputAsPrinterGetsNoReport) {
     SCOPED_TRACE(row.name);
     RunOptions options = row.output;
     options.environment["TARN_PRINTER"] = "-";
+    options.killAfterMilliseconds = hangBound;
     const ProgramRun run = tarn({"a.txt"}, options);
     EXPECT_EQ(run.status, row.status);
     EXPECT_TRUE(run.standardError.ends_with(row.ending)) << run.standardError;

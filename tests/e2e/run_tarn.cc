@@ -68,6 +68,7 @@ ProgramRun runProgram(const std::string& program, const std::vector<std::string>
   ProgramRun run;
   const auto started = std::chrono::steady_clock::now();
   bool interrupted = options.interruptAfterMilliseconds < 0;
+  bool killed = options.killAfterMilliseconds < 0;
   pollfd entries[2] = {{outputPipe[0], POLLIN, 0}, {errorPipe[0], POLLIN, 0}};
   int open = 2;
   // A reader that goes away: the program meets a closed pipe on standard output.
@@ -85,6 +86,11 @@ ProgramRun runProgram(const std::string& program, const std::vector<std::string>
                             std::chrono::milliseconds(options.interruptAfterMilliseconds)) {
       ::kill(child, options.interruptSignal);
       interrupted = true;
+    }
+    if (!killed && std::chrono::steady_clock::now() - started >=
+                       std::chrono::milliseconds(options.killAfterMilliseconds)) {
+      ::kill(child, SIGKILL);
+      killed = true;
     }
     for (int i = 0; i < 2; ++i) {
       if (entries[i].fd < 0 || (entries[i].revents & (POLLIN | POLLHUP)) == 0) {

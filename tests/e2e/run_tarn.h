@@ -23,6 +23,7 @@ struct RunOptions {
   std::string workingDirectory;
   int interruptAfterMilliseconds = -1;  // send interruptSignal then
   int interruptSignal = SIGINT;
+  int killAfterMilliseconds = -1;              // a bound for a run that might hang: SIGKILL then
   std::string standardOutputFile;              // when set, standard output is this file, not captured
   std::size_t standardOutputLimit = SIZE_MAX;  // read this much of standard output, then close the pipe
 };
