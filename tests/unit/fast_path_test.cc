@@ -36,7 +36,10 @@ std::string hostileText(const std::string& name) {
     // ^Z last: it ends the file.
     for (int c = 0; c < 256; ++c) {
       if (c != 0x1a) {
-        text += std::string(1, static_cast<char>(c)) + "x\xa0" + std::string(20, static_cast<char>(c)) + "\r\n";
+        text.push_back(static_cast<char>(c));
+        text.append("x\xa0");
+        text.append(20, static_cast<char>(c));
+        text.append("\r\n");
       }
     }
     text += "\x1a";
