@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <utility>
+#include <vector>
 
 #include "pcl_builder.h"
 
@@ -22,25 +24,85 @@ bool fontAvailable() {
 }
 
 TEST(BuiltinFont, FullBlockFillsItsCell) {
-  // A cell is the pitch wide and the line high: from the top margin (150)
-  // to the next line, 3/4 VMI above and 1/4 below the baseline at 187.5.
+  // A cell is the pitch wide and the font high, its baseline three quarters
+  // of the way down. Courier at 10 characters per inch is 12 points, 50
+  // dots: from the top margin (150) to the next line, around the baseline at
+  // 187.5. The line-printer font at the compressed pitch is 8.5 points, 35
+  // dots (35.4 rounded to the nearest dot), 26 of them above the baseline.
   struct Case {
     const char* name;
     Bytes pitch;
     int cellWidth;
+    int cellHeight;
+    int cellTop;
   };
-  const Case cases[] = {{"10 characters per inch", escape("&k0S"), 30},
-                        {"compressed", escape("&k2S"), 18}};
+  const Case cases[] = {{"10 characters per inch", escape("&k0S"), 30, 50, 150},
+                        {"compressed", escape("&k2S"), 18, 35, 161}};
   for (const Case& pitchCase : cases) {
     SCOPED_TRACE(pitchCase.name);
     const auto sheets = render(escape("(10U") + pitchCase.pitch + pageStart + "\xdb\xdb\r\n\xdb\f");
     ASSERT_EQ(sheets.size(), 1u);
     const RasterPage& page = sheets[0].page;
     const int width = pitchCase.cellWidth;
-    EXPECT_EQ(page.blackCount(75, 150, 75 + 2 * width, 250), 2 * width * 50 + width * 50);
-    EXPECT_EQ(page.blackCount(0, 0, page.width(), page.height()), 3 * width * 50);
-    EXPECT_EQ(page.blackCount(75 + width, 200, 75 + 2 * width, 250), 0);
+    const int height = pitchCase.cellHeight;
+    const int top = pitchCase.cellTop;
+    EXPECT_EQ(page.blackCount(75, top, 75 + 2 * width, top + height), 2 * width * height);
+    EXPECT_EQ(page.blackCount(75, top + 50, 75 + width, top + 50 + height), width * height);
+    EXPECT_EQ(page.blackCount(0, 0, page.width(), page.height()), 3 * width * height);
     EXPECT_TRUE(sheets[0].reportLines.empty());
+  }
+}
+
+// The runs of black pixels down one column of the page, as (first row,
+// length) pairs.
+std::vector<std::pair<int, int>> verticalRuns(const RasterPage& page, int column) {
+  std::vector<std::pair<int, int>> runs;
+  for (int row = 0; row < page.height(); ++row) {
+    if (page.blackCount(column, row, column + 1, row + 1) == 0) continue;
+    if (!runs.empty() && runs.back().first + runs.back().second == row) {
+      ++runs.back().second;
+    } else {
+      runs.emplace_back(row, 1);
+    }
+  }
+  return runs;
+}
+
+TEST(BuiltinFont, BoxCharactersAreAsHighAsTheFont) {
+  // A vertical line on three lines. Courier's 12-point cells meet at 6 lines
+  // per inch; the 8.5-point line-printer font's leave a gap there (15 dots
+  // of the 50-dot line) and still a small one at 8 lines per inch (37.5).
+  struct Case {
+    const char* name;
+    Bytes setup;
+    int dotsPerInch;
+    int cellWidth;
+    std::vector<int> runLengths;  // of the line's strokes, top to bottom
+    int smallestGap;
+    int largestGap;
+  };
+  const Case cases[] = {
+      {"Courier, 6 lines per inch", escape("&k0S"), 300, 30, {150}, 0, 0},
+      {"line printer, 6 lines per inch", escape("&k2S"), 300, 18, {35, 35, 35}, 15, 15},
+      {"line printer, 8 lines per inch", escape("&k2S") + escape("&l8D"), 300, 18, {35, 35, 35}, 2, 3},
+      {"Courier at 600 dots per inch", escape("&k0S"), 600, 60, {300}, 0, 0},
+      {"line printer at 600 dots per inch", escape("&k2S"), 600, 36, {71, 71, 71}, 29, 29},
+  };
+  for (const Case& boxCase : cases) {
+    SCOPED_TRACE(boxCase.name);
+    const auto sheets = render(escape("(10U") + boxCase.setup + pageStart + "\xb3\r\n\xb3\r\n\xb3\f",
+                               Paper::letter, boxCase.dotsPerInch);
+    ASSERT_EQ(sheets.size(), 1u);
+    const int leftMargin = 75 * boxCase.dotsPerInch / 300;
+    const auto runs = verticalRuns(sheets[0].page, leftMargin + boxCase.cellWidth / 2);
+    ASSERT_EQ(runs.size(), boxCase.runLengths.size());
+    for (std::size_t index = 0; index < runs.size(); ++index) {
+      EXPECT_EQ(runs[index].second, boxCase.runLengths[index]) << "stroke " << index;
+      if (index == 0) continue;
+      const int gap = runs[index].first - (runs[index - 1].first + runs[index - 1].second);
+      EXPECT_GE(gap, boxCase.smallestGap) << "before stroke " << index;
+      EXPECT_LE(gap, boxCase.largestGap) << "before stroke " << index;
+    }
   }
 }
 
@@ -67,8 +129,7 @@ TEST(BuiltinFont, LettersAdvanceByThePitch) {
     Bytes pitch;
     int cellWidth;
   };
-  const Case cases[] = {{"10 characters per inch", escape("&k0S"), 30},
-                        {"compressed", escape("&k2S"), 18}};
+  const Case cases[] = {{"10 characters per inch", escape("&k0S"), 30}, {"compressed", escape("&k2S"), 18}};
   for (const Case& pitchCase : cases) {
     SCOPED_TRACE(pitchCase.name);
     const auto sheets = render(escape("(10U") + pitchCase.pitch + pageStart + "HH H\f");
@@ -94,7 +155,8 @@ TEST(BuiltinFont, LandscapeTextIsTheTurnedPortraitText) {
   // The portrait pixel (x, y) is the logical (x - 75, y); in landscape the
   // logical (x, y) is the sheet's (y, 3300 - 60 - 1 - x).
   std::set<std::pair<int, int>> expected;
-  for (const auto& [x, y] : testing::blackPixels(portrait[0].page)) expected.emplace(y, 3300 - 60 - 1 - (x - 75));
+  for (const auto& [x, y] : testing::blackPixels(portrait[0].page))
+    expected.emplace(y, 3300 - 60 - 1 - (x - 75));
   const auto turned = testing::blackPixels(landscape[0].page);
   EXPECT_FALSE(turned.empty());
   const std::set<std::pair<int, int>> turnedSet(turned.begin(), turned.end());
