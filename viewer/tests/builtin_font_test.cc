@@ -2,10 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <iostream>
+#include <optional>
 #include <set>
+#include <string>
 #include <utility>
 #include <vector>
 
+#include "command_runner.h"
 #include "pcl_builder.h"
 
 namespace tarn::view {
@@ -120,6 +125,64 @@ TEST(BuiltinFont, BoxLinesJoinAcrossCells) {
     SCOPED_TRACE(y);
     EXPECT_GT(page.blackCount(75, y, 105, y + 1), 0);
   }
+}
+
+// Prints the code page 866 text with tarn in the font choice and returns the
+// printer's sheets, or nothing when tarn or its soft fonts are not built.
+std::optional<std::vector<testing::Sheet>> printWithTarn(const std::string& text, char fontLetter) {
+  const std::filesystem::path tarn = TARN_BINARY;
+  for (const char* font : {"LFNAL", "LFNBR"}) {
+    if (!testing::fileExists(tarn.string()) ||
+        !testing::fileExists((tarn.parent_path() / (std::string(font) + ".TRN")).string())) {
+      return std::nullopt;
+    }
+  }
+  const std::string directory = testing::makeTemporaryDirectory();
+  if (directory.empty()) return std::nullopt;
+  testing::writeFile(directory + "/text.txt", text);
+  const std::string capture = directory + "/job.pcl";
+  const auto printed =
+      testing::runCommand({tarn.string(), std::string("-f") + fontLetter, directory + "/text.txt"},
+                          "TARN_PRINTER=" + testing::quoted(capture));
+  const std::string job = testing::readFile(capture);
+  std::filesystem::remove_all(directory);
+  if (printed.status != 0) {
+    ADD_FAILURE() << printed.output;
+    return std::vector<testing::Sheet>{};
+  }
+  return render(job);
+}
+
+long blackCount(const RasterPage& page) { return page.blackCount(0, 0, page.width(), page.height()); }
+
+// tarn's soft fonts are FreeMono thickened to the weight of a heavy print;
+// the printer's own Courier, which font choice B prints the Latin letters
+// with, is a light one. The same letters come out lighter from it than from
+// choice A's soft Latin font, and lighter than their Cyrillic look-alikes
+// beside them from choice B's soft Cyrillic font.
+TEST(BuiltinFont, PrintersCourierIsLighterThanTarnsSoftFonts) {
+  if (!fontAvailable()) GTEST_SKIP() << "no " << defaultBuiltinFontPath();
+  const std::string latin = "aceopxHETMKB";
+  const std::string cyrillic = "\xa0\xe1\xa5\xae\xe0\xe5\x8d\x85\x92\x8c\x8a\x82";  // асеорхНЕТМКВ
+  const auto softLatin = printWithTarn(latin + "\r\n", 'A');
+  const auto printersLatin = printWithTarn(latin + "\r\n", 'B');
+  const auto softCyrillic = printWithTarn(cyrillic + "\r\n", 'B');
+  if (!softLatin || !printersLatin || !softCyrillic) GTEST_SKIP() << "tarn or its soft fonts are not built";
+  ASSERT_EQ(softLatin->size(), 1u);
+  ASSERT_EQ(printersLatin->size(), 1u);
+  ASSERT_EQ(softCyrillic->size(), 1u);
+  for (const auto* sheets : {&*softLatin, &*printersLatin, &*softCyrillic}) {
+    EXPECT_EQ(sheets->front().missingGlyphs, 0);
+  }
+  const long soft = blackCount(softLatin->front().page);
+  const long printers = blackCount(printersLatin->front().page);
+  const long beside = blackCount(softCyrillic->front().page);
+  std::cout << "[ WEIGHT   ] black dots: choice A Latin " << soft << ", choice B Latin " << printers
+            << ", choice B Cyrillic " << beside << '\n';
+  // Lighter by at least a fifth, and still the whole letters.
+  EXPECT_LT(printers * 5, soft * 4);
+  EXPECT_LT(printers * 5, beside * 4);
+  EXPECT_GT(printers * 2, soft);
 }
 
 TEST(BuiltinFont, LettersAdvanceByThePitch) {

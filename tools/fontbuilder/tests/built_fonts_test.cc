@@ -220,6 +220,43 @@ TEST(BuiltFonts, LatinCharactersAreTheOutlineFontsOrDrawn) {
   }
 }
 
+// A 64-bit FNV-1a digest of the drawn characters 0xB0..0xDF of a font file:
+// each character's code, offsets, size and raster.
+std::uint64_t drawnCharactersDigest(const DownloadedFont& font) {
+  std::uint64_t digest = 14695981039346656037u;
+  const auto add = [&digest](int value) {
+    for (int shift = 0; shift < 32; shift += 8) {
+      digest = (digest ^ static_cast<std::uint8_t>(value >> shift)) * 1099511628211u;
+    }
+  };
+  for (int code = 0xB0; code <= 0xDF; ++code) {
+    const DownloadedCharacter& character = font.characters.at(code);
+    for (const int value : {code, character.leftOffset, character.topOffset, character.width,
+                            character.height, character.deltaX}) {
+      add(value);
+    }
+    for (const std::uint8_t byte : character.raster) add(byte);
+  }
+  return digest;
+}
+
+// The drawn characters need no outline font, so their pictures are the same
+// on every machine: the figures pin them as the builder drew them before the
+// cell painter was shared with tarn-view, so that a change made there for
+// the viewer's sake cannot alter the soft fonts unseen.
+TEST(BuiltFonts, DrawnCharactersKeepTheirPictures) {
+  const std::pair<std::string_view, std::uint64_t> expectedDigests[] = {
+      {"LFNAL", 6852638674130649381u},
+      {"LFNCL", 2019794433893845686u},
+  };
+  for (const auto& [fileName, expectedDigest] : expectedDigests) {
+    SCOPED_TRACE(std::string(fileName));
+    const DownloadedFont font = readBuiltFont(fileName);
+    ASSERT_EQ(font.fault, "");
+    EXPECT_EQ(drawnCharactersDigest(font), expectedDigest);
+  }
+}
+
 TEST(BuiltFonts, SpacesAreBlankAndAdvance) {
   for (const ExpectedFont& expected : expectedFonts) {
     if (expected.cyrillic) continue;
