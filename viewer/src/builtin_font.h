@@ -33,11 +33,10 @@ class BuiltinFont {
   // Without a font file only the cell graphics are there.
   const Glyph* glyph(int code, Units pitch, int dotsPerInch);
 
+ private:
   // The cells the printer's own font of that pitch fills, and the size and
   // weight its letters are drawn at.
   cellpaint::CellFace face(Units pitch, int dotsPerInch) const;
-
- private:
   std::optional<Glyph> renderOutline(char32_t character, const cellpaint::CellFace& face);
 
   std::string fontPath_;
