@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "bitmap.h"
+#include "cellpaint/bitmap.h"
 
 #include <algorithm>
 #include <cstddef>
 
-namespace tarn::fontbuilder {
+namespace tarn::cellpaint {
 
 Bitmap::Bitmap(int width, int height)
     : width_(width),
@@ -49,4 +49,4 @@ std::vector<std::uint8_t> Bitmap::packRows() const {
   return rows;
 }
 
-}  // namespace tarn::fontbuilder
+}  // namespace tarn::cellpaint
