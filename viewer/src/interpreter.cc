@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "command_table.h"
+#include "pjl.h"
 
 namespace tarn::view {
 
@@ -31,23 +32,73 @@ Interpreter::Interpreter(const PrinterSettings& settings, BuiltinFont& builtinFo
     : settings_(settings),
       builtinFont_(builtinFont),
       sink_(sink),
-      geometry_(settings.paper, Orientation::portrait) {
+      geometry_(settings.paper, Orientation::portrait),
+      jobPaper_(settings.paper) {
   resetPrinter();
 }
 
 bool Interpreter::run(std::span<const std::uint8_t> stream) {
-  parseStream(stream, *this);
+  std::size_t next = 0;
+  while (next < stream.size() && !stopped_) {
+    const std::size_t exit = findUniversalExit(stream, next);
+    runPcl(stream, next, exit);
+    if (exit == stream.size() || stopped_) break;
+    // The universal exit ends whatever job ran and leaves the printer
+    // waiting for PJL; what follows that is no PJL line is PCL again. What
+    // one PJL job set lasts until the exit that ends it.
+    settings_.paper = jobPaper_;
+    resetPrinter();
+    next = runPjl(stream, exit + universalExit.size());
+  }
   if (!stopped_) ejectPageIfMarked();
   return !stopped_;
 }
 
-void Interpreter::startNewPage() {
+void Interpreter::runPcl(std::span<const std::uint8_t> stream, std::size_t start, std::size_t end) {
+  if (start >= end) return;
+  streamOffset_ = start;
+  parseStream(stream.subspan(start, end - start), *this);
+}
+
+std::size_t Interpreter::runPjl(std::span<const std::uint8_t> stream, std::size_t start) {
+  std::size_t next = start;
+  std::optional<Paper> paper;
+  PjlLine line;
+  while (readPjlLine(stream, next, line)) {
+    if (line.kind == PjlLine::Kind::paper) {
+      if (line.paper) {
+        paper = line.paper;
+      } else {
+        noteOnce("PJL paper " + line.value + " is not loaded; the paper stays as it was");
+      }
+    }
+    if (line.kind == PjlLine::Kind::enterLanguage) {
+      if (line.value != "PCL") {
+        noteOnce("PJL language " + line.value + " is not printed; the job is skipped to the next universal exit");
+        return findUniversalExit(stream, next);
+      }
+      break;
+    }
+  }
+  // The language is entered with the defaults the PJL lines set.
+  if (paper && !settings_.paperFixed && *paper != settings_.paper) {
+    settings_.paper = *paper;
+    resetPrinter();
+  }
+  return next;
+}
+
+void Interpreter::fitPageToPaper() {
   if (page_ == nullptr || page_->width() != geometry_.physicalWidth() * settings_.dotsPerInch / unitsPerInch ||
       page_->height() != geometry_.physicalHeight() * settings_.dotsPerInch / unitsPerInch) {
     page_ = std::make_unique<RasterPage>(geometry_.physicalWidth(), geometry_.physicalHeight(), settings_.dotsPerInch);
   } else {
     page_->clear();
   }
+}
+
+void Interpreter::startNewPage() {
+  fitPageToPaper();
   report_ = SheetReport();
   notedOnThisSheet_.clear();
   pageMarked_ = false;
@@ -77,7 +128,11 @@ void Interpreter::resetPrinter() {
   state_.verticalMotionIndex = defaultVerticalMotionIndex;
   geometry_ = PageGeometry(settings_.paper, Orientation::portrait);
   state_.paper = settings_.paper;
-  if (page_ == nullptr) startNewPage();
+  if (page_ == nullptr) {
+    startNewPage();
+  } else {
+    fitPageToPaper();
+  }
   takeMotionIndexFromActiveFont();
   resetMarginsAndCursor();
 }
@@ -204,7 +259,7 @@ void Interpreter::onCommand(const ParsedCommand& command) {
 
 void Interpreter::onMalformed(std::string_view problem, std::size_t position) {
   if (stopped_) return;
-  report_.note("byte " + std::to_string(position) + ": " + std::string(problem));
+  report_.note("byte " + std::to_string(streamOffset_ + position) + ": " + std::string(problem));
 }
 
 }  // namespace tarn::view

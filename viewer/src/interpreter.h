@@ -23,6 +23,7 @@ namespace tarn::view {
 struct PrinterSettings {
   Paper paper = Paper::letter;
   int dotsPerInch = 300;
+  bool paperFixed = false;  // the paper was chosen for the printer: a job's PJL does not change it
 };
 
 // Receives each sheet as it leaves the printer. Returns false when the sheet
@@ -81,8 +82,11 @@ class Interpreter : private StreamEvents {
   Interpreter(const PrinterSettings& settings, BuiltinFont& builtinFont, SheetSink& sink);
 
   // Runs the whole stream; a sheet with marks left on it at the end is
-  // ejected as the printer does when the job ends. Returns false when the
-  // sink refused a sheet.
+  // ejected as the printer does when the job ends. The stream may be
+  // wrapped in PJL: each universal exit resets the printer, the PJL lines
+  // after it are read up to ENTER LANGUAGE, and SET PAPER chooses the
+  // paper unless the settings fix it. Returns false when the sink refused
+  // a sheet.
   bool run(std::span<const std::uint8_t> stream);
   int sheetsPrinted() const { return sheetsPrinted_; }
 
@@ -116,7 +120,11 @@ class Interpreter : private StreamEvents {
   void onCommand(const ParsedCommand& command) override;
   void onMalformed(std::string_view problem, std::size_t position) override;
 
+  void runPcl(std::span<const std::uint8_t> stream, std::size_t start, std::size_t end);
+  std::size_t runPjl(std::span<const std::uint8_t> stream, std::size_t start);
   void startNewPage();
+  // Gives the page the size of the paper, blank; keeps what was said about it.
+  void fitPageToPaper();
   void printWithBuiltinFont(int code, const FontSelection& selection);
   void printWithSoftFont(int code, int softFontId, const SoftFont& font);
   bool placeCharacter();
@@ -127,11 +135,13 @@ class Interpreter : private StreamEvents {
   SheetSink& sink_;
   PrinterState state_;
   PageGeometry geometry_;
+  Paper jobPaper_;  // the paper between PJL jobs
   std::unique_ptr<RasterPage> page_;
   SheetReport report_;
   std::set<std::string> notedOnThisSheet_;
   bool pageMarked_ = false;
   bool stopped_ = false;
+  std::size_t streamOffset_ = 0;  // where the part of the stream being parsed starts
   int sheetsPrinted_ = 0;
 };
 
