@@ -169,9 +169,11 @@ std::string PdfDocument::addPage(const PdfSheet& sheet) {
     imageDictionary.replaceKey("/Subtype", QPDFObjectHandle::newName("/Image"));
     imageDictionary.replaceKey("/Width", QPDFObjectHandle::newInteger(sheet.imageWidth));
     imageDictionary.replaceKey("/Height", QPDFObjectHandle::newInteger(sheet.imageHeight));
-    imageDictionary.replaceKey("/ColorSpace", QPDFObjectHandle::newName("/DeviceGray"));
+    // A stencil mask: toner (the page's black) where a bit is 1, the
+    // paper's white where it is 0. Renderers draw a mask pixel for pixel,
+    // where some smooth a grey image drawn at its own resolution.
+    imageDictionary.replaceKey("/ImageMask", QPDFObjectHandle::newBool(true));
     imageDictionary.replaceKey("/BitsPerComponent", QPDFObjectHandle::newInteger(1));
-    // The rows keep 1 for black; the decode array turns that into no light.
     imageDictionary.replaceKey("/Decode", QPDFObjectHandle::parse("[1 0]"));
     imageDictionary.replaceKey("/Interpolate", QPDFObjectHandle::newBool(false));
     image.replaceStreamData(parts.images, QPDFObjectHandle::newName("/FlateDecode"), QPDFObjectHandle::newNull());

@@ -144,9 +144,8 @@ inline std::vector<Sheet> render(const Bytes& stream, Paper paper = Paper::lette
 inline std::vector<std::pair<int, int>> blackPixels(const RasterPage& page) {
   std::vector<std::pair<int, int>> found;
   for (int y = 0; y < page.height(); ++y) {
-    const std::uint8_t* row = page.row(y);
     for (int x = 0; x < page.width(); ++x) {
-      if (row[x] != 0) found.emplace_back(x, y);
+      if (page.black(x, y)) found.emplace_back(x, y);
     }
   }
   return found;
