@@ -121,6 +121,10 @@ TEST_F(CommandLine, RefusesBadArguments) {
       {{"--colour", "job.pcl"}, "unknown option --colour"},
       {{"a.pcl", "b.pcl"}, "more than one job file: a.pcl and b.pcl"},
       {{"-o"}, "option -o needs a value"},
+      {{"-j", "0", "job.pcl"}, "worker count 0 is not a whole number in 1..256"},
+      {{"-j", "four", "job.pcl"}, "worker count four is not"},
+      {{"-j"}, "option -j needs a value"},
+      {{"-"}, "a job read from standard input needs -o to name the output"},
   };
   for (const Case& badCase : cases) {
     std::vector<std::string> arguments{viewer};

@@ -260,5 +260,53 @@ TEST(Interpreter, SheetsLeaveOnFormFeedResetAndAtTheEnd) {
   }
 }
 
+// A job as a print queue sends it: PJL lines between universal exits.
+TEST(Interpreter, PjlLinesChooseThePaperAndHandOverToPcl) {
+  const Bytes uel = escape("%-12345X");
+  const auto pjl = [](const std::string& command) { return "@PJL " + command + "\r\n"; };
+  const Bytes enterPcl = pjl("ENTER LANGUAGE=PCL");
+  struct Case {
+    const char* name;
+    Bytes stream;
+    std::vector<Paper> papers;
+    std::vector<std::string> firstSheetReport;
+  };
+  const Bytes endOfJob = uel + pjl("EOJ") + uel;
+  const std::string escapeAtEnd = uel + enterPcl + "X";
+  const Case cases[] = {
+      {"SET PAPER=A4 picks A4", uel + pjl("JOB NAME=\"a\"") + pjl("SET PAPER=A4") + enterPcl + "X\f" + endOfJob,
+       {Paper::a4}, {}},
+      {"blanks around the equals sign, a bare line feed, lower case", uel + "@PJL set paper = a4\n" + enterPcl + "X",
+       {Paper::a4}, {}},
+      {"the next PJL job has the printer's paper again",
+       uel + pjl("SET PAPER=A4") + enterPcl + "X\f" + uel + enterPcl + "X\f" + uel, {Paper::a4, Paper::letter}, {}},
+      {"SET PAPER=LETTER", uel + pjl("SET PAPER=LETTER") + enterPcl + "X", {Paper::letter}, {}},
+      {"no PJL after the exit is PCL", uel + "X\f", {Paper::letter}, {}},
+      {"the exit ejects the page in progress", "X" + uel + "Y\f", {Paper::letter, Paper::letter}, {}},
+      {"a paper the printer does not load", uel + pjl("SET PAPER=LEGAL") + enterPcl + "X",
+       {Paper::letter},
+       {"sheet 1: PJL paper LEGAL is not loaded; the paper stays as it was"}},
+      {"another language is skipped to the next exit",
+       uel + pjl("ENTER LANGUAGE=POSTSCRIPT") + "%!PS\n/Courier findfont\nshowpage\n" + uel + enterPcl + "X",
+       {Paper::letter},
+       {"sheet 1: PJL language POSTSCRIPT is not printed; the job is skipped to the next universal exit"}},
+      {"byte offsets count from the start of the whole stream", escapeAtEnd + "\x1b",
+       {Paper::letter},
+       {"sheet 1: byte " + std::to_string(escapeAtEnd.size()) + ": escape at the end of the stream"}},
+  };
+  for (const Case& pjlCase : cases) {
+    SCOPED_TRACE(pjlCase.name);
+    const auto sheets = render(pjlCase.stream);
+    std::vector<Paper> papers;
+    for (const auto& sheet : sheets) papers.push_back(sheet.paper);
+    EXPECT_EQ(papers, pjlCase.papers);
+    if (sheets.empty()) continue;
+    EXPECT_EQ(sheets[0].reportLines, pjlCase.firstSheetReport);
+    // The paper and the page drawn on agree.
+    EXPECT_EQ(sheets[0].page.height(), sheets[0].paper == Paper::a4 ? 3507 : 3300);
+    EXPECT_GT(sheets[0].page.blackCount(0, 0, sheets[0].page.width(), sheets[0].page.height()), 0);
+  }
+}
+
 }  // namespace
 }  // namespace tarn::view
