@@ -91,21 +91,38 @@ PdfSheet preparePdfSheet(const RasterPage& page, const PageGeometry& geometry, b
   std::vector<std::uint8_t> row(imageRowBytes, 0);
   z_stream deflater{};
   // The fastest level: a sheet is mostly white runs, which it packs nearly
-  // as tightly as the slower ones.
+  // as tightly as the slower ones at a fraction of the time.
   deflateInit(&deflater, Z_BEST_SPEED);
-  sheet.flateImage.resize(deflateBound(&deflater, static_cast<uLong>(imageRowBytes * sheet.imageHeight)));
-  deflater.next_out = sheet.flateImage.data();
-  deflater.avail_out = static_cast<uInt>(sheet.flateImage.size());
+  std::vector<std::uint8_t>& out = sheet.flateImage;
+  out.resize(64 * 1024);
+  deflater.next_out = out.data();
+  deflater.avail_out = static_cast<uInt>(out.size());
+  const auto makeRoom = [&] {
+    const std::size_t used = out.size() - deflater.avail_out;
+    out.resize(out.size() * 2);
+    deflater.next_out = out.data() + used;
+    deflater.avail_out = static_cast<uInt>(out.size() - used);
+  };
   for (int y = 0; y < sheet.imageHeight; ++y) {
-    // Pixels past the sheet stay 0, which the image's decode array shows white.
-    if (y < page.height()) std::memcpy(row.data(), page.row(y), static_cast<std::size_t>(page.bytesPerRow()));
-    else if (y == page.height()) std::fill(row.begin(), row.end(), std::uint8_t{0});
+    // Pixels past the sheet stay 0, which the mask leaves white.
+    if (y < page.height()) {
+      std::memcpy(row.data(), page.row(y), static_cast<std::size_t>(page.bytesPerRow()));
+    } else if (y == page.height()) {
+      std::fill(row.begin(), row.end(), std::uint8_t{0});
+    }
     deflater.next_in = row.data();
     deflater.avail_in = static_cast<uInt>(row.size());
-    deflate(&deflater, y + 1 == sheet.imageHeight ? Z_FINISH : Z_NO_FLUSH);
+    while (deflater.avail_in > 0) {
+      if (deflater.avail_out == 0) makeRoom();
+      deflate(&deflater, Z_NO_FLUSH);
+    }
   }
-  sheet.flateImage.resize(deflater.total_out);
-  sheet.flateImage.shrink_to_fit();
+  while (true) {
+    if (deflater.avail_out == 0) makeRoom();
+    if (deflate(&deflater, Z_FINISH) == Z_STREAM_END) break;
+  }
+  out.resize(out.size() - deflater.avail_out);
+  out.shrink_to_fit();
   deflateEnd(&deflater);
   return sheet;
 }

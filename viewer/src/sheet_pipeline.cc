@@ -5,7 +5,9 @@ namespace tarn::view {
 SheetPipeline::SheetPipeline(int workers, Encode encode, Deliver deliver)
     : encode_(std::move(encode)), deliver_(std::move(deliver)) {
   const std::size_t threads = workers > 1 ? static_cast<std::size_t>(workers) : 0;
-  slots_.resize(threads > 0 ? 2 * threads : 1);
+  // Every worker busy, one sheet done and waiting to be written, one being
+  // handed over: more in flight would only cost memory.
+  slots_.resize(threads > 0 ? threads + 2 : 1);
   states_.assign(slots_.size(), SlotState::free);
   for (std::size_t index = 0; index < threads; ++index) workers_.emplace_back([this] { work(); });
 }

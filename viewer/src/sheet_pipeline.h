@@ -26,8 +26,8 @@ struct SheetWork {
 };
 
 // Encodes sheets on worker threads and hands each back, in sheet order, on
-// the thread that submitted them. At most twice as many sheets as workers
-// are in flight, so memory stays bounded however long the job is. With one
+// the thread that submitted them. At most two sheets more than there are
+// workers are in flight, so memory stays bounded however long the job is. With one
 // worker everything runs on the calling thread, one sheet at a time.
 class SheetPipeline {
  public:
