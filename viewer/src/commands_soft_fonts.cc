@@ -40,6 +40,7 @@ void characterCode(Interpreter& printer, const ParsedCommand& command) {
 // 4 make it temporary, 5 make it permanent.
 void fontControl(Interpreter& printer, const ParsedCommand& command) {
   PrinterState& state = printer.state();
+  if (command.value.integer() >= 0 && command.value.integer() <= 3) printer.glyphsWillChange();
   const auto current = state.softFonts.find(state.fontId);
   switch (command.value.integer()) {
     case 0:
@@ -84,6 +85,7 @@ void fontHeader(Interpreter& printer, const ParsedCommand& command) {
   }
   SoftFont font;
   font.header = *header;
+  printer.glyphsWillChange();
   state.softFonts.insert_or_assign(state.fontId, std::move(font));
   printer.takeMotionIndexFromActiveFont();
 }
@@ -113,6 +115,7 @@ void characterDownload(Interpreter& printer, const ParsedCommand& command) {
     printer.noteOnce(fontName(state.fontId) + " holds " + std::string(orientationName(character->orientation)) +
                      " characters in a " + std::string(orientationName(font->second.header.orientation)) + " font");
   }
+  printer.glyphsWillChange();
   font->second.characters[static_cast<std::size_t>(state.characterCode)] = std::move(character);
 }
 

@@ -32,6 +32,17 @@ struct DrawOutcome {
   bool outsidePrintableArea = false;  // part of it fell where no toner goes
 };
 
+// A glyph put on a sheet and not drawn yet. The glyph must stay as it is
+// until the sheet has been drawn.
+struct GlyphPlacement {
+  const Glyph* glyph = nullptr;
+  Units x = 0;
+  Units y = 0;
+};
+
+// Returns what drawing the glyph at (x, y) would meet, without drawing it.
+DrawOutcome glyphOutcome(const PageGeometry& geometry, const Glyph& glyph, Units x, Units y);
+
 // Puts the glyph's black dots on the page with its reference point at the
 // logical position (x, y). Dots off the logical page or outside the
 // printable area are not drawn.

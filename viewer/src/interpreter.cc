@@ -28,6 +28,13 @@ std::string describeCommand(const ParsedCommand& command) {
 
 }  // namespace
 
+bool SheetSink::onSheetToDraw(int sheetNumber, const RasterPage& page, const PageGeometry& geometry,
+                              const SheetReport& report, std::span<const GlyphPlacement> glyphs) {
+  RasterPage drawn = page;
+  for (const GlyphPlacement& placement : glyphs) drawGlyph(drawn, geometry, *placement.glyph, placement.x, placement.y);
+  return onSheet(sheetNumber, drawn, geometry, report);
+}
+
 Interpreter::Interpreter(const PrinterSettings& settings, BuiltinFont& builtinFont, SheetSink& sink)
     : settings_(settings),
       builtinFont_(builtinFont),
@@ -99,6 +106,7 @@ void Interpreter::fitPageToPaper() {
 
 void Interpreter::startNewPage() {
   fitPageToPaper();
+  pendingGlyphs_.clear();
   report_ = SheetReport();
   notedOnThisSheet_.clear();
   pageMarked_ = false;
@@ -107,7 +115,10 @@ void Interpreter::startNewPage() {
 void Interpreter::ejectPage() {
   if (stopped_) return;
   ++sheetsPrinted_;
-  if (!sink_.onSheet(sheetsPrinted_, *page_, geometry_, report_)) stopped_ = true;
+  const bool kept = settings_.deferDrawing
+                        ? sink_.onSheetToDraw(sheetsPrinted_, *page_, geometry_, report_, pendingGlyphs_)
+                        : sink_.onSheet(sheetsPrinted_, *page_, geometry_, report_);
+  if (!kept) stopped_ = true;
   startNewPage();
 }
 
@@ -119,6 +130,7 @@ void Interpreter::resetPrinter() {
   // Whatever stands on the page is printed; temporary fonts go, permanent
   // ones stay, and every setting returns to the printer's default.
   if (page_ != nullptr) ejectPageIfMarked();
+  glyphsWillChange();
   std::map<int, SoftFont> kept;
   for (auto& [id, font] : state_.softFonts) {
     if (font.permanent) kept.emplace(id, std::move(font));
@@ -193,6 +205,17 @@ void Interpreter::takeMotionIndexFromActiveFont() {
   } else {
     state_.horizontalMotionIndex = selection.builtinPitch;
   }
+}
+
+void Interpreter::glyphsWillChange() {
+  if (!settings_.deferDrawing) return;
+  sink_.beforeGlyphsChange();
+  // What this sheet holds so far is drawn now; dots only ever blacken, so
+  // the glyphs still to come may be drawn later all the same.
+  for (const GlyphPlacement& placement : pendingGlyphs_) {
+    drawGlyph(*page_, geometry_, *placement.glyph, placement.x, placement.y);
+  }
+  pendingGlyphs_.clear();
 }
 
 void Interpreter::noteOnce(const std::string& text) {

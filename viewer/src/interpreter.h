@@ -8,6 +8,7 @@
 #include <set>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "builtin_font.h"
 #include "escape_parser.h"
@@ -24,6 +25,9 @@ struct PrinterSettings {
   Paper paper = Paper::letter;
   int dotsPerInch = 300;
   bool paperFixed = false;  // the paper was chosen for the printer: a job's PJL does not change it
+  // The glyphs of a sheet are handed to the sink to draw rather than drawn
+  // as they arrive, so that sheets can be drawn on other threads.
+  bool deferDrawing = false;
 };
 
 // Receives each sheet as it leaves the printer. Returns false when the sheet
@@ -33,6 +37,14 @@ class SheetSink {
   virtual ~SheetSink() = default;
   virtual bool onSheet(int sheetNumber, const RasterPage& page, const PageGeometry& geometry,
                        const SheetReport& report) = 0;
+  // With deferred drawing: the sheet with the glyphs still to be drawn on
+  // it. Each only blackens dots, so they may be drawn in any order. By
+  // default they are drawn here and the sheet goes on to onSheet.
+  virtual bool onSheetToDraw(int sheetNumber, const RasterPage& page, const PageGeometry& geometry,
+                             const SheetReport& report, std::span<const GlyphPlacement> glyphs);
+  // With deferred drawing: the glyphs that sheets handed over point to are
+  // about to change; every such sheet must be drawn before this returns.
+  virtual void beforeGlyphsChange() {}
 };
 
 enum class FontSlot { primary, secondary };
@@ -113,6 +125,8 @@ class Interpreter : private StreamEvents {
   void carriageReturn();
   void formFeed();
   void noteOnce(const std::string& text);
+  // To be called before a downloaded glyph is replaced, deleted or moved.
+  void glyphsWillChange();
 
  private:
   void onText(std::uint8_t byte, std::size_t position) override;
@@ -137,6 +151,7 @@ class Interpreter : private StreamEvents {
   PageGeometry geometry_;
   Paper jobPaper_;  // the paper between PJL jobs
   std::unique_ptr<RasterPage> page_;
+  std::vector<GlyphPlacement> pendingGlyphs_;  // deferred drawing: on the sheet, not yet drawn
   SheetReport report_;
   std::set<std::string> notedOnThisSheet_;
   bool pageMarked_ = false;

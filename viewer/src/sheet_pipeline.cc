@@ -62,14 +62,16 @@ bool SheetPipeline::deliverOldest(bool wait) {
 }
 
 bool SheetPipeline::submit(int sheetNumber, const RasterPage& page, const PageGeometry& geometry,
-                           std::vector<std::string> reportLines) {
+                           std::vector<std::string> reportLines, std::span<const GlyphPlacement> glyphs) {
   if (failed_) return false;
   if (workers_.empty()) {
     SheetWork& work = slots_[0];
     work.sheetNumber = sheetNumber;
     work.page = page;
+    work.glyphs.assign(glyphs.begin(), glyphs.end());
     work.geometry = geometry;
     work.reportLines = std::move(reportLines);
+    work.problem.clear();
     encode_(work);
     if (!deliver_(work)) failed_ = true;
     return !failed_;
@@ -81,6 +83,7 @@ bool SheetPipeline::submit(int sheetNumber, const RasterPage& page, const PageGe
   SheetWork& work = slots_[nextToQueue_];
   work.sheetNumber = sheetNumber;
   work.page = page;
+  work.glyphs.assign(glyphs.begin(), glyphs.end());
   work.geometry = geometry;
   work.reportLines = std::move(reportLines);
   work.problem.clear();
@@ -95,9 +98,13 @@ bool SheetPipeline::submit(int sheetNumber, const RasterPage& page, const PageGe
   return true;
 }
 
-bool SheetPipeline::finish() {
+void SheetPipeline::drain() {
   while (deliverOldest(true)) {
   }
+}
+
+bool SheetPipeline::finish() {
+  drain();
   return !failed_;
 }
 

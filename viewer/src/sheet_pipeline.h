@@ -3,21 +3,24 @@
 #include <condition_variable>
 #include <functional>
 #include <mutex>
+#include <span>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "glyph.h"
 #include "page_geometry.h"
 #include "pdf_writer.h"
 #include "raster_page.h"
 
 namespace tarn::view {
 
-// One sheet on its way out: what the printer drew, what it said about it,
-// and what the output made of it.
+// One sheet on its way out: what the printer drew and what it has still to
+// draw, what it said about it, and what the output made of it.
 struct SheetWork {
   int sheetNumber = 0;
   RasterPage page{0, 0, 300};
+  std::vector<GlyphPlacement> glyphs;  // to be drawn on the page before it is encoded
   PageGeometry geometry{Paper::letter, Orientation::portrait};
   std::vector<std::string> reportLines;
   std::vector<std::uint8_t> encoded;  // a PNG file's bytes for this sheet
@@ -42,7 +45,9 @@ class SheetPipeline {
   // Copies the sheet in and starts encoding it; delivers every sheet before
   // it that is done. Returns false once a delivery has failed.
   bool submit(int sheetNumber, const RasterPage& page, const PageGeometry& geometry,
-              std::vector<std::string> reportLines);
+              std::vector<std::string> reportLines, std::span<const GlyphPlacement> glyphs);
+  // Waits for and delivers every sheet in flight; the pipeline stays open.
+  void drain();
   // Waits for and delivers every sheet still in flight. Returns false when
   // any delivery failed.
   bool finish();

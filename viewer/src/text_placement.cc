@@ -47,7 +47,13 @@ bool Interpreter::placeCharacter() {
 }
 
 void Interpreter::drawAtCursor(const Glyph& glyph) {
-  const DrawOutcome outcome = drawGlyph(*page_, geometry_, glyph, state_.cursorX, state_.cursorY);
+  DrawOutcome outcome;
+  if (settings_.deferDrawing) {
+    outcome = glyphOutcome(geometry_, glyph, state_.cursorX, state_.cursorY);
+    pendingGlyphs_.push_back({&glyph, state_.cursorX, state_.cursorY});
+  } else {
+    outcome = drawGlyph(*page_, geometry_, glyph, state_.cursorX, state_.cursorY);
+  }
   if (outcome.clippedAtLogicalPage || outcome.outsidePrintableArea) {
     report_.outsidePrintableArea(state_.cursorX, state_.cursorY);
   }

@@ -56,15 +56,22 @@ std::string sheetDescription(const SheetWork& work) {
 }
 
 // Hands each sheet the printer ejects to the pipeline, with what went wrong
-// on it.
+// on it and the glyphs still to be drawn on it.
 class PipelineSheets final : public SheetSink {
  public:
   explicit PipelineSheets(SheetPipeline& pipeline) : pipeline_(pipeline) {}
 
   bool onSheet(int sheetNumber, const RasterPage& page, const PageGeometry& geometry,
                const SheetReport& report) override {
-    return pipeline_.submit(sheetNumber, page, geometry, report.lines(sheetNumber));
+    return pipeline_.submit(sheetNumber, page, geometry, report.lines(sheetNumber), {});
   }
+
+  bool onSheetToDraw(int sheetNumber, const RasterPage& page, const PageGeometry& geometry, const SheetReport& report,
+                     std::span<const GlyphPlacement> glyphs) override {
+    return pipeline_.submit(sheetNumber, page, geometry, report.lines(sheetNumber), glyphs);
+  }
+
+  void beforeGlyphsChange() override { pipeline_.drain(); }
 
  private:
   SheetPipeline& pipeline_;
@@ -98,9 +105,13 @@ int viewJob(const ViewOptions& options, std::ostream& messages) {
   PdfDocument document;
   bool failed = false;
 
-  // Encoding runs on the workers; everything said and written happens here,
-  // in sheet order, so that the messages and files do not depend on -j.
+  // Drawing and encoding run on the workers; everything said and written
+  // happens here, in sheet order, so that the messages and files do not
+  // depend on -j.
   const SheetPipeline::Encode encode = [pdf, upright](SheetWork& work) {
+    for (const GlyphPlacement& placement : work.glyphs) {
+      drawGlyph(work.page, work.geometry, *placement.glyph, placement.x, placement.y);
+    }
     if (pdf) {
       work.pdf = preparePdfSheet(work.page, work.geometry, upright);
     } else {
@@ -133,7 +144,8 @@ int viewJob(const ViewOptions& options, std::ostream& messages) {
 
   SheetPipeline pipeline(workerCount(options), encode, deliver);
   PipelineSheets sheets(pipeline);
-  Interpreter printer(PrinterSettings{options.paper, options.dotsPerInch, options.paperGiven}, builtinFont, sheets);
+  Interpreter printer(PrinterSettings{options.paper, options.dotsPerInch, options.paperGiven, true}, builtinFont,
+                      sheets);
   printer.run(stream);
   pipeline.finish();
   if (failed) return exitFileProblem;

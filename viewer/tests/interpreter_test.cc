@@ -260,6 +260,44 @@ TEST(Interpreter, SheetsLeaveOnFormFeedResetAndAtTheEnd) {
   }
 }
 
+// Drawn later, as sheets are on the workers, every glyph lands where it
+// would have landed at once, and the report says the same, also when the
+// glyphs change on the sheet that uses them.
+TEST(Interpreter, DeferredDrawingGivesTheSameSheetsAndReports) {
+  const CharacterFields bar{0, 4, 0, 120, {"1111", "1111", "0110"}};
+  struct Case {
+    const char* name;
+    Bytes stream;
+  };
+  const Case cases[] = {
+      {"a character redefined, its font deleted and downloaded again on one sheet",
+       softFontJob(0, defineCharacter('X', singleDot),
+                   pageStart + "XX" + defineCharacter('X', bar) + "XX" + escape("*c2F") + "X" + defineFont(5) +
+                       defineCharacter('X', singleDot) + escape("(5X") + "X\fX" + escape("*c0F") + "X\f")},
+      {"the printer's own font at the edges of the page and past them",
+       escape("E") + escape("(10U") + escape("*p0x0Y") + "Edge \xdb\xdb" + escape("*p2350x3290Y") + "Edge \xb2\xb2" +
+           escape("*p+5000Y") + "\rX" + std::string(90, 'W') + "\f"},
+      {"landscape box characters, a reset and a portrait sheet",
+       escape("E") + escape("&l1O") + escape("(10U") + "\xc9\xcd\xbb abc\r\n\xc8\xcd\xbc\r\n\f" + escape("E") +
+           escape("(10U") + "Portrait \xb0\xb1\xb2" + escape("&l1O") + "Landscape"},
+      {"a landscape soft font at the page's corner",
+       softFontJob(1, defineCharacter('X', singleDotLandscape), escape("*p0x0Y") + "X" + escape("*p3175x2540Y") + "XX\f")},
+  };
+  for (const Case& drawCase : cases) {
+    SCOPED_TRACE(drawCase.name);
+    const auto atOnce = render(drawCase.stream);
+    const auto later = render(drawCase.stream, Paper::letter, 300, true);
+    ASSERT_EQ(later.size(), atOnce.size());
+    ASSERT_FALSE(atOnce.empty());
+    for (std::size_t sheet = 0; sheet < atOnce.size(); ++sheet) {
+      SCOPED_TRACE(sheet + 1);
+      EXPECT_FALSE(blackPixels(atOnce[sheet].page).empty());
+      EXPECT_EQ(blackPixels(later[sheet].page), blackPixels(atOnce[sheet].page));
+      EXPECT_EQ(later[sheet].reportLines, atOnce[sheet].reportLines);
+    }
+  }
+}
+
 // A job as a print queue sends it: PJL lines between universal exits.
 TEST(Interpreter, PjlLinesChooseThePaperAndHandOverToPcl) {
   const Bytes uel = escape("%-12345X");

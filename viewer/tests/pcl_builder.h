@@ -126,8 +126,10 @@ class CollectingSink final : public SheetSink {
   std::vector<Sheet> sheets;
 };
 
-// Runs the stream on a printer with the given paper and returns its sheets.
-inline std::vector<Sheet> render(const Bytes& stream, Paper paper = Paper::letter, int dotsPerInch = 300) {
+// Runs the stream on a printer with the given paper and returns its sheets;
+// with `deferDrawing` the glyphs are drawn as each sheet leaves.
+inline std::vector<Sheet> render(const Bytes& stream, Paper paper = Paper::letter, int dotsPerInch = 300,
+                                 bool deferDrawing = false) {
   static BuiltinFont builtinFont(defaultBuiltinFontPath());
   static const bool loaded = [] {
     std::string problem;
@@ -135,7 +137,7 @@ inline std::vector<Sheet> render(const Bytes& stream, Paper paper = Paper::lette
   }();
   (void)loaded;
   CollectingSink sink;
-  Interpreter printer(PrinterSettings{paper, dotsPerInch}, builtinFont, sink);
+  Interpreter printer(PrinterSettings{paper, dotsPerInch, false, deferDrawing}, builtinFont, sink);
   printer.run(std::span(reinterpret_cast<const std::uint8_t*>(stream.data()), stream.size()));
   return std::move(sink.sheets);
 }
