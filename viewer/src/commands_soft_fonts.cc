@@ -62,8 +62,8 @@ void fontControl(Interpreter& printer, const ParsedCommand& command) {
       if (current != state.softFonts.end()) {
         current->second.permanent = command.value.integer() == 5;
       } else {
-        printer.noteOnce("font control " + std::to_string(command.value.integer()) + " for " + fontName(state.fontId) +
-                         ", which was never downloaded");
+        printer.noteOnce("font control " + std::to_string(command.value.integer()) + " for " +
+                         fontName(state.fontId) + ", which was never downloaded");
       }
       break;
     default:
@@ -112,8 +112,9 @@ void characterDownload(Interpreter& printer, const ParsedCommand& command) {
     return;
   }
   if (character->orientation != font->second.header.orientation) {
-    printer.noteOnce(fontName(state.fontId) + " holds " + std::string(orientationName(character->orientation)) +
-                     " characters in a " + std::string(orientationName(font->second.header.orientation)) + " font");
+    printer.noteOnce(fontName(state.fontId) + " holds " +
+                     std::string(orientationName(character->orientation)) + " characters in a " +
+                     std::string(orientationName(font->second.header.orientation)) + " font");
   }
   printer.glyphsWillChange();
   font->second.characters[static_cast<std::size_t>(state.characterCode)] = std::move(character);

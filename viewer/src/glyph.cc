@@ -47,7 +47,8 @@ DrawOutcome glyphOutcome(const PageGeometry& geometry, const Glyph& glyph, Units
                          y + glyphUnits(-glyph.topOffset, glyph.dotsPerInch),
                          x + glyphUnits(glyph.leftOffset + glyph.width, glyph.dotsPerInch),
                          y + glyphUnits(glyph.height - glyph.topOffset, glyph.dotsPerInch)};
-  if (geometry.logicalPage().contains(raster) && geometry.printableArea().contains(geometry.toPhysical(raster))) {
+  if (geometry.logicalPage().contains(raster) &&
+      geometry.printableArea().contains(geometry.toPhysical(raster))) {
     return {};
   }
   return walkRuns(nullptr, geometry, glyph, x, y);

@@ -18,8 +18,8 @@ struct Glyph {
   int topOffset = 0;
   int width = 0;
   int height = 0;
-  int dotsPerInch = 300;             // the raster's own resolution
-  std::vector<std::uint8_t> dots;    // width * height, rows top to bottom, 1 is black
+  int dotsPerInch = 300;           // the raster's own resolution
+  std::vector<std::uint8_t> dots;  // width * height, rows top to bottom, 1 is black
 
   bool black(int column, int row) const {
     return dots[static_cast<std::size_t>(row) * static_cast<std::size_t>(width) + column] != 0;

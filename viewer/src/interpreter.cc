@@ -31,7 +31,8 @@ std::string describeCommand(const ParsedCommand& command) {
 bool SheetSink::onSheetToDraw(int sheetNumber, const RasterPage& page, const PageGeometry& geometry,
                               const SheetReport& report, std::span<const GlyphPlacement> glyphs) {
   RasterPage drawn = page;
-  for (const GlyphPlacement& placement : glyphs) drawGlyph(drawn, geometry, *placement.glyph, placement.x, placement.y);
+  for (const GlyphPlacement& placement : glyphs)
+    drawGlyph(drawn, geometry, *placement.glyph, placement.x, placement.y);
   return onSheet(sheetNumber, drawn, geometry, report);
 }
 
@@ -81,7 +82,8 @@ std::size_t Interpreter::runPjl(std::span<const std::uint8_t> stream, std::size_
     }
     if (line.kind == PjlLine::Kind::enterLanguage) {
       if (line.value != "PCL") {
-        noteOnce("PJL language " + line.value + " is not printed; the job is skipped to the next universal exit");
+        noteOnce("PJL language " + line.value +
+                 " is not printed; the job is skipped to the next universal exit");
         return findUniversalExit(stream, next);
       }
       break;
@@ -96,9 +98,11 @@ std::size_t Interpreter::runPjl(std::span<const std::uint8_t> stream, std::size_
 }
 
 void Interpreter::fitPageToPaper() {
-  if (page_ == nullptr || page_->width() != geometry_.physicalWidth() * settings_.dotsPerInch / unitsPerInch ||
+  if (page_ == nullptr ||
+      page_->width() != geometry_.physicalWidth() * settings_.dotsPerInch / unitsPerInch ||
       page_->height() != geometry_.physicalHeight() * settings_.dotsPerInch / unitsPerInch) {
-    page_ = std::make_unique<RasterPage>(geometry_.physicalWidth(), geometry_.physicalHeight(), settings_.dotsPerInch);
+    page_ = std::make_unique<RasterPage>(geometry_.physicalWidth(), geometry_.physicalHeight(),
+                                         settings_.dotsPerInch);
   } else {
     page_->clear();
   }

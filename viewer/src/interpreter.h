@@ -54,8 +54,8 @@ constexpr int symbolSetValue(int number, char letter) { return number * 32 + (le
 inline constexpr int symbolSetPc8 = symbolSetValue(10, 'U');
 inline constexpr int symbolSetRoman8 = symbolSetValue(8, 'U');
 
-inline constexpr Units builtinTenPitch = unitsPerInch / 10;      // 30 dots
-inline constexpr Units builtinCompressedPitch = dots(18);        // 16.67 characters per inch
+inline constexpr Units builtinTenPitch = unitsPerInch / 10;  // 30 dots
+inline constexpr Units builtinCompressedPitch = dots(18);    // 16.67 characters per inch
 
 // What the printer chose for the primary or the secondary font.
 struct FontSelection {

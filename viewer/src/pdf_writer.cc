@@ -1,10 +1,5 @@
 #include "pdf_writer.h"
 
-#include <qpdf/Pipeline.hh>
-#include <qpdf/QPDF.hh>
-#include <qpdf/QPDFObjectHandle.hh>
-#include <qpdf/QPDFPageDocumentHelper.hh>
-#include <qpdf/QPDFWriter.hh>
 #include <unistd.h>
 #include <zlib.h>
 
@@ -14,6 +9,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <qpdf/Pipeline.hh>
+#include <qpdf/QPDF.hh>
+#include <qpdf/QPDFObjectHandle.hh>
+#include <qpdf/QPDFPageDocumentHelper.hh>
+#include <qpdf/QPDFWriter.hh>
 
 namespace tarn::view {
 
@@ -58,8 +58,9 @@ class SpooledImages final : public QPDFObjectHandle::StreamDataProvider {
     while (left > 0) {
       const ssize_t got = pread(descriptor_, buffer.data(), std::min(left, buffer.size()), offset);
       if (got < 0 && errno == EINTR) continue;
-      if (got <= 0) throw std::runtime_error(std::string("cannot read back the spooled images: ") +
-                                              (got < 0 ? std::strerror(errno) : "the spool file is short"));
+      if (got <= 0)
+        throw std::runtime_error(std::string("cannot read back the spooled images: ") +
+                                 (got < 0 ? std::strerror(errno) : "the spool file is short"));
       pipeline->write(buffer.data(), static_cast<std::size_t>(got));
       offset += got;
       left -= static_cast<std::size_t>(got);
@@ -155,9 +156,11 @@ struct PdfDocument::Parts {
   std::string spoolBytes(const std::vector<std::uint8_t>& bytes) {
     std::size_t done = 0;
     while (done < bytes.size()) {
-      const ssize_t wrote = pwrite(spool, bytes.data() + done, bytes.size() - done, spoolEnd + static_cast<off_t>(done));
+      const ssize_t wrote =
+          pwrite(spool, bytes.data() + done, bytes.size() - done, spoolEnd + static_cast<off_t>(done));
       if (wrote < 0 && errno == EINTR) continue;
-      if (wrote <= 0) return std::string("cannot keep the page's image: ") + std::strerror(wrote < 0 ? errno : ENOSPC);
+      if (wrote <= 0)
+        return std::string("cannot keep the page's image: ") + std::strerror(wrote < 0 ? errno : ENOSPC);
       done += static_cast<std::size_t>(wrote);
     }
     return {};
@@ -193,7 +196,8 @@ std::string PdfDocument::addPage(const PdfSheet& sheet) {
     imageDictionary.replaceKey("/BitsPerComponent", QPDFObjectHandle::newInteger(1));
     imageDictionary.replaceKey("/Decode", QPDFObjectHandle::parse("[1 0]"));
     imageDictionary.replaceKey("/Interpolate", QPDFObjectHandle::newBool(false));
-    image.replaceStreamData(parts.images, QPDFObjectHandle::newName("/FlateDecode"), QPDFObjectHandle::newNull());
+    image.replaceStreamData(parts.images, QPDFObjectHandle::newName("/FlateDecode"),
+                            QPDFObjectHandle::newNull());
     parts.images->add(image.getObjGen(), extent);
 
     // The image's pixels are whole pixels at the sheet's resolution from the
@@ -209,7 +213,7 @@ std::string PdfDocument::addPage(const PdfSheet& sheet) {
     QPDFObjectHandle page = pdf.makeIndirectObject(QPDFObjectHandle::newDictionary());
     page.replaceKey("/Type", QPDFObjectHandle::newName("/Page"));
     page.replaceKey("/MediaBox", QPDFObjectHandle::parse("[0 0 " + number(points.width) + " " +
-                                                          number(points.height) + "]"));
+                                                         number(points.height) + "]"));
     QPDFObjectHandle xObjects = QPDFObjectHandle::newDictionary();
     xObjects.replaceKey("/Sheet", image);
     QPDFObjectHandle resources = QPDFObjectHandle::newDictionary();

@@ -15,9 +15,9 @@ namespace tarn::view {
 struct PdfSheet {
   Paper paper = Paper::letter;
   int dotsPerInch = 300;
-  int imageWidth = 0;   // pixels
-  int imageHeight = 0;  // pixels
-  int rotation = 0;     // degrees clockwise the page is shown turned: 0 or 90
+  int imageWidth = 0;                    // pixels
+  int imageHeight = 0;                   // pixels
+  int rotation = 0;                      // degrees clockwise the page is shown turned: 0 or 90
   std::vector<std::uint8_t> flateImage;  // the packed rows, 1 for black, deflated
 };
 

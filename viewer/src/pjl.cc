@@ -44,9 +44,10 @@ std::optional<std::string> valueOf(const std::vector<std::string>& command, std:
 }  // namespace
 
 std::size_t findUniversalExit(std::span<const std::uint8_t> stream, std::size_t from) {
-  const auto found = std::search(stream.begin() + static_cast<std::ptrdiff_t>(std::min(from, stream.size())),
-                                 stream.end(), universalExit.begin(), universalExit.end(),
-                                 [](std::uint8_t byte, char wanted) { return byte == static_cast<std::uint8_t>(wanted); });
+  const auto found =
+      std::search(stream.begin() + static_cast<std::ptrdiff_t>(std::min(from, stream.size())), stream.end(),
+                  universalExit.begin(), universalExit.end(),
+                  [](std::uint8_t byte, char wanted) { return byte == static_cast<std::uint8_t>(wanted); });
   return static_cast<std::size_t>(found - stream.begin());
 }
 

@@ -32,14 +32,15 @@ void turnedRow(const RasterPage& page, int y, std::vector<png_byte>& line) {
   const int imageWidth = page.height();
   for (int x = 0; x < imageWidth; ++x) {
     const std::uint8_t source = page.row(page.height() - 1 - x)[sourceByte];
-    if ((source >> sourceShift) & 1) line[static_cast<std::size_t>(x) / 8] |= static_cast<png_byte>(0x80u >> (x % 8));
+    if ((source >> sourceShift) & 1)
+      line[static_cast<std::size_t>(x) / 8] |= static_cast<png_byte>(0x80u >> (x % 8));
   }
 }
 
 // libpng reports failure by a long jump back into encodeRows; nothing with a
 // destructor lives between the jump and its target.
-bool encodeRows(const RasterPage& page, ImageTurn turn, std::vector<std::uint8_t>& png, std::vector<png_byte>& line,
-                std::string& problem) {
+bool encodeRows(const RasterPage& page, ImageTurn turn, std::vector<std::uint8_t>& png,
+                std::vector<png_byte>& line, std::string& problem) {
   png_structp writer = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   if (writer == nullptr) {
     problem = "out of memory";
@@ -65,7 +66,8 @@ bool encodeRows(const RasterPage& page, ImageTurn turn, std::vector<std::uint8_t
   const int imageWidth = turned ? page.height() : page.width();
   const int imageHeight = turned ? page.width() : page.height();
   png_set_IHDR(writer, info, static_cast<png_uint_32>(imageWidth), static_cast<png_uint_32>(imageHeight), 1,
-               PNG_COLOR_TYPE_GRAY, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+               PNG_COLOR_TYPE_GRAY, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+               PNG_FILTER_TYPE_DEFAULT);
   const auto perMetre = static_cast<png_uint_32>(page.dotsPerInch() / metresPerInch + 0.5);
   png_set_pHYs(writer, info, perMetre, perMetre, PNG_RESOLUTION_METER);
   png_write_info(writer, info);
@@ -103,7 +105,8 @@ std::string writeWholeFile(const std::string& path, const std::vector<std::uint8
   const int writeError = errno;
   const bool closed = std::fclose(file) == 0;
   if (written && closed) return {};
-  const std::string problem = std::strerror(!written && writeError != 0 ? writeError : (errno != 0 ? errno : EIO));
+  const std::string problem =
+      std::strerror(!written && writeError != 0 ? writeError : (errno != 0 ? errno : EIO));
   std::remove(path.c_str());
   return problem;
 }

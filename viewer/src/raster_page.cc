@@ -22,7 +22,8 @@ void fillRun(std::uint8_t* line, int left, int right) {
     return;
   }
   line[firstByte] |= bitRange(left % 8, 8);
-  if (lastByte > firstByte + 1) std::memset(line + firstByte + 1, 0xFF, static_cast<std::size_t>(lastByte - firstByte - 1));
+  if (lastByte > firstByte + 1)
+    std::memset(line + firstByte + 1, 0xFF, static_cast<std::size_t>(lastByte - firstByte - 1));
   line[lastByte] |= bitRange(0, right - lastByte * 8);
 }
 

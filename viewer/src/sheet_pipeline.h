@@ -34,7 +34,7 @@ struct SheetWork {
 // worker everything runs on the calling thread, one sheet at a time.
 class SheetPipeline {
  public:
-  using Encode = std::function<void(SheetWork&)>;  // on a worker; must not touch shared state
+  using Encode = std::function<void(SheetWork&)>;   // on a worker; must not touch shared state
   using Deliver = std::function<bool(SheetWork&)>;  // on the submitting thread; false stops the job
 
   SheetPipeline(int workers, Encode encode, Deliver deliver);

@@ -96,7 +96,9 @@ void Interpreter::printWithBuiltinFont(int code, const FontSelection& selection)
   if (!placeCharacter()) return;
   pageMarked_ = true;
   const int dotsPerInch = settings_.dotsPerInch;
-  const auto pixels = [&](Units length) { return static_cast<int>((length * dotsPerInch + unitsPerInch / 2) / unitsPerInch); };
+  const auto pixels = [&](Units length) {
+    return static_cast<int>((length * dotsPerInch + unitsPerInch / 2) / unitsPerInch);
+  };
   // The cell spans the whole line, from 3/4 VMI above the baseline to 1/4
   // below, so that box lines of neighbouring lines meet.
   const CellSize cell{pixels(selection.builtinPitch), pixels(state_.verticalMotionIndex),

@@ -51,8 +51,8 @@ std::string jobName(const std::string& path) {
 
 std::string sheetDescription(const SheetWork& work) {
   return std::string(paperName(work.geometry.paper())) + ", " +
-         std::string(orientationName(work.geometry.orientation())) + ", " + std::to_string(work.page.dotsPerInch()) +
-         " dpi";
+         std::string(orientationName(work.geometry.orientation())) + ", " +
+         std::to_string(work.page.dotsPerInch()) + " dpi";
 }
 
 // Hands each sheet the printer ejects to the pipeline, with what went wrong
@@ -66,8 +66,8 @@ class PipelineSheets final : public SheetSink {
     return pipeline_.submit(sheetNumber, page, geometry, report.lines(sheetNumber), {});
   }
 
-  bool onSheetToDraw(int sheetNumber, const RasterPage& page, const PageGeometry& geometry, const SheetReport& report,
-                     std::span<const GlyphPlacement> glyphs) override {
+  bool onSheetToDraw(int sheetNumber, const RasterPage& page, const PageGeometry& geometry,
+                     const SheetReport& report, std::span<const GlyphPlacement> glyphs) override {
     return pipeline_.submit(sheetNumber, page, geometry, report.lines(sheetNumber), glyphs);
   }
 
@@ -89,8 +89,9 @@ int viewJob(const ViewOptions& options, std::ostream& messages) {
   std::vector<std::uint8_t> stream;
   std::string problem;
   if (!readJob(options.inputPath, stream, problem)) {
-    messages << prefix << "cannot read " << (options.inputPath == standardInputName ? "standard input" : options.inputPath)
-             << ": " << problem << '\n';
+    messages << prefix << "cannot read "
+             << (options.inputPath == standardInputName ? "standard input" : options.inputPath) << ": "
+             << problem << '\n';
     return exitFileProblem;
   }
   BuiltinFont builtinFont(options.fontPath.empty() ? defaultBuiltinFontPath() : options.fontPath);
@@ -127,8 +128,8 @@ int viewJob(const ViewOptions& options, std::ostream& messages) {
         failed = true;
         return false;
       }
-      messages << prefix << "sheet " << work.sheetNumber << ": page " << document.pageCount() << " of " << pattern
-               << " (" << sheetDescription(work) << ")\n";
+      messages << prefix << "sheet " << work.sheetNumber << ": page " << document.pageCount() << " of "
+               << pattern << " (" << sheetDescription(work) << ")\n";
       return true;
     }
     const std::string path = sheetFileName(pattern, work.sheetNumber);
@@ -138,14 +139,15 @@ int viewJob(const ViewOptions& options, std::ostream& messages) {
       failed = true;
       return false;
     }
-    messages << prefix << "sheet " << work.sheetNumber << ": " << path << " (" << sheetDescription(work) << ")\n";
+    messages << prefix << "sheet " << work.sheetNumber << ": " << path << " (" << sheetDescription(work)
+             << ")\n";
     return true;
   };
 
   SheetPipeline pipeline(workerCount(options), encode, deliver);
   PipelineSheets sheets(pipeline);
-  Interpreter printer(PrinterSettings{options.paper, options.dotsPerInch, options.paperGiven, true}, builtinFont,
-                      sheets);
+  Interpreter printer(PrinterSettings{options.paper, options.dotsPerInch, options.paperGiven, true},
+                      builtinFont, sheets);
   printer.run(stream);
   pipeline.finish();
   if (failed) return exitFileProblem;
@@ -160,7 +162,8 @@ int viewJob(const ViewOptions& options, std::ostream& messages) {
       messages << prefix << "cannot write " << pattern << ": " << refused << '\n';
       return exitFileProblem;
     }
-    messages << prefix << pattern << ": " << document.pageCount() << (document.pageCount() == 1 ? " page\n" : " pages\n");
+    messages << prefix << pattern << ": " << document.pageCount()
+             << (document.pageCount() == 1 ? " page\n" : " pages\n");
   }
   return exitSuccess;
 }

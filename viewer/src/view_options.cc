@@ -22,7 +22,8 @@ bool endsWithPdf(std::string_view name) {
   if (name.size() <= extension.size()) return false;
   const std::string_view end = name.substr(name.size() - extension.size());
   for (std::size_t index = 0; index < extension.size(); ++index) {
-    const char lower = end[index] >= 'A' && end[index] <= 'Z' ? static_cast<char>(end[index] - 'A' + 'a') : end[index];
+    const char lower =
+        end[index] >= 'A' && end[index] <= 'Z' ? static_cast<char>(end[index] - 'A' + 'a') : end[index];
     if (lower != extension[index]) return false;
   }
   return true;
@@ -33,7 +34,8 @@ bool endsWithPdf(std::string_view name) {
 bool writesPdf(const ViewOptions& options) { return endsWithPdf(options.outputPattern); }
 
 std::string_view usageText() {
-  return "usage: tarn-view [-r DPI] [--paper letter|a4] [-o PATTERN|NAME.pdf] [--upright] [-j N] [--font FILE] JOB.pcl|-\n"
+  return "usage: tarn-view [-r DPI] [--paper letter|a4] [-o PATTERN|NAME.pdf] [--upright] [-j N] [--font "
+         "FILE] JOB.pcl|-\n"
          "  Draws each sheet a PCL printer would print from JOB.pcl (- reads standard input)\n"
          "  as a PNG file, or all of them as the pages of one PDF file.\n"
          "  -r DPI           resolution of the images, 25..1200 (default 300)\n"
@@ -73,7 +75,8 @@ std::variant<ViewOptions, std::string> parseViewArguments(std::span<const std::s
       }
       options.paperGiven = true;
     } else if (argument == "-o" || argument == "--output") {
-      if (!value(given) || given.empty()) return std::string("option ") + std::string(argument) + " needs a value";
+      if (!value(given) || given.empty())
+        return std::string("option ") + std::string(argument) + " needs a value";
       options.outputPattern = given;
     } else if (argument == "-j" || argument == "--jobs") {
       if (!value(given)) return std::string("option ") + std::string(argument) + " needs a value";

@@ -42,8 +42,8 @@ inline Bitmap readPbm(const std::string& path) {
   Bitmap result;
   std::size_t at = 0;
   const auto skipBlanks = [&] {
-    while (at < bytes.size() && (bytes[at] == ' ' || bytes[at] == '\n' || bytes[at] == '\r' || bytes[at] == '\t' ||
-                                 bytes[at] == '#')) {
+    while (at < bytes.size() && (bytes[at] == ' ' || bytes[at] == '\n' || bytes[at] == '\r' ||
+                                 bytes[at] == '\t' || bytes[at] == '#')) {
       if (bytes[at] == '#') {
         while (at < bytes.size() && bytes[at] != '\n') ++at;
       } else {
@@ -54,7 +54,8 @@ inline Bitmap readPbm(const std::string& path) {
   const auto number = [&] {
     skipBlanks();
     int value = 0;
-    while (at < bytes.size() && bytes[at] >= '0' && bytes[at] <= '9') value = value * 10 + (bytes[at++] - '0');
+    while (at < bytes.size() && bytes[at] >= '0' && bytes[at] <= '9')
+      value = value * 10 + (bytes[at++] - '0');
     return value;
   };
   if (bytes.compare(0, 2, "P4") != 0) return result;

@@ -47,8 +47,8 @@ std::string pjl(const std::string& command) { return "@PJL " + command + "\r\n";
 
 // The stream as a print queue wraps it for a printer loaded with `paper`.
 std::string pjlWrapped(const std::string& stream, const std::string& paper) {
-  return uel + pjl("JOB NAME=\"notes\"") + pjl("SET PAPER=" + paper) + pjl("ENTER LANGUAGE=PCL") + stream + uel +
-         pjl("EOJ NAME=\"notes\"") + uel;
+  return uel + pjl("JOB NAME=\"notes\"") + pjl("SET PAPER=" + paper) + pjl("ENTER LANGUAGE=PCL") + stream +
+         uel + pjl("EOJ NAME=\"notes\"") + uel;
 }
 
 struct PageInfo {
@@ -65,11 +65,14 @@ std::vector<PageInfo> pdfPages(const std::string& path) {
   std::vector<PageInfo> pages(static_cast<std::size_t>(count));
   const auto info = runCommand({"pdfinfo", "-f", "1", "-l", std::to_string(count), path});
   const std::regex line("Page +([0-9]+) (size|rot): +([^\n]*)");
-  for (auto at = std::sregex_iterator(info.output.begin(), info.output.end(), line); at != std::sregex_iterator(); ++at) {
+  for (auto at = std::sregex_iterator(info.output.begin(), info.output.end(), line);
+       at != std::sregex_iterator(); ++at) {
     const std::size_t page = std::stoul((*at)[1]) - 1;
     if (page >= pages.size()) continue;
-    if ((*at)[2] == "size") pages[page].size = (*at)[3];
-    else pages[page].rotation = std::stoi((*at)[3]);
+    if ((*at)[2] == "size")
+      pages[page].size = (*at)[3];
+    else
+      pages[page].rotation = std::stoi((*at)[3]);
   }
   return pages;
 }
@@ -91,13 +94,13 @@ class Output : public ::testing::Test {
     const std::string pageNumber = std::to_string(page);
     const std::string resolution = std::to_string(dotsPerInch);
     if (renderer == Renderer::splash) {
-      const auto drawn = runCommand({"pdftoppm", "-r", resolution, "-mono", "-singlefile", "-f", pageNumber, "-l",
-                                     pageNumber, pdf, base});
+      const auto drawn = runCommand({"pdftoppm", "-r", resolution, "-mono", "-singlefile", "-f", pageNumber,
+                                     "-l", pageNumber, pdf, base});
       EXPECT_EQ(drawn.status, 0) << drawn.output;
       return testing::readPbm(base + ".pbm");
     }
-    const auto drawn = runCommand({"pdftocairo", "-png", "-gray", "-r", resolution, "-singlefile", "-f", pageNumber,
-                                   "-l", pageNumber, pdf, base});
+    const auto drawn = runCommand({"pdftocairo", "-png", "-gray", "-r", resolution, "-singlefile", "-f",
+                                   pageNumber, "-l", pageNumber, pdf, base});
     EXPECT_EQ(drawn.status, 0) << drawn.output;
     return testing::readPngBitmap(base + ".png");
   }
@@ -139,7 +142,8 @@ TEST_F(Output, PdfPagesHaveTheDotsOfThePngSheets) {
     ASSERT_EQ(pdf.status, 0) << pdf.output;
     const auto png = runCommand(toPng);
     ASSERT_EQ(png.status, 0) << png.output;
-    EXPECT_NE(pdf.output.find("tarn-view: " + path("job.pdf") + ": 2 pages\n"), std::string::npos) << pdf.output;
+    EXPECT_NE(pdf.output.find("tarn-view: " + path("job.pdf") + ": 2 pages\n"), std::string::npos)
+        << pdf.output;
 
     const std::vector<PageInfo> pages = pdfPages(path("job.pdf"));
     ASSERT_EQ(pages.size(), static_cast<std::size_t>(sheets));
@@ -193,8 +197,8 @@ TEST_F(Output, PdfImagesAreOneBitAndCompressed) {
   // page, the sheet's toner, in no special encoding...
   const std::regex image("\n +[0-9]+ +[0-9]+ +stencil +2550 +3300 +- +1 +1 +image +no ");
   long count = 0;
-  for (auto at = std::sregex_iterator(images.output.begin(), images.output.end(), image); at != std::sregex_iterator();
-       ++at) {
+  for (auto at = std::sregex_iterator(images.output.begin(), images.output.end(), image);
+       at != std::sregex_iterator(); ++at) {
     ++count;
   }
   EXPECT_EQ(count, 2) << images.output;
@@ -213,7 +217,8 @@ TEST_F(Output, PdfImagesAreOneBitAndCompressed) {
 TEST_F(Output, WorkersGiveTheSameFilesAsOne) {
   testing::writeFile(path("job.pcl"), textJob("", 12) + escape("&l1O") + textJob("", 5));
   const auto one = runCommand({viewer, "-j", "1", "--upright", "-o", path("one-%d.png"), path("job.pcl")});
-  const auto eight = runCommand({viewer, "-j", "8", "--upright", "-o", path("eight-%d.png"), path("job.pcl")});
+  const auto eight =
+      runCommand({viewer, "-j", "8", "--upright", "-o", path("eight-%d.png"), path("job.pcl")});
   ASSERT_EQ(one.status, 0) << one.output;
   ASSERT_EQ(eight.status, 0) << eight.output;
   // The messages come in sheet order whatever the workers do.
@@ -238,22 +243,23 @@ TEST_F(Output, ReadsTheJobFromAPipe) {
   testing::writeFile(path("job.pcl"), job);
   ASSERT_EQ(runCommand({viewer, "-o", path("file.pdf"), path("job.pcl")}).status, 0);
   const auto piped = runCommand({"sh", "-c",
-                                 "cat " + testing::quoted(path("job.pcl")) + " | " + testing::quoted(viewer) + " -o " +
-                                     testing::quoted(path("pipe.pdf")) + " -"});
+                                 "cat " + testing::quoted(path("job.pcl")) + " | " + testing::quoted(viewer) +
+                                     " -o " + testing::quoted(path("pipe.pdf")) + " -"});
   ASSERT_EQ(piped.status, 0) << piped.output;
   EXPECT_EQ(piped.output, "tarn-view: sheet 1: page 1 of " + path("pipe.pdf") + " (A4, portrait, 300 dpi)\n" +
-                              "tarn-view: sheet 2: page 2 of " + path("pipe.pdf") + " (A4, portrait, 300 dpi)\n" +
-                              "tarn-view: " + path("pipe.pdf") + ": 2 pages\n");
+                              "tarn-view: sheet 2: page 2 of " + path("pipe.pdf") +
+                              " (A4, portrait, 300 dpi)\n" + "tarn-view: " + path("pipe.pdf") +
+                              ": 2 pages\n");
   EXPECT_TRUE(readFile(path("pipe.pdf")) == readFile(path("file.pdf")));
 
   const auto pngs = runCommand({"sh", "-c",
-                                "cat " + testing::quoted(path("job.pcl")) + " | " + testing::quoted(viewer) + " -o " +
-                                    testing::quoted(path("pipe-%d.png")) + " -"});
+                                "cat " + testing::quoted(path("job.pcl")) + " | " + testing::quoted(viewer) +
+                                    " -o " + testing::quoted(path("pipe-%d.png")) + " -"});
   ASSERT_EQ(pngs.status, 0) << pngs.output;
   EXPECT_TRUE(fileExists(path("pipe-2.png")));
 
-  const auto empty = runCommand({"sh", "-c", testing::quoted(viewer) + " -o " + testing::quoted(path("none.pdf")) +
-                                                 " - < /dev/null"});
+  const auto empty = runCommand(
+      {"sh", "-c", testing::quoted(viewer) + " -o " + testing::quoted(path("none.pdf")) + " - < /dev/null"});
   EXPECT_EQ(empty.status, 0);
   EXPECT_EQ(empty.output, "tarn-view: the job on standard input prints no sheet; " + path("none.pdf") +
                               " is not written\n");
@@ -264,8 +270,8 @@ TEST_F(Output, JobWithoutSheetsWritesNoPdf) {
   testing::writeFile(path("job.pcl"), escape("E") + escape("&l1O") + escape("E"));
   const auto result = runCommand({viewer, "-o", path("job.pdf"), path("job.pcl")});
   EXPECT_EQ(result.status, 0);
-  EXPECT_EQ(result.output, "tarn-view: " + path("job.pcl") + " prints no sheet; " + path("job.pdf") +
-                               " is not written\n");
+  EXPECT_EQ(result.output,
+            "tarn-view: " + path("job.pcl") + " prints no sheet; " + path("job.pdf") + " is not written\n");
   EXPECT_FALSE(fileExists(path("job.pdf")));
 }
 
@@ -275,9 +281,11 @@ TEST_F(Output, SaysWhenThePdfCannotBeWritten) {
   const auto result = runCommand({viewer, "-o", unwritable, path("job.pcl")});
   EXPECT_EQ(result.status, 1);
   // The sheet's own report still comes first, on standard error.
-  EXPECT_EQ(result.output, "tarn-view: sheet 1: 5 copies asked for; each sheet is drawn once\n"
-                           "tarn-view: sheet 1: page 1 of " + unwritable + " (Letter, portrait, 300 dpi)\n" +
-                               "tarn-view: cannot write " + unwritable + ": No such file or directory\n");
+  EXPECT_EQ(result.output,
+            "tarn-view: sheet 1: 5 copies asked for; each sheet is drawn once\n"
+            "tarn-view: sheet 1: page 1 of " +
+                unwritable + " (Letter, portrait, 300 dpi)\n" + "tarn-view: cannot write " + unwritable +
+                ": No such file or directory\n");
   EXPECT_FALSE(fileExists(unwritable));
 }
 
@@ -305,8 +313,8 @@ TEST_F(Output, PjlWrappedJobPreviewsAsItPrints) {
     wrapped.insert(wrapped.end(), pjlCase.options.begin(), pjlCase.options.end());
     wrapped.push_back(path("wrapped.pcl"));
     const auto fromWrapped = runCommand(wrapped);
-    const auto fromPlain =
-        runCommand({viewer, "--paper", pjlCase.paperOfPlainStream, "-o", path("plain-%d.png"), path("plain.pcl")});
+    const auto fromPlain = runCommand(
+        {viewer, "--paper", pjlCase.paperOfPlainStream, "-o", path("plain-%d.png"), path("plain.pcl")});
     ASSERT_EQ(fromWrapped.status, 0) << fromWrapped.output;
     ASSERT_EQ(fromPlain.status, 0) << fromPlain.output;
     EXPECT_EQ(std::regex_replace(fromWrapped.output, std::regex("wrapped-"), "plain-"), fromPlain.output);
@@ -334,7 +342,8 @@ bool tarnWithFonts() {
 TEST_F(Output, TarnStreamInPjlPreviewsAsA4) {
   if (!tarnWithFonts()) GTEST_SKIP() << "tarn and its soft fonts are not built: " << tarnBinary();
   std::string text;
-  for (int line = 1; line <= 70; ++line) text += "\x8f\xe0\xa8\xa2\xa5\xe2, line " + std::to_string(line) + " \xb3\r\n";
+  for (int line = 1; line <= 70; ++line)
+    text += "\x8f\xe0\xa8\xa2\xa5\xe2, line " + std::to_string(line) + " \xb3\r\n";
   testing::writeFile(path("notes.txt"), text);
   const auto printed =
       runCommand({tarnBinary(), path("notes.txt")}, "TARN_PRINTER=" + testing::quoted(path("stream.pcl")));
@@ -345,9 +354,11 @@ TEST_F(Output, TarnStreamInPjlPreviewsAsA4) {
 
   const auto queued = runCommand({viewer, "-o", path("queued.pdf"), path("queued.pcl")});
   const auto plain = runCommand({viewer, "--paper", "a4", "-o", path("plain.pdf"), path("stream.pcl")});
-  const auto overridden = runCommand({viewer, "--paper", "letter", "-o", path("letter.pdf"), path("queued.pcl")});
+  const auto overridden =
+      runCommand({viewer, "--paper", "letter", "-o", path("letter.pdf"), path("queued.pcl")});
   const auto plainLetter = runCommand({viewer, "-o", path("plain-letter.pdf"), path("stream.pcl")});
-  for (const auto* result : {&queued, &plain, &overridden, &plainLetter}) ASSERT_EQ(result->status, 0) << result->output;
+  for (const auto* result : {&queued, &plain, &overridden, &plainLetter})
+    ASSERT_EQ(result->status, 0) << result->output;
   EXPECT_NE(queued.output.find("(A4, portrait, 300 dpi)"), std::string::npos) << queued.output;
   EXPECT_EQ(queued.output.find("skipped"), std::string::npos) << queued.output;
   EXPECT_TRUE(readFile(path("queued.pdf")) == readFile(path("plain.pdf")));
@@ -361,10 +372,12 @@ TEST_F(Output, TarnPrintsIntoThePreviewThroughAPipe) {
   std::string text;
   for (int line = 1; line <= 100; ++line) text += "\x8f\xe0\xa8\xa2\xa5\xe2 " + std::to_string(line) + "\r\n";
   testing::writeFile(path("notes.txt"), text);
-  const auto piped = runCommand({tarnBinary(), path("notes.txt")},
-                                "TARN_PRINTER=" + testing::quoted("|" + viewer + " -o " + path("piped.pdf") + " -"));
+  const auto piped =
+      runCommand({tarnBinary(), path("notes.txt")},
+                 "TARN_PRINTER=" + testing::quoted("|" + viewer + " -o " + path("piped.pdf") + " -"));
   ASSERT_EQ(piped.status, 0) << piped.output;
-  ASSERT_EQ(runCommand({tarnBinary(), path("notes.txt")}, "TARN_PRINTER=" + testing::quoted(path("job.pcl"))).status,
+  ASSERT_EQ(runCommand({tarnBinary(), path("notes.txt")}, "TARN_PRINTER=" + testing::quoted(path("job.pcl")))
+                .status,
             0);
   ASSERT_EQ(runCommand({viewer, "-o", path("captured.pdf"), path("job.pcl")}).status, 0);
   const std::string captured = readFile(path("captured.pdf"));
