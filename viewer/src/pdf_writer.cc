@@ -133,6 +133,9 @@ struct PdfDocument::Parts {
   int spool = -1;
   off_t spoolEnd = 0;
   std::shared_ptr<SpooledImages> images;
+  // Pages of one paper and resolution draw their image alike: they share
+  // the one line that does it.
+  std::map<std::string, QPDFObjectHandle> drawings;
   int pages = 0;
 
   ~Parts() {
@@ -208,7 +211,9 @@ std::string PdfDocument::addPage(const PdfSheet& sheet) {
     const double height = sheet.imageHeight * pointsPerInch / sheet.dotsPerInch;
     const std::string drawing = "q " + number(width) + " 0 0 " + number(height) + " 0 " +
                                 number(points.height - height) + " cm /Sheet Do Q\n";
-    QPDFObjectHandle contents = QPDFObjectHandle::newStream(&pdf, drawing);
+    auto [known, added] = parts.drawings.try_emplace(drawing);
+    if (added) known->second = QPDFObjectHandle::newStream(&pdf, drawing);
+    const QPDFObjectHandle contents = known->second;
 
     QPDFObjectHandle page = pdf.makeIndirectObject(QPDFObjectHandle::newDictionary());
     page.replaceKey("/Type", QPDFObjectHandle::newName("/Page"));
