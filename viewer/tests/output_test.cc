@@ -366,6 +366,45 @@ TEST_F(Output, TarnStreamInPjlPreviewsAsA4) {
   EXPECT_FALSE(readFile(path("letter.pdf")) == readFile(path("queued.pdf")));
 }
 
+// Two tarn jobs back to back: the second downloads its fonts again while
+// sheets of the first may still be drawn on the workers.
+TEST_F(Output, WorkersAgreeWhenTheFontsChangeBetweenSheets) {
+  if (!tarnWithFonts()) GTEST_SKIP() << "tarn and its soft fonts are not built: " << tarnBinary();
+  std::string text;
+  for (int line = 1; line <= 130; ++line)
+    text += "\x8f\xe0\xa8\xa2\xa5\xe2 \xda\xc4\xbf " + std::to_string(line) + "\r\n";
+  testing::writeFile(path("notes.txt"), text);
+  std::string jobs;
+  for (const char* orientation : {"-op", "-ol"}) {
+    const auto printed = runCommand({tarnBinary(), "-fC", orientation, path("notes.txt")},
+                                    "TARN_PRINTER=" + testing::quoted(path("one.pcl")));
+    ASSERT_EQ(printed.status, 0) << printed.output;
+    jobs += readFile(path("one.pcl"));
+  }
+  testing::writeFile(path("jobs.pcl"), jobs);
+  ASSERT_EQ(runCommand({viewer, "-j", "1", "-o", path("one.pdf"), path("jobs.pcl")}).status, 0);
+  ASSERT_EQ(runCommand({viewer, "-j", "8", "-o", path("eight.pdf"), path("jobs.pcl")}).status, 0);
+  EXPECT_TRUE(readFile(path("one.pdf")) == readFile(path("eight.pdf")));
+
+  // And the sheets are those the printer draws glyph by glyph as they come.
+  ASSERT_EQ(runCommand({viewer, "-j", "8", "-o", path("sheet-%d.png"), path("jobs.pcl")}).status, 0);
+  const auto sheets = testing::render(jobs);
+  ASSERT_GE(sheets.size(), 4u);
+  for (std::size_t sheet = 0; sheet < sheets.size(); ++sheet) {
+    SCOPED_TRACE(sheet + 1);
+    const Bitmap drawn = testing::readPngBitmap(path("sheet-" + std::to_string(sheet + 1) + ".png"));
+    const RasterPage& page = sheets[sheet].page;
+    ASSERT_EQ(drawn.width, page.width());
+    ASSERT_EQ(drawn.height, page.height());
+    long differing = 0;
+    for (int y = 0; y < page.height(); ++y) {
+      for (int x = 0; x < page.width(); ++x) differing += drawn.at(x, y) != page.black(x, y) ? 1 : 0;
+    }
+    EXPECT_EQ(differing, 0);
+  }
+  EXPECT_FALSE(fileExists(path("sheet-" + std::to_string(sheets.size() + 1) + ".png")));
+}
+
 // The pipe printer of tarn feeding tarn-view, with no capture file between.
 TEST_F(Output, TarnPrintsIntoThePreviewThroughAPipe) {
   if (!tarnWithFonts()) GTEST_SKIP() << "tarn and its soft fonts are not built: " << tarnBinary();
