@@ -10,9 +10,11 @@ build_packages=(
   dpkg-dev                    # scripts/make-deb.sh
   libfreetype-dev fonts-freefont-ttf  # the font builder renders GNU FreeMono
   libpng-dev                  # tarn-view writes PNG
+  libqpdf-dev zlib1g-dev      # tarn-view writes PDF
 )
 test_packages=(
   libgtest-dev                # the test suite
+  poppler-utils               # the tests read tarn-view's PDF back
   tesseract-ocr tesseract-ocr-rus tesseract-ocr-eng  # the tests read printed sheets back
   lintian                     # the package check
   clang libclang-rt-14-dev    # fuzzing with libFuzzer

@@ -48,7 +48,16 @@ bool Interpreter::placeCharacter() {
 }
 
 void Interpreter::drawAtCursor(const Glyph& glyph) {
-  const DrawOutcome outcome = drawGlyph(*page_, geometry_, glyph, state_.cursorX, state_.cursorY);
+  DrawOutcome outcome;
+  if (settings_.deferDrawing) {
+    // The glyph must stay put until its sheet is drawn: a soft font's are
+    // drawn before they change (glyphsWillChange), and the built-in font
+    // keeps each glyph in its place in its cache for as long as it lives.
+    outcome = glyphOutcome(geometry_, glyph, state_.cursorX, state_.cursorY);
+    pendingGlyphs_.push_back({&glyph, state_.cursorX, state_.cursorY});
+  } else {
+    outcome = drawGlyph(*page_, geometry_, glyph, state_.cursorX, state_.cursorY);
+  }
   if (outcome.clippedAtLogicalPage || outcome.outsidePrintableArea) {
     report_.outsidePrintableArea(state_.cursorX, state_.cursorY);
   }
