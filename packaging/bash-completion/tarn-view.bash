@@ -1,6 +1,6 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Bash completion for tarn-view: options with a value take it as the next
-# word; the one other word is the captured job file.
+# word; the one other word is the captured job file (or - for standard input).
 
 _tarn_view() {
   local cur=${COMP_WORDS[COMP_CWORD]}
@@ -14,12 +14,16 @@ _tarn_view() {
       COMPREPLY=($(compgen -W "letter a4" -- "$cur"))
       return 0
       ;;
+    -j | --jobs)
+      COMPREPLY=() # a number of sheets encoded at once
+      return 0
+      ;;
   esac
   case $previous in
-    -o | --output | --font) ;; # an image name pattern or a font file: file names
+    -o | --output | --font) ;; # an image name pattern, a PDF file or a font file: file names
     *)
       if [[ $cur == -* ]]; then
-        COMPREPLY=($(compgen -W "-r --paper -o --upright --font --help" -- "$cur"))
+        COMPREPLY=($(compgen -W "-r --paper -o --upright -j --font --help" -- "$cur"))
         return 0
       fi
       ;;

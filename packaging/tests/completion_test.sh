@@ -53,7 +53,9 @@ check _tarn $'examples\njob.pcl\nnotes.txt\ntwo words.txt' tarn -ol ''
 check _tarn_view $'letter\na4' tarn-view --paper ''
 check _tarn_view 'a4' tarn-view job.pcl --paper a
 check _tarn_view $'--paper' tarn-view --pa
-check _tarn_view $'-r\n--paper\n-o\n--upright\n--font\n--help' tarn-view -
+check _tarn_view $'-r\n--paper\n-o\n--upright\n-j\n--font\n--help' tarn-view -
+check _tarn_view '' tarn-view -j ''
+check _tarn_view '' tarn-view job.pcl --jobs 1
 check _tarn_view $'job.pcl' tarn-view -r 150 jo
 check _tarn_view $'notes.txt' tarn-view --font no
 check _tarn_view $'150' tarn-view -r 15
