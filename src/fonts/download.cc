@@ -4,10 +4,10 @@
 #include "common/print_buffer.h"
 #include "fonts/landscape.h"
 #include "fonts/scramble.h"
-#include "job/command_line.h"
-#include "job/console.h"
-#include "job/termination.h"
 #include "printer/channel.h"
+#include "runtime/console.h"
+#include "runtime/files.h"
+#include "runtime/termination.h"
 
 namespace tarn {
 

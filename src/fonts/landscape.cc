@@ -7,9 +7,9 @@
 #include "common/control_bytes.h"
 #include "common/print_buffer.h"
 #include "fonts/download.h"
-#include "job/console.h"
-#include "job/termination.h"
 #include "printer/channel.h"
+#include "runtime/console.h"
+#include "runtime/termination.h"
 
 namespace tarn {
 

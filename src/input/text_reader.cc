@@ -6,9 +6,9 @@
 #include "common/control_bytes.h"
 #include "common/job_settings.h"
 #include "common/print_state.h"
-#include "job/console.h"
-#include "job/termination.h"
 #include "printer/channel.h"
+#include "runtime/console.h"
+#include "runtime/termination.h"
 
 namespace tarn {
 

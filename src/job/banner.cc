@@ -3,7 +3,7 @@
 #include <array>
 #include <string_view>
 
-#include "job/console.h"
+#include "runtime/console.h"
 
 namespace tarn {
 

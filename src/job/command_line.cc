@@ -4,10 +4,11 @@
 
 #include "common/job_settings.h"
 #include "job/banner.h"
-#include "job/console.h"
 #include "job/line_spacing.h"
-#include "job/termination.h"
 #include "platform/platform.h"
+#include "runtime/console.h"
+#include "runtime/files.h"
+#include "runtime/termination.h"
 
 namespace tarn {
 
@@ -51,8 +52,6 @@ DecimalValue realOptionValue(const Argument& argument) {
 char upperCase(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
 }  // namespace
-
-bool fileExists(std::string_view name) { return platform::fileExists(name); }
 
 void parseCommandLine() {
   JobSettings& settings = jobSettings;

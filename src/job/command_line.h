@@ -14,7 +14,4 @@ constexpr std::array<std::int16_t, 4> lineHeight = {50, 50, 44, 38};
 // the job with its message, before anything reaches the printer.
 void parseCommandLine();
 
-// True when a file of exactly that name can be opened for reading.
-[[nodiscard]] bool fileExists(std::string_view name);
-
 }  // namespace tarn

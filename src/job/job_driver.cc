@@ -6,10 +6,10 @@
 #include "input/text_reader.h"
 #include "job/banner.h"
 #include "job/command_line.h"
-#include "job/console.h"
+#include "job/printer_setup.h"
 #include "printer/channel.h"
-#include "printer/setup.h"
 #include "printer/translation.h"
+#include "runtime/console.h"
 
 namespace tarn {
 

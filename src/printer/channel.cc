@@ -4,8 +4,8 @@
 #include "common/job_settings.h"
 #include "common/print_buffer.h"
 #include "common/print_state.h"
-#include "job/termination.h"
 #include "platform/platform.h"
+#include "runtime/termination.h"
 
 namespace tarn {
 

@@ -8,9 +8,9 @@
 #include "common/print_state.h"
 #include "fonts/download.h"
 #include "input/text_reader.h"
-#include "job/console.h"
 #include "job/job_driver.h"
 #include "platform/platform.h"
+#include "runtime/console.h"
 
 namespace tarn::fake {
 

@@ -1,7 +1,6 @@
-#include "printer/setup.h"
-
 #include "common/job_settings.h"
 #include "common/print_state.h"
+#include "job/printer_setup.h"
 #include "job_test.h"
 
 namespace tarn::testing {

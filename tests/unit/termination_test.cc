@@ -1,11 +1,11 @@
-#include "job/termination.h"
+#include "runtime/termination.h"
 
 #include <cerrno>
 
 #include "job/banner.h"
-#include "job/console.h"
 #include "job_test.h"
 #include "platform/platform.h"
+#include "runtime/console.h"
 
 namespace tarn::testing {
 namespace {

@@ -1,9 +1,9 @@
-#include "job/termination.h"
+#include "runtime/termination.h"
 
 #include <array>
 
-#include "job/console.h"
 #include "platform/platform.h"
+#include "runtime/console.h"
 
 namespace tarn {
 

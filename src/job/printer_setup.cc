@@ -1,4 +1,4 @@
-#include "printer/setup.h"
+#include "job/printer_setup.h"
 
 #include "common/bounded_string.h"
 #include "common/job_settings.h"

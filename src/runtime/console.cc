@@ -1,7 +1,7 @@
-#include "job/console.h"
+#include "runtime/console.h"
 
-#include "job/termination.h"
 #include "platform/platform.h"
+#include "runtime/termination.h"
 
 namespace tarn {
 

@@ -1,0 +1,9 @@
+#include "runtime/files.h"
+
+#include "platform/platform.h"
+
+namespace tarn {
+
+bool fileExists(std::string_view name) { return platform::fileExists(name); }
+
+}  // namespace tarn
