@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
+#include <strings.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -115,23 +116,20 @@ OptionList queueDefaultList(const char* encoded) {
   return list;
 }
 
-// CONTENT_TYPE may carry the charset= parameter of the document's format.
+// The scheduler gives the charset= of the document's format as CHARSET, and
+// utf-8 when the format names none: so utf-8 there cannot tell a client's
+// choice from the default, and only another character set overrides the
+// queue's choice (under the default Auto, UTF-8 text is read as UTF-8 anyway).
 std::string contentCharset() {
-  const char* contentType = std::getenv("CONTENT_TYPE");
-  if (contentType == nullptr) {
+  const char* charset = std::getenv("CHARSET");
+  if (charset == nullptr) {
     return {};
   }
-  std::string_view type(contentType);
-  const std::size_t at = type.find("charset=");
-  if (at == std::string_view::npos) {
+  const std::string_view name(charset);
+  if (name.empty() || strcasecmp(charset, "utf-8") == 0 || strcasecmp(charset, "utf8") == 0) {
     return {};
   }
-  std::string_view value = type.substr(at + 8);
-  value = value.substr(0, value.find_first_of("; \t"));
-  if (value.size() >= 2 && value.front() == '"' && value.back() == '"') {
-    value = value.substr(1, value.size() - 2);
-  }
-  return std::string(value);
+  return std::string(name);
 }
 
 // tarn lies beside the filter's resolved executable, as its fonts lie beside it.
@@ -338,6 +336,7 @@ void deliverJob(const FilterJob& job, int holding, Delivery& delivery) {
       writeStreamBytes(delivery, block.data(), static_cast<std::size_t>(count), OnCancel::stop, written);
       offset += static_cast<off_t>(written);
       if (delivery.cancelled) {
+        say("INFO:", "Job cancelled; ending the stream with a printer reset");
         // On to the next cut point, then no further.
         while (!atCutPoint(delivery.position) && delivery.error == 0) {
           const ssize_t more = ::pread(holding, block.data(), block.size(), offset);
@@ -443,7 +442,7 @@ int runFilter(int argumentTotal, char** arguments) {
     return 1;
   }
   if (delivery.cancelled) {
-    say("INFO:", "Job cancelled; the printer was reset to eject the partial page");
+    say("INFO:", "Job cancelled; the printer was reset and the job ended");
     return 0;
   }
   // The page log counts sheets: each of tarn's sheets, once per copy.
