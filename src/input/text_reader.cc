@@ -6,6 +6,7 @@
 #include "common/control_bytes.h"
 #include "common/job_settings.h"
 #include "common/print_state.h"
+#include "input/text_source.h"
 #include "printer/channel.h"
 #include "runtime/console.h"
 #include "runtime/termination.h"
@@ -27,7 +28,7 @@ bool haveByte() {
     return true;
   }
   std::size_t count = 0;
-  if (const int error = platform::readFile(reader.inputFile, reader.block.data(), reader.block.size(), count);
+  if (const int error = readText(reader.inputFile, reader.block.data(), reader.block.size(), count);
       error != 0) {
     runtimeStop(error, location::inputRead, "Cannot read input file ", currentFileName(),
                 platform::errorText(error));
@@ -101,6 +102,12 @@ void readLineOfFile() {
   if (!printState.statusLineFresh) {
     endConsoleLine();
   }
+  if (textSource.replacedCharacters > 0) {
+    setTextColour(colour::cyan);
+    writeConsole(" ");
+    writeConsole(DecimalText(textSource.replacedCharacters).view());
+    writeConsoleLine(" characters had no equivalent in code page 866 and were printed as ?");
+  }
   writeConsoleLine(" The end.");
   restoreConsole();
   endProgram(0);
@@ -125,6 +132,7 @@ void openNextFile() {
     runtimeStop(error, location::inputOpen, "Cannot open input file ", name, platform::errorText(error));
   }
   ++reader.nextFileIndex;
+  startTextFile();
   reader.blockLength = 0;
   reader.blockPosition = 0;
   reader.inputOpen = true;

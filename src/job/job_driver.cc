@@ -4,6 +4,7 @@
 #include "common/job_settings.h"
 #include "common/print_state.h"
 #include "input/text_reader.h"
+#include "input/text_source.h"
 #include "job/banner.h"
 #include "job/command_line.h"
 #include "job/printer_setup.h"
@@ -29,6 +30,7 @@ void runJob() {
   startConsole();
   showBanner();
   parseCommandLine();
+  readTextSettings();
   // The descrambling seed is a constant of the font files (fonts/scramble.h).
   setupPrinter();
 

@@ -38,6 +38,9 @@ int writeStandardOutput(std::string_view text);
 // The system's own text for an error number.
 [[nodiscard]] std::string_view errorText(int error);
 
+// The value of an environment variable; empty when it is unset.
+[[nodiscard]] std::string_view environmentValue(const char* name);
+
 // ---- Console (standard error) ----
 
 // Writes the text at once, in the attribute in force. Returns 0 or errno.
@@ -73,6 +76,34 @@ int openFile(std::string_view name, FileHandle& file);
 // Reads up to size bytes; count is 0 at the end of the file.
 int readFile(FileHandle file, std::uint8_t* buffer, std::size_t size, std::size_t& count);
 int closeFile(FileHandle& file);
+
+// ---- Character sets: UTF-8 text into code page 866 ----
+
+struct CharsetConverter {
+  void* handle = nullptr;
+};
+
+enum class Transliteration {
+  none,     // a character code page 866 lacks stops the conversion
+  nearest,  // it becomes its nearest equivalent ("<<" for the guillemet), or "?"
+};
+
+enum class ConversionEnd {
+  inputUsedUp,    // every input byte is converted
+  outputFull,     // the output has no room for the next character
+  unconvertible,  // the input stands at an invalid byte or a character without equivalent
+  incomplete,     // the input ends inside a character
+};
+
+// Opens a converter from UTF-8 to code page 866. Returns 0 or errno.
+int openCharsetConverter(CharsetConverter& converter, Transliteration transliteration);
+
+// Converts from input to output, moving both pointers and counts past what
+// was converted, and says where it stopped.
+ConversionEnd convertCharset(CharsetConverter converter, const std::uint8_t*& input, std::size_t& inputLeft,
+                             std::uint8_t*& output, std::size_t& outputLeft);
+
+void closeCharsetConverter(CharsetConverter& converter);
 
 // ---- Printer 0 ----
 

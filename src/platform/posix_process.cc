@@ -101,4 +101,9 @@ int writeStandardOutput(std::string_view text) {
 
 std::string_view errorText(int error) { return std::strerror(error); }
 
+std::string_view environmentValue(const char* name) {
+  const char* value = std::getenv(name);
+  return value == nullptr ? std::string_view{} : std::string_view(value);
+}
+
 }  // namespace tarn::platform

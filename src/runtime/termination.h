@@ -23,6 +23,7 @@ constexpr ErrorLocation printerFinish{0x0002, 0x0030};
 constexpr ErrorLocation inputOpen{0x0003, 0x0010};
 constexpr ErrorLocation inputRead{0x0003, 0x0020};
 constexpr ErrorLocation inputClose{0x0003, 0x0030};
+constexpr ErrorLocation inputConvert{0x0003, 0x0040};
 constexpr ErrorLocation fontOpen{0x0004, 0x0010};
 constexpr ErrorLocation fontRead{0x0004, 0x0020};
 constexpr ErrorLocation fontClose{0x0004, 0x0030};

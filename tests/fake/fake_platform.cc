@@ -8,6 +8,7 @@
 #include "common/print_state.h"
 #include "fonts/download.h"
 #include "input/text_reader.h"
+#include "input/text_source.h"
 #include "job/job_driver.h"
 #include "platform/platform.h"
 #include "runtime/console.h"
@@ -38,6 +39,9 @@ void reset() {
   printState = PrintState{};
   fontStream = FontStream{};
   textReader = TextReader{};
+  platform::closeCharsetConverter(textSource.exactConverter);
+  platform::closeCharsetConverter(textSource.nearestConverter);
+  textSource = TextSource{};
   savedConsoleColour = 0x07;
 }
 
@@ -109,6 +113,11 @@ int writeStandardOutput(std::string_view text) {
 }
 
 std::string_view errorText(int error) { return std::strerror(error); }
+
+std::string_view environmentValue(const char* name) {
+  const auto value = theWorld.environment.find(name);
+  return value == theWorld.environment.end() ? std::string_view{} : std::string_view(value->second);
+}
 
 int consoleWrite(std::string_view text) {
   if (!theWorld.console.empty() && theWorld.console.back().attribute == theWorld.attribute) {

@@ -26,6 +26,7 @@ struct ConsolePiece {
 struct World {
   std::vector<std::string> arguments;
   std::string programPath = "/opt/tarn/tarn";
+  std::map<std::string, std::string> environment;
 
   std::map<std::string, std::string> files;
   std::set<std::string> directories;

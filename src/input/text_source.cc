@@ -1,0 +1,379 @@
+#include "input/text_source.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string_view>
+
+#include "common/control_bytes.h"
+#include "runtime/console.h"
+#include "runtime/termination.h"
+
+namespace tarn {
+
+TextSource textSource;
+
+namespace {
+
+constexpr std::array<std::uint8_t, 3> byteOrderMark = {0xEF, 0xBB, 0xBF};
+// The longest replacement the nearest-equivalent table gives for one
+// character is a few bytes (" 1/4 " for the fraction); a replacement that
+// would not fit here is printed as "?".
+constexpr std::size_t replacementRoom = 16;
+constexpr std::size_t conversionPiece = 64;
+
+bool sameLetters(std::string_view text, std::string_view name) {
+  return std::equal(text.begin(), text.end(), name.begin(), name.end(), [](char a, char b) {
+    const auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; };
+    return lower(a) == lower(b);
+  });
+}
+
+[[noreturn]] void rejectSetting(std::string_view before, std::string_view value, std::string_view after) {
+  setTextColour(colour::lightRed);
+  writeConsole(before);
+  writeConsole(value);
+  writeConsoleLine(after);
+  terminateJob();
+}
+
+void openConverter(platform::CharsetConverter& converter, platform::Transliteration transliteration) {
+  if (converter.handle != nullptr) {
+    return;
+  }
+  if (const int error = platform::openCharsetConverter(converter, transliteration); error != 0) {
+    runtimeStop(error, location::inputConvert, "Cannot convert UTF-8 text to code page 866", "",
+                platform::errorText(error));
+  }
+}
+
+// Reads until the held bytes fill their block or the file ends, after moving
+// the bytes not yet converted to the front.
+int fillFileBytes(platform::FileHandle file) {
+  TextSource& source = textSource;
+  const std::size_t left = source.fileLength - source.filePosition;
+  std::memmove(source.fileBytes.data(), source.fileBytes.data() + source.filePosition, left);
+  source.filePosition = 0;
+  source.fileLength = left;
+  while (!source.fileEnded && source.fileLength < source.fileBytes.size()) {
+    std::size_t count = 0;
+    if (const int error = platform::readFile(file, source.fileBytes.data() + source.fileLength,
+                                             source.fileBytes.size() - source.fileLength, count);
+        error != 0) {
+      return error;
+    }
+    source.fileEnded = count == 0;
+    source.fileLength += count;
+  }
+  return 0;
+}
+
+// Decides the character set of the file from its first block.
+int decideFile(platform::FileHandle file) {
+  TextSource& source = textSource;
+  source.fileDecided = true;
+  if (source.characterSet == CharacterSet::cp866) {
+    return 0;
+  }
+  if (const int error = fillFileBytes(file); error != 0) {
+    return error;
+  }
+  source.converting = source.characterSet == CharacterSet::utf8 ||
+                      looksLikeUtf8(source.fileBytes.data(), source.fileLength,
+                                    source.fileEnded ? TextEnd::endOfFile : TextEnd::cut);
+  if (!source.converting) {
+    return 0;
+  }
+  openConverter(source.exactConverter, platform::Transliteration::none);
+  openConverter(source.nearestConverter, platform::Transliteration::nearest);
+  if (source.fileLength >= byteOrderMark.size() &&
+      std::equal(byteOrderMark.begin(), byteOrderMark.end(), source.fileBytes.begin())) {
+    source.filePosition = byteOrderMark.size();
+  }
+  return 0;
+}
+
+void appendReplacement() {
+  TextSource& source = textSource;
+  source.converted[source.convertedLength++] = '?';
+  ++source.replacedCharacters;
+}
+
+std::uint32_t codePointOf(const std::uint8_t* character, int length) {
+  constexpr std::array<std::uint8_t, 5> leadBits = {0, 0x7F, 0x1F, 0x0F, 0x07};
+  std::uint32_t codePoint = character[0] & leadBits[static_cast<std::size_t>(length)];
+  for (int i = 1; i < length; ++i) {
+    codePoint = (codePoint << 6) | (character[i] & 0x3F);
+  }
+  return codePoint;
+}
+
+// The nearest equivalent of one valid character; length 0 when there is none.
+Replacement lookUpReplacement(const std::uint8_t* character, int length) {
+  Replacement found;
+  std::array<std::uint8_t, replacementRoom> replacement{};
+  const std::uint8_t* input = character;
+  auto inputLeft = static_cast<std::size_t>(length);
+  std::uint8_t* output = replacement.data();
+  std::size_t outputLeft = replacement.size();
+  const platform::ConversionEnd end =
+      platform::convertCharset(textSource.nearestConverter, input, inputLeft, output, outputLeft);
+  const auto produced = static_cast<std::size_t>(output - replacement.data());
+  // The table's own answer for a character it has no equivalent for is "?".
+  if (end == platform::ConversionEnd::inputUsedUp && produced > 0 && produced <= found.bytes.size() &&
+      !(produced == 1 && replacement[0] == '?')) {
+    found.length = static_cast<std::uint8_t>(produced);
+    std::memcpy(found.bytes.data(), replacement.data(), produced);
+  }
+  return found;
+}
+
+// The file stands at a byte that the exact conversion refused: an invalid
+// byte, which becomes "?", or a character that code page 866 lacks, which
+// becomes its nearest equivalent or "?".
+void replaceUnconvertible() {
+  TextSource& source = textSource;
+  const std::uint8_t* at = source.fileBytes.data() + source.filePosition;
+  const int length = utf8CharacterLength(at, source.fileLength - source.filePosition);
+  if (length <= 0) {
+    appendReplacement();
+    ++source.filePosition;
+    return;
+  }
+  const std::uint32_t codePoint = codePointOf(at, length);
+  Replacement& cached = source.replacements[codePoint % replacementCacheSize];
+  if (cached.codePoint != codePoint) {
+    cached = lookUpReplacement(at, length);
+    cached.codePoint = codePoint;
+  }
+  source.filePosition += static_cast<std::size_t>(length);
+  if (cached.length == 0) {
+    appendReplacement();
+    return;
+  }
+  std::memcpy(source.converted.data() + source.convertedLength, cached.bytes.data(), cached.length);
+  source.convertedLength += cached.length;
+}
+
+// Converts the next piece of the file into the converted block. Returns
+// false at the end of the file, with nothing converted.
+bool convertMore(platform::FileHandle file, int& error) {
+  TextSource& source = textSource;
+  source.convertedPosition = 0;
+  source.convertedLength = 0;
+  for (;;) {
+    if (source.filePosition == source.fileLength) {
+      if (source.fileEnded || source.convertedLength > 0) {
+        return source.convertedLength > 0;
+      }
+      if ((error = fillFileBytes(file)) != 0) {
+        return false;
+      }
+      continue;
+    }
+    // The conversion is given short pieces: where it stops at a character it
+    // cannot convert, the C library works through the whole piece again.
+    const std::uint8_t* input = source.fileBytes.data() + source.filePosition;
+    const std::size_t available = source.fileLength - source.filePosition;
+    std::size_t inputLeft = std::min(available, conversionPiece);
+    std::uint8_t* output = source.converted.data() + source.convertedLength;
+    std::size_t outputLeft = source.converted.size() - source.convertedLength;
+    const platform::ConversionEnd end =
+        platform::convertCharset(source.exactConverter, input, inputLeft, output, outputLeft);
+    source.filePosition = static_cast<std::size_t>(input - source.fileBytes.data());
+    source.convertedLength = static_cast<std::size_t>(output - source.converted.data());
+    switch (end) {
+      case platform::ConversionEnd::inputUsedUp:
+        break;
+      case platform::ConversionEnd::outputFull:
+        return true;
+      case platform::ConversionEnd::incomplete:
+        if (source.filePosition + inputLeft < source.fileLength) {
+          break;  // the piece, not the held bytes, ends inside the character
+        }
+        if (!source.fileEnded) {
+          if ((error = fillFileBytes(file)) != 0) {
+            return false;
+          }
+          break;
+        }
+        [[fallthrough]];  // a character cut by the end of the file: its bytes are invalid
+      case platform::ConversionEnd::unconvertible:
+        if (source.converted.size() - source.convertedLength < replacementRoom) {
+          return true;
+        }
+        replaceUnconvertible();
+        break;
+    }
+  }
+}
+
+// The next bytes of a UTF-8 file, converted. A line feed without a carriage
+// return before it ends a line of a UTF-8 file (its lines end in LF alone, as
+// text files on this system do), so it becomes the DOS line end CR LF that
+// the reader knows.
+int readConverted(platform::FileHandle file, std::uint8_t* block, std::size_t size, std::size_t& count) {
+  TextSource& source = textSource;
+  count = 0;
+  while (count < size) {
+    if (source.convertedPosition == source.convertedLength) {
+      int error = 0;
+      if (!convertMore(file, error)) {
+        return error;
+      }
+    }
+    const std::uint8_t byte = source.converted[source.convertedPosition];
+    if (byte == lineFeed && !source.lastWasCarriageReturn) {
+      block[count++] = carriageReturn;
+      source.lastWasCarriageReturn = true;
+      continue;
+    }
+    ++source.convertedPosition;
+    if (byte == escape && source.escapeBytes == EscapeBytes::drop) {
+      continue;
+    }
+    block[count++] = byte;
+    source.lastWasCarriageReturn = byte == carriageReturn;
+  }
+  return 0;
+}
+
+// Removes the ESC bytes from the block and returns how many bytes are left.
+std::size_t dropEscapes(std::uint8_t* block, std::size_t count) {
+  std::uint8_t* end = block + count;
+  std::uint8_t* kept = static_cast<std::uint8_t*>(std::memchr(block, escape, count));
+  if (kept == nullptr) {
+    return count;
+  }
+  for (const std::uint8_t* from = kept; from < end; ++from) {
+    if (*from != escape) {
+      *kept++ = *from;
+    }
+  }
+  return static_cast<std::size_t>(kept - block);
+}
+
+}  // namespace
+
+void readTextSettings() {
+  TextSource& source = textSource;
+  const std::string_view characterSet = platform::environmentValue("TARN_CHARSET");
+  if (characterSet.empty() || sameLetters(characterSet, "CP866") || sameLetters(characterSet, "IBM866") ||
+      characterSet == "866") {
+    source.characterSet = CharacterSet::cp866;
+  } else if (sameLetters(characterSet, "UTF-8") || sameLetters(characterSet, "UTF8")) {
+    source.characterSet = CharacterSet::utf8;
+  } else if (sameLetters(characterSet, "auto")) {
+    source.characterSet = CharacterSet::chosenPerFile;
+  } else {
+    rejectSetting("Unknown character set ", characterSet, " in TARN_CHARSET");
+  }
+  // Letter case is ignored here as in the character-set names: "DROP" means drop.
+  const std::string_view escapes = platform::environmentValue("TARN_ESCAPES");
+  if (escapes.empty() || sameLetters(escapes, "pass")) {
+    source.escapeBytes = EscapeBytes::pass;
+  } else if (sameLetters(escapes, "drop")) {
+    source.escapeBytes = EscapeBytes::drop;
+  } else {
+    rejectSetting("Unknown value ", escapes, " in TARN_ESCAPES");
+  }
+}
+
+void startTextFile() {
+  TextSource& source = textSource;
+  source.fileDecided = false;
+  source.converting = false;
+  source.fileEnded = false;
+  source.lastWasCarriageReturn = false;
+  source.filePosition = 0;
+  source.fileLength = 0;
+  source.convertedPosition = 0;
+  source.convertedLength = 0;
+}
+
+int readText(platform::FileHandle file, std::uint8_t* block, std::size_t size, std::size_t& count) {
+  TextSource& source = textSource;
+  count = 0;
+  if (!source.fileDecided) {
+    if (const int error = decideFile(file); error != 0) {
+      return error;
+    }
+  }
+  if (source.converting) {
+    return readConverted(file, block, size, count);
+  }
+  do {
+    if (source.filePosition < source.fileLength) {
+      // Bytes read ahead to decide the character set come first.
+      count = std::min(size, source.fileLength - source.filePosition);
+      std::memcpy(block, source.fileBytes.data() + source.filePosition, count);
+      source.filePosition += count;
+    } else if (source.fileEnded) {
+      return 0;
+    } else if (const int error = platform::readFile(file, block, size, count); error != 0) {
+      return error;
+    } else if (count == 0) {
+      source.fileEnded = true;
+      return 0;
+    }
+    if (source.escapeBytes == EscapeBytes::drop) {
+      count = dropEscapes(block, count);
+    }
+  } while (count == 0);
+  return 0;
+}
+
+int utf8CharacterLength(const std::uint8_t* text, std::size_t available) {
+  if (available == 0) {
+    return -1;
+  }
+  const std::uint8_t lead = text[0];
+  if (lead < 0x80) {
+    return 1;
+  }
+  int length = 0;
+  std::uint8_t secondLow = 0x80;
+  std::uint8_t secondHigh = 0xBF;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    secondLow = lead == 0xE0 ? 0xA0 : 0x80;   // no overlong forms
+    secondHigh = lead == 0xED ? 0x9F : 0xBF;  // no surrogates
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    secondLow = lead == 0xF0 ? 0x90 : 0x80;
+    secondHigh = lead == 0xF4 ? 0x8F : 0xBF;  // nothing above U+10FFFF
+  } else {
+    return 0;
+  }
+  for (int i = 1; i < length; ++i) {
+    if (static_cast<std::size_t>(i) >= available) {
+      return -1;
+    }
+    const std::uint8_t low = i == 1 ? secondLow : 0x80;
+    const std::uint8_t high = i == 1 ? secondHigh : 0xBF;
+    if (text[i] < low || text[i] > high) {
+      return 0;
+    }
+  }
+  return length;
+}
+
+bool looksLikeUtf8(const std::uint8_t* text, std::size_t length, TextEnd end) {
+  bool beyondAscii = false;
+  std::size_t position = 0;
+  while (position < length) {
+    const int characterLength = utf8CharacterLength(text + position, length - position);
+    if (characterLength == 0) {
+      return false;
+    }
+    if (characterLength < 0) {
+      return end == TextEnd::cut;  // the cut character lies beyond ASCII itself
+    }
+    beyondAscii = beyondAscii || characterLength > 1;
+    position += static_cast<std::size_t>(characterLength);
+  }
+  return beyondAscii;
+}
+
+}  // namespace tarn

@@ -1,0 +1,79 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+#include "platform/platform.h"
+
+namespace tarn {
+
+enum class CharacterSet : std::uint8_t {
+  cp866,         // files are code page 866, bytes as they are
+  utf8,          // files are UTF-8, converted to code page 866
+  chosenPerFile  // UTF-8 where the start of the file says so, code page 866 otherwise
+};
+
+enum class EscapeBytes : std::uint8_t { pass, drop };
+
+// How much of a file decides whether it is UTF-8, and how much of it is held
+// for the conversion at a time.
+constexpr std::size_t sourceBlockSize = 65536;
+constexpr std::size_t convertedBlockSize = 16384;
+
+// A replacement found by the nearest-equivalent table, kept because looking
+// one up takes far longer than converting a letter.
+struct Replacement {
+  std::uint32_t codePoint = 0;  // 0: an empty entry (NUL always converts)
+  std::uint8_t length = 0;      // 0: the character has no equivalent
+  std::array<std::uint8_t, 7> bytes{};
+};
+constexpr std::size_t replacementCacheSize = 1024;
+
+// What stands between an input file and the reader: the file's bytes as they
+// are, or read as UTF-8 and converted to code page 866, with ESC bytes
+// dropped when the text must not command the printer.
+struct TextSource {
+  CharacterSet characterSet = CharacterSet::cp866;
+  EscapeBytes escapeBytes = EscapeBytes::pass;
+  bool fileDecided = false;  // the open file's character set is known
+  bool converting = false;   // the open file is read as UTF-8
+  bool fileEnded = false;    // every byte of the open file has been read
+  bool lastWasCarriageReturn = false;
+  std::array<std::uint8_t, sourceBlockSize> fileBytes{};
+  std::size_t filePosition = 0;
+  std::size_t fileLength = 0;
+  std::array<std::uint8_t, convertedBlockSize> converted{};
+  std::size_t convertedPosition = 0;
+  std::size_t convertedLength = 0;
+  platform::CharsetConverter exactConverter;
+  platform::CharsetConverter nearestConverter;
+  std::int64_t replacedCharacters = 0;  // characters and bytes printed as "?"
+  std::array<Replacement, replacementCacheSize> replacements{};
+};
+
+extern TextSource textSource;
+
+// Reads TARN_CHARSET and TARN_ESCAPES. An unknown value ends the job with its
+// message before anything reaches the printer.
+void readTextSettings();
+
+// Puts the source at the start of a newly opened file.
+void startTextFile();
+
+// Fills the block with the next text bytes of the file; count is 0 only at
+// the end of the file. Returns 0, or the errno of a failed read.
+int readText(platform::FileHandle file, std::uint8_t* block, std::size_t size, std::size_t& count);
+
+// The number of bytes at the start of the text that form one valid UTF-8
+// character; 0 when they are not valid UTF-8, -1 when the available bytes
+// end inside a character that is valid so far.
+[[nodiscard]] int utf8CharacterLength(const std::uint8_t* text, std::size_t available);
+
+// True when the text is valid UTF-8 with at least one character beyond
+// ASCII. A character cut by the end of the text counts as valid when the text
+// is a cut piece of a longer file.
+enum class TextEnd { endOfFile, cut };
+[[nodiscard]] bool looksLikeUtf8(const std::uint8_t* text, std::size_t length, TextEnd end);
+
+}  // namespace tarn

@@ -1,0 +1,114 @@
+// The real tarn reading UTF-8 text and text that must not command the printer.
+
+#include <fcntl.h>
+#include <iconv.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <thread>
+
+#include "e2e/tarn_fixture.h"
+
+namespace tarn::testing {
+namespace {
+
+// The text in UTF-8, converted by the C library on the test's side.
+std::string cp866ToUtf8(const std::string& text) {
+  const iconv_t converter = ::iconv_open("UTF-8", "CP866");
+  std::string out(text.size() * 4, '\0');
+  char* in = const_cast<char*>(text.data());
+  std::size_t inLeft = text.size();
+  char* to = out.data();
+  std::size_t outLeft = out.size();
+  EXPECT_NE(::iconv(converter, &in, &inLeft, &to, &outLeft), static_cast<std::size_t>(-1));
+  ::iconv_close(converter);
+  out.resize(out.size() - outLeft);
+  return out;
+}
+
+class CharsetTest : public TarnFixture {};
+
+TEST_F(CharsetTest, Utf8SamplePrintsExactlyAsTheCodePage866Sample) {
+  const std::string sample = readWholeFile(std::string(TARN_SOURCE_DIR) + "/examples/sample.txt");
+  input("sample.txt", sample);
+  const ProgramRun plain = tarn({"sample.txt", "-n1"});
+  const std::string expected = readWholeFile(capture);
+  ASSERT_EQ(plain.status, 0) << plain.standardError;
+
+  input("utf8.txt", cp866ToUtf8(sample));
+  for (const char* characterSet : {"UTF-8", "auto"}) {
+    SCOPED_TRACE(characterSet);
+    const ProgramRun converted = tarn({"utf8.txt", "-n1"}, {.environment = {{"TARN_CHARSET", characterSet}}});
+    EXPECT_EQ(converted.status, 0);
+    EXPECT_EQ(hexDump(readWholeFile(capture)), hexDump(expected));
+    std::string console = plain.standardError;
+    console.replace(console.find("sample.txt"), 10, "utf8.txt");
+    EXPECT_EQ(converted.standardError, console);
+  }
+}
+
+TEST_F(CharsetTest, EscapesOfTheTextAreDroppedWhenAsked) {
+  input("commands.txt",
+        "\x1b%-12345X@PJL\r\n\x1b"
+        "E\x1b&l2A text\r\n");
+  const ProgramRun passed = tarn({"commands.txt"});
+  ASSERT_EQ(passed.status, 0);
+  const std::string withEscapes = readWholeFile(capture);
+  const ProgramRun dropped = tarn({"commands.txt"}, {.environment = {{"TARN_ESCAPES", "drop"}}});
+  ASSERT_EQ(dropped.status, 0);
+  const std::string withoutEscapes = readWholeFile(capture);
+  // The job's own commands come before the text; the text's come out as text.
+  const std::string text = "%-12345X@PJL\r\nE&l2A text\r\n";
+  EXPECT_NE(withoutEscapes.find(text), std::string::npos);
+  EXPECT_EQ(withEscapes.size(), withoutEscapes.size() + 3);
+}
+
+TEST_F(CharsetTest, AnUnknownCharacterSetTouchesNoPrinter) {
+  input("a.txt", "a\r\n");
+  const ProgramRun run = tarn({"a.txt"}, {.environment = {{"TARN_CHARSET", "KOI8-R"}}});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_TRUE(
+      run.standardError.ends_with("Unknown character set KOI8-R in TARN_CHARSET\n   Job terminated. \n\n"))
+      << run.standardError;
+  EXPECT_FALSE(pathExists(capture));
+}
+
+TEST_F(CharsetTest, AUtf8StreamKeepsMemoryFlat) {
+  const std::string fifo = directory.file("big.fifo");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+#ifdef TARN_SANITIZED_BUILD
+  constexpr std::size_t total = std::size_t{32} << 20;
+#else
+  constexpr std::size_t total = std::size_t{256} << 20;
+#endif
+  std::thread writer([&] {
+    const int descriptor = ::open(fifo.c_str(), O_WRONLY | O_CLOEXEC);
+    std::string block;
+    while (block.size() < 65536) {
+      block +=
+          "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82, \xC2\xAB\xD0\xBC\xD0\xB8\xD1\x80\xC2\xBB "
+          "\xE2\x80\x94 12345\n";
+    }
+    block.resize(65536);  // characters cut at the block's end land across reads
+    for (std::size_t sent = 0; sent < total; sent += block.size()) {
+      if (::write(descriptor, block.data(), block.size()) < 0) {
+        break;
+      }
+    }
+    ::close(descriptor);
+  });
+  const ProgramRun run =
+      tarn({"-b60", "big.fifo"}, {.environment = {{"TARN_PRINTER", "/dev/null"}, {"TARN_CHARSET", "UTF-8"}}});
+  writer.join();
+  EXPECT_EQ(run.status, 0);
+  EXPECT_TRUE(run.standardError.ends_with(" The end.\n \n")) << run.standardError.substr(0, 2000);
+#ifndef TARN_SANITIZED_BUILD
+  rusage usage{};
+  ::getrusage(RUSAGE_CHILDREN, &usage);
+  EXPECT_LT(usage.ru_maxrss, 8 * 1024) << "peak kilobytes";
+#endif
+}
+
+}  // namespace
+}  // namespace tarn::testing
