@@ -10,7 +10,11 @@
 # skipped (exit status 77).
 
 skip() { echo "SKIPPED: $*"; exit 77; }
-fail() { echo "FAILED: $*"; [ -n "${work:-}" ] && [ -f "$work/log/error_log" ] && tail -n 40 "$work/log/error_log"; exit 1; }
+fail() {
+  echo "FAILED: $*"
+  if [ -n "${work:-}" ] && [ -f "$work/log/error_log" ]; then grep -E "^E |\[Job [0-9]+\] [A-Z]+:" "$work/log/error_log" | tail -n 20; fi
+  exit 1
+}
 
 export PATH=/usr/sbin:/usr/bin:/sbin:/bin
 
@@ -165,7 +169,8 @@ tests_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 # submit_as_format QUEUE FORMAT TITLE FILE: Print-Job over IPP with the document format given.
 submit_as_format() {
   local answer
-  answer=$(ipptool -c -T 10 -d filetype="$2" -d title="$3" -f "$4" "ipp://127.0.0.1:$port/printers/$1" \
+  # -f names the file and guesses its format; the -d after it says the format.
+  answer=$(ipptool -c -T 10 -f "$4" -d filetype="$2" -d title="$3" "ipp://127.0.0.1:$port/printers/$1" \
     "$tests_dir/print-text.test") || fail "Print-Job refused: $answer"
   echo "$answer" | tail -n 1
 }
@@ -226,6 +231,8 @@ make_texts() {
     echo "│ Итого    │ 12345,67 │"
     echo "└──────────┴──────────┘"
   } > "$utf8"
-  iconv -f UTF-8 -t CP866 "$utf8" > "$work/files/russian-cp866.txt"
+  # The same text as a DOS file: code page 866 with CR LF line ends, which is
+  # what tarn makes of a UTF-8 file as it reads it.
+  iconv -f UTF-8 -t CP866 "$utf8" | sed 's/$/\r/' > "$work/files/russian-cp866.txt"
   chmod 644 "$work"/files/*
 }

@@ -64,8 +64,7 @@ case_exact() {
   done
   [ "$(received q1 | wc -l)" -eq ${#rows[@]} ] || fail "the printer got more jobs than were sent"
   # The page log counts sheets, copies included: 2 sheets, 3 copies.
-  grep -q ' copies-3 ' "$work/log/page_log" || fail "no page log for copies-3"
-  [ "$(awk '$0 ~ / copies-3 / {n += $6} END {print n}' "$work/log/page_log")" = 6 ] ||
+  grep -q ' total 6 .* copies-3 ' "$work/log/page_log" ||
     fail "the page log does not count 2 sheets 3 times: $(grep copies-3 "$work/log/page_log")"
 
   # The queue's own defaults, set by the administrator in its PPD, hold for
@@ -94,9 +93,9 @@ case_refused() {
     'tarn-line-spacing=1e3|Unsupported value \"1e3\" for option tarn-line-spacing'
     'tarn-first-page=40000|Unsupported value \"40000\" for option tarn-first-page'
     'number-up=4|Unsupported value \"4\" for option number-up'
-    "tarn-lines-per-page=\$(touch $work/pwned)|for option tarn-lines-per-page"
-    "tarn-line-spacing=1;touch $work/pwned|for option tarn-line-spacing"
-    'tarn-first-page=1 -fD|Unsupported value \"1 -fD\" for option tarn-first-page'
+    "tarn-lines-per-page='\$(touch $work/pwned)'|Unsupported value \\\"\$(touch /tmp/tarn-cups-test."
+    "tarn-line-spacing='1;touch $work/pwned'|for option tarn-line-spacing"
+    "tarn-first-page='1 -fD'|Unsupported value \\\"1 -fD\\\" for option tarn-first-page"
     "TarnFont='A\"@PJL SET COPIES=99'|for option TarnFont"
   )
   local row option message id ids=()
@@ -104,9 +103,10 @@ case_refused() {
     IFS='|' read -r option message <<< "$row"
     ids+=("$(submit q1 -t refused -o "$option" "$cp866")")
   done
-  # The queue goes on: a job whose title tries PJL, escapes and shell text
-  # prints, with the title cleaned.
-  local title=$'evil"\r\n@PJL SET COPIES=99\r\n\033%-12345X$(touch '"$work/pwned"$') `id`'
+  # The queue goes on: a job whose title tries PJL, quotes and shell text
+  # prints, with the title cleaned. (The scheduler itself refuses control
+  # bytes in a job name; the filter's own cleaning of them is a unit test.)
+  local title='evil" @PJL SET COPIES=99 %-12345X $(touch '"$work/pwned"') `id` Отчёт'
   submit q1 -t "$title" "$cp866" > /dev/null
   wait_for_jobs 60
   local index=0
@@ -115,19 +115,19 @@ case_refused() {
     id=${ids[$index]}
     index=$((index + 1))
     [ "$(job_state "$id")" = processing-stopped ] || fail "$option: job $id is $(job_state "$id"), not stopped"
-    grep -F "[Job $id] $message" "$work/log/error_log" | grep -q '^E ' ||
+    grep '^E ' "$work/log/error_log" | grep -F "[Job $id] " | grep -qF "$message" ||
       fail "$option: no error message \"$message\" for job $id"
   done
   [ "$(received q1 | wc -l)" -eq 1 ] || fail "a refused job reached the printer: $(received q1)"
   [ ! -e "$work/pwned" ] || fail "a shell ran text from a job"
-  check_job q1 001 'evil@PJL SET COPIES=99%-12345X$(touch '"$work"'/pwned) `id`' 1 LETTER "$cp866" -fA -op
+  check_job q1 001 'evil @PJL SET COPIES=99 %-12345X $(touch '"$work"'/pwned) `id` ' 1 LETTER "$cp866" -fA -op
   echo "PASSED: ${#rows[@]} refused options and a hostile title"
 }
 
 # make_numbered_text FILE LABEL: a text of its own for each job, two pages long.
 make_numbered_text() {
   local i
-  for i in $(seq 1 75); do echo "$2 line $i: Задание $2, строка $i."; done | iconv -f UTF-8 -t CP866 > "$1"
+  for i in $(seq 1 75); do echo "$2 line $i: Задание $2, строка $i."; done | iconv -f UTF-8 -t CP866 | sed 's/$/\r/' > "$1"
   chmod 644 "$1"
 }
 
@@ -150,13 +150,24 @@ case_concurrent() {
   for client in "${pids[@]}"; do wait "$client" || fail "a client failed"; done
   wait_for_jobs 120
   [ "$(received q1 | wc -l)" -eq 20 ] || fail "the printer got $(received q1 | wc -l) jobs, not 20"
-  # In the order of the queue (the job ids), each job whole and alone.
+  # Jobs whose documents are still coming in wait behind jobs that are
+  # complete, so the queue's order is the order the scheduler started them
+  # in. The printer got them in that order, each whole and alone.
+  grep -o '\[Job [0-9]*\] Started backend' "$work/log/error_log" | tr -dc '0-9\n' > "$work/started"
+  [ "$(sort -u "$work/started" | wc -l)" -eq 20 ] || fail "the scheduler did not start 20 jobs"
   local number=0 id label
-  while read -r id label; do
+  while read -r id; do
     number=$((number + 1))
+    label=$(awk -v id="$id" '$1 == id {print $2}' "$work"/ids-*)
     check_job q1 "$(printf %03d $number)" "$label" 1 LETTER "$work/files/$label.txt" -fA -op
-  done < <(sort -n "$work"/ids-*)
-  echo "PASSED: 20 jobs from 4 clients, whole and in queue order"
+    echo "$label" >> "$work/printed"
+  done < "$work/started"
+  # And each client's jobs in the order it sent them.
+  for client in 1 2 3 4; do
+    [ "$(grep "^c$client-" "$work/printed" | tr '\n' ' ')" = "c$client-j1 c$client-j2 c$client-j3 c$client-j4 c$client-j5 " ] ||
+      fail "client $client's jobs printed out of order: $(grep "^c$client-" "$work/printed" | tr '\n' ' ')"
+  done
+  echo "PASSED: 20 jobs from 4 clients, whole, in queue order, each client's in its own order"
 }
 
 case_class() {
@@ -238,36 +249,56 @@ case_cancel() {
   echo "PASSED: cancelled after $((size - start - end)) of $((full - start)) bytes, ended with a reset; the next job printed"
 }
 
+# check_as_text PRINTER NUMBER TITLE FILE: the job printed by the reader's rules
+# with the queue's settings: the character set decided on the file (Auto),
+# the escape bytes dropped.
+check_as_text() {
+  local capture=$work/printers/$1/job-$2.bin
+  env -i TARN_PRINTER="$work/expected.pcl" TARN_ESCAPES=drop TARN_CHARSET=auto NO_COLOR=1 \
+    "$work/lib/tarn/tarn" -fA -op "$4" > /dev/null 2>&1
+  {
+    printf '\033%%-12345X@PJL JOB NAME="%s"\r\n@PJL SET PAPER=LETTER\r\n@PJL ENTER LANGUAGE=PCL\r\n' "$3"
+    cat "$work/expected.pcl"
+    printf '\033%%-12345X@PJL EOJ NAME="%s"\r\n\033%%-12345X' "$3"
+  } > "$work/expected.bin"
+  same_bytes "$work/expected.bin" "$capture" "$3: not printed as text"
+  # The only language switches are the queue's own: the start, the end and the last UEL.
+  [ "$(grep -aoF $'\033%-12345X' "$capture" | wc -l)" -eq 3 ] || fail "$3: the job switched the printer's language"
+}
+
 case_binary() {
   start_server "$build_dir"
   add_queue q1
   make_texts
-  local binary=$work/files/binary.bin i
+  local binary=$work/files/binary.bin pcl=$work/files/job.pcl i
   {
     for i in $(seq 0 255); do printf "\\$(printf %03o "$i")"; done
     printf '\033E\033%%-12345X@PJL SET COPIES=99\r\n\000\000\377\032more after the end mark\n'
     for i in $(seq 1 300); do printf '%s\001\002\033&l1O\r' "$i"; done
     head -c 3000 /dev/zero
   } > "$binary"
-  chmod 644 "$binary"
-  local id
-  id=$(submit_as_format q1 text/plain binary "$binary")
+  # A printer job of someone's own: PJL and PCL that would take over the printer.
+  printf '\033%%-12345X@PJL SET COPIES=99\r\n@PJL ENTER LANGUAGE=PCL\r\n\033E\033&l26A\033&l1X' > "$pcl"
+  printf 'Page of my own\r\n\f\033E\033%%-12345X' >> "$pcl"
+  chmod 644 "$binary" "$pcl"
+  local ids=()
+  ids+=("$(submit_as_format q1 text/plain binary "$binary")")
+  # Sent raw, typed by the scheduler as a printer's own language, or not
+  # typed at all: on a tarn queue every job is printed as text.
+  ids+=("$(submit q1 -t raw -o raw "$pcl")")
+  ids+=("$(submit q1 -t typed "$pcl")")
+  ids+=("$(submit_as_format q1 application/octet-stream untyped "$binary")")
   submit q1 -t after "$work/files/russian-cp866.txt" > /dev/null
   wait_for_jobs 60
-  [ "$(job_state "$id")" = completed ] || fail "the binary job is $(job_state "$id")"
-  # By the reader's rules with the queue's settings: the character set
-  # decided on the file (Auto), the escape bytes dropped.
-  local capture=$work/printers/q1/job-001.bin
-  env -i TARN_PRINTER="$work/expected.pcl" TARN_ESCAPES=drop TARN_CHARSET=auto NO_COLOR=1 \
-    "$work/lib/tarn/tarn" -fA -op "$binary" > /dev/null 2>&1
-  {
-    printf '\033%%-12345X@PJL JOB NAME="binary"\r\n@PJL SET PAPER=LETTER\r\n@PJL ENTER LANGUAGE=PCL\r\n'
-    cat "$work/expected.pcl"
-    printf '\033%%-12345X@PJL EOJ NAME="binary"\r\n\033%%-12345X'
-  } > "$work/expected.bin"
-  same_bytes "$work/expected.bin" "$capture" "the binary job"
-  check_job q1 002 after 1 LETTER "$work/files/russian-cp866.txt" -fA -op
-  echo "PASSED: a binary file printed by the reader's rules and the queue went on"
+  for i in "${ids[@]}"; do
+    [ "$(job_state "$i")" = completed ] || fail "job $i is $(job_state "$i")"
+  done
+  check_as_text q1 001 binary "$binary"
+  check_as_text q1 002 raw "$pcl"
+  check_as_text q1 003 typed "$pcl"
+  check_as_text q1 004 untyped "$binary"
+  check_job q1 005 after 1 LETTER "$work/files/russian-cp866.txt" -fA -op
+  echo "PASSED: a binary file, a raw job and printer-language files printed as text; the queue went on"
 }
 
 "case_$case_name"
