@@ -6,6 +6,7 @@
 #include "common/control_bytes.h"
 #include "common/job_settings.h"
 #include "common/print_state.h"
+#include "input/line_scan.h"
 #include "input/text_source.h"
 #include "printer/channel.h"
 #include "runtime/console.h"
@@ -28,8 +29,7 @@ bool haveByte() {
     return true;
   }
   std::size_t count = 0;
-  if (const int error = readText(reader.inputFile, reader.block.data(), reader.block.size(), count);
-      error != 0) {
+  if (const int error = readText(reader.inputFile, reader.block.data(), inputBlockSize, count); error != 0) {
     runtimeStop(error, location::inputRead, "Cannot read input file ", currentFileName(),
                 platform::errorText(error));
   }
@@ -48,44 +48,59 @@ void closeInput() {
   textReader.inputOpen = false;
 }
 
+// Takes the next line of the file into the line buffer: its text up to its
+// CR, a ^Z, the end of the file, or 255 bytes. The rest of a longer line is
+// dropped, up to and including its CR and one LF after it; a ^Z stays, so
+// that the file is seen to end there. Records the first FF of the text.
 void readLineOfFile() {
   TextReader& reader = textReader;
   reader.lineBuffer.clear();
-  // The line's text, up to its CR, the ^Z, the end, or 255 bytes.
-  while (reader.lineBuffer.size() < lineTextCapacity && !fileAtEnd()) {
-    const std::uint8_t byte = reader.block[reader.blockPosition];
-    if (byte == carriageReturn) {
-      break;
-    }
-    // Take the run of ordinary bytes up to the next CR or ^Z in one piece.
-    const std::size_t room = lineTextCapacity - reader.lineBuffer.size();
+  reader.formFeedAt = std::string_view::npos;
+  bool lineEnded = false;
+  while (!lineEnded && reader.lineBuffer.size() < lineTextCapacity && haveByte()) {
     const std::uint8_t* start = reader.block.data() + reader.blockPosition;
-    std::size_t length = std::min(room, reader.blockLength - reader.blockPosition);
-    if (const void* found = std::memchr(start, carriageReturn, length); found != nullptr) {
-      length = static_cast<std::size_t>(static_cast<const std::uint8_t*>(found) - start);
-    }
-    if (const void* found = std::memchr(start, endOfFileMark, length); found != nullptr) {
-      length = static_cast<std::size_t>(static_cast<const std::uint8_t*>(found) - start);
+    const std::size_t room = lineTextCapacity - reader.lineBuffer.size();
+    const std::size_t available = std::min(room, reader.blockLength - reader.blockPosition);
+    std::size_t length = findLineStop(start, available);
+    if (length < available) {
+      if (start[length] == formFeed) {
+        if (reader.formFeedAt == std::string_view::npos) {
+          reader.formFeedAt = reader.lineBuffer.size() + length;
+        }
+        ++length;  // an FF is text of the line
+      } else {
+        lineEnded = true;  // the CR or the ^Z
+      }
     }
     reader.lineBuffer.append(std::string_view(reinterpret_cast<const char*>(start), length));
     reader.blockPosition += length;
   }
-  // The rest of the line is dropped, up to and including its CR and one LF after it.
-  while (!fileAtEnd()) {
+  // The common end of a line: its CR, and the LF after it.
+  if (lineEnded && reader.block[reader.blockPosition] == carriageReturn) {
+    if (++reader.blockPosition < reader.blockLength) {
+      reader.blockPosition += reader.block[reader.blockPosition] == lineFeed ? 1 : 0;
+      return;
+    }
+    if (haveByte() && reader.block[reader.blockPosition] == lineFeed) {
+      ++reader.blockPosition;
+    }
+    return;
+  }
+  // What is left of the line is dropped, FFs included.
+  while (haveByte()) {
     const std::uint8_t* start = reader.block.data() + reader.blockPosition;
     const std::size_t left = reader.blockLength - reader.blockPosition;
-    const void* lineEnd = std::memchr(start, carriageReturn, left);
-    const std::size_t before =
-        lineEnd == nullptr ? left
-                           : static_cast<std::size_t>(static_cast<const std::uint8_t*>(lineEnd) - start);
-    if (const void* mark = std::memchr(start, endOfFileMark, before); mark != nullptr) {
-      reader.blockPosition += static_cast<std::size_t>(static_cast<const std::uint8_t*>(mark) - start);
+    const std::size_t stop = findLineStop(start, left);
+    reader.blockPosition += stop;
+    if (stop == left) {
+      continue;
+    }
+    if (start[stop] == endOfFileMark) {
       return;  // stops in front of the ^Z
     }
-    reader.blockPosition += before;
-    if (lineEnd != nullptr) {
-      ++reader.blockPosition;
-      if (!fileAtEnd() && reader.block[reader.blockPosition] == lineFeed) {
+    ++reader.blockPosition;
+    if (start[stop] == carriageReturn) {
+      if (haveByte() && reader.block[reader.blockPosition] == lineFeed) {
         ++reader.blockPosition;
       }
       return;
@@ -162,7 +177,7 @@ void fetchLineIfUsedUp() {
   }
   readNextLine();
   BoundedString<lineTextCapacity + 2>& line = reader.lineBuffer;
-  if (line.view().find(static_cast<char>(formFeed)) != std::string_view::npos) {
+  if (reader.formFeedAt != std::string_view::npos) {
     printState.lineCount = 0;
   }
   if (line.empty() || static_cast<std::uint8_t>(line.back()) != formFeed) {
@@ -172,6 +187,9 @@ void fetchLineIfUsedUp() {
     const std::int16_t limit = jobSettings.linesPerPage;
     if (limit > 0 && printState.lineCount == limit) {
       line.append(static_cast<char>(formFeed));
+      if (reader.formFeedAt == std::string_view::npos) {
+        reader.formFeedAt = line.size() - 1;
+      }
     } else {
       line.append("\r\n");
     }
@@ -194,6 +212,19 @@ void startReader() {
 std::uint8_t nextChar() {
   fetchLineIfUsedUp();
   return static_cast<std::uint8_t>(textReader.lineBuffer[textReader.linePos++ - 1]);
+}
+
+std::string_view nextRun() {
+  fetchLineIfUsedUp();
+  TextReader& reader = textReader;
+  const std::string_view line = reader.lineBuffer.view();
+  const std::size_t from = reader.linePos - 1;
+  if (reader.formFeedAt < from) {
+    reader.formFeedAt = line.find(static_cast<char>(formFeed), from);  // the FF after one already taken
+  }
+  const std::size_t length = reader.formFeedAt == from ? 1 : std::min(reader.formFeedAt, line.size()) - from;
+  reader.linePos += length;
+  return line.substr(from, length);
 }
 
 void peekChar() { fetchLineIfUsedUp(); }

@@ -2,8 +2,10 @@
 
 #include <array>
 #include <cstdint>
+#include <string_view>
 
 #include "common/bounded_string.h"
+#include "input/line_scan.h"
 #include "platform/platform.h"
 
 namespace tarn {
@@ -20,8 +22,10 @@ struct TextReader {
   bool inputOpen = false;
   std::int16_t nextFileIndex = 1;
   BoundedString<lineTextCapacity + 2> lineBuffer;
-  std::size_t linePos = 1;  // 1-based; as wide as the buffer's own positions
-  std::array<std::uint8_t, inputBlockSize> block{};
+  std::size_t linePos = 1;                          // 1-based; as wide as the buffer's own positions
+  std::size_t formFeedAt = std::string_view::npos;  // 0-based position of the line's next FF
+  // The block, and room behind it for the line scan to read beyond the end.
+  std::array<std::uint8_t, inputBlockSize + lineScanSlack> block{};
   std::size_t blockLength = 0;
   std::size_t blockPosition = 0;
 };
@@ -35,6 +39,11 @@ void startReader();
 // automatic pagination ends a page. At the end of the input the reader ends
 // the job (one FF if the sheet has output, " The end.", exit status 0).
 std::uint8_t nextChar();
+
+// The next bytes of the stream as one run: up to the next FF or the end of
+// the current line, or the FF alone when it comes next. Never empty; ends the
+// job as nextChar does. The run stays valid until the next call.
+std::string_view nextRun();
 
 // Makes the next byte available without taking it; ends the job as nextChar does.
 void peekChar();

@@ -46,7 +46,7 @@ void runJob() {
     state.currentSlot = slotOfPage(state.pageNumber, jobSettings.pagesPerSheet);
     peekChar();
     if (!jobSettings.slotSelected[state.currentSlot]) {
-      while (nextChar() != formFeed) {
+      while (nextRun().front() != static_cast<char>(formFeed)) {
       }
     } else {
       if (state.statusLineFresh) {
@@ -61,8 +61,8 @@ void runJob() {
         state.statusLineFresh = true;
       }
       startPage();
-      for (std::uint8_t c = nextChar(); c != formFeed; c = nextChar()) {
-        emitChar(c);
+      for (std::string_view run = nextRun(); run.front() != static_cast<char>(formFeed); run = nextRun()) {
+        emitText(run);
       }
       if (lastOfSheet) {
         sendText("\f");

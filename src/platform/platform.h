@@ -135,6 +135,20 @@ struct PrinterFault {
 // refuses the connection) answers timedOut.
 PrinterAnswer printerOutput(std::uint8_t byte);
 
+// Room in the layer's buffer for bytes written straight into it, so that a run
+// of text needs no call per byte. Empty before the port is open, after a
+// failure and while the buffer is full: bytes are then handed over one by one
+// with printerOutput, which opens the port, waits and reports.
+struct PrinterRoom {
+  std::uint8_t* bytes = nullptr;
+  std::size_t size = 0;
+};
+[[nodiscard]] PrinterRoom printerRoom();
+
+// The first count bytes written into the room are taken, as if each had been
+// handed over with printerOutput. count is at most the room's size.
+void printerTake(std::size_t count);
+
 // Delivers every byte taken so far to the port; at the end of a socket job it
 // also shuts down the sending side and waits, for a bounded time, for the
 // printer to close; a printer command is waited for. Answers timedOut while

@@ -433,6 +433,13 @@ PrinterAnswer printerOutput(std::uint8_t byte) {
   return outputSlowly(byte);
 }
 
+PrinterRoom printerRoom() {
+  Printer& p = printer;
+  return {p.buffer.data() + p.tail, p.limit - p.tail};
+}
+
+void printerTake(std::size_t count) { printer.tail += count; }
+
 PrinterAnswer printerFinish() {
   Printer& p = printer;
   if (p.failed) {

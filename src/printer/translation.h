@@ -32,4 +32,9 @@ constexpr std::array<std::uint8_t, 128> cyrillicMap = [] {
 // Prints one text byte, sending SO or SI first when the font must change.
 void emitChar(std::uint8_t c);
 
+// Prints a run of text bytes exactly as emitChar would, one after the other.
+// Where the printer's buffer has room, the run is translated straight into
+// it in one table pass.
+void emitText(std::string_view run);
+
 }  // namespace tarn

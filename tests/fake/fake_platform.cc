@@ -207,6 +207,22 @@ PrinterAnswer printerOutput(std::uint8_t byte) {
   return PrinterAnswer::taken;
 }
 
+// The room is offered once the port would be open (after the first byte
+// handed over), and never where a failure or a time-out is to come.
+PrinterRoom printerRoom() {
+  const bool faultsToCome = theWorld.printerFailsAtByte != SIZE_MAX || !theWorld.timeOutsBeforeByte.empty();
+  if (theWorld.printerRoomSize == 0 || theWorld.printer.empty() || faultsToCome) {
+    return {};
+  }
+  theWorld.roomBytes.assign(theWorld.printerRoomSize, '\0');
+  return {reinterpret_cast<std::uint8_t*>(theWorld.roomBytes.data()), theWorld.roomBytes.size()};
+}
+
+void printerTake(std::size_t count) {
+  theWorld.printer.append(theWorld.roomBytes, 0, count);
+  theWorld.bytesTakenFromRoom += count;
+}
+
 PrinterAnswer printerFinish() {
   ++theWorld.finishCalls;
   if (theWorld.printer.size() >= theWorld.printerFailsAtByte) {

@@ -44,6 +44,9 @@ struct World {
   int finishTimeOuts = 0;            // time-outs printerFinish answers first
   int finishError = 0;               // error printerFinish answers after them
   std::size_t printerOffers = 0;     // calls of printerOutput
+  std::size_t printerRoomSize = 0;   // room offered for bytes written straight in; 0: none
+  std::string roomBytes;             // the room itself
+  std::size_t bytesTakenFromRoom = 0;
   int finishCalls = 0;
   bool printerFinished = false;
   std::size_t bytesAtFinish = SIZE_MAX;  // printer bytes when it was first finished
