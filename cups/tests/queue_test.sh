@@ -70,11 +70,14 @@ case_exact() {
   # The queue's own defaults, set by the administrator in its PPD, hold for
   # a job that names none.
   add_queue q2
-  lpadmin -h "$sock" -p q2 -o TarnFont=C -o PageSize=A4 -o TarnPageNumbers=True
+  lpadmin -h "$sock" -p q2 -o TarnFont=C -o PageSize=A4 -o TarnPageNumbers=True -o TarnCharset=UTF-8
   submit q2 -t "queue-defaults" "$utf8" > /dev/null
+  # The charset= of the document's format wins over the queue's character set.
+  submit_as_format q2 'text/plain;charset=ibm866' "format-charset" "$cp866" > /dev/null
   wait_for_jobs 60
   check_job q2 001 "queue-defaults" 1 A4 "$cp866" -fC -op -n1
-  echo "PASSED: ${#rows[@]} table rows and the queue's defaults, byte for byte"
+  check_job q2 002 "format-charset" 1 A4 "$cp866" -fC -op -n1
+  echo "PASSED: ${#rows[@]} table rows, the queue's defaults and the format's charset, byte for byte"
 }
 
 case_refused() {
