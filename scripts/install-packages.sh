@@ -7,6 +7,8 @@ packages=(
   libgtest-dev                # the test suite
   libfreetype-dev fonts-freefont-ttf  # the font builder renders GNU FreeMono
   libpng-dev                  # tarn-view writes PNG
+  libqpdf-dev zlib1g-dev      # tarn-view writes PDF
+  poppler-utils               # the tests read tarn-view's PDF back
   tesseract-ocr tesseract-ocr-rus tesseract-ocr-eng  # the tests read printed sheets back
   clang libclang-rt-14-dev    # fuzzing with libFuzzer
   time perl                   # the benchmark

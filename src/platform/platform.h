@@ -16,7 +16,8 @@ namespace tarn::platform {
 // ---- Process ----
 
 // Records the arguments, ignores SIGPIPE (a closed reader shows up as EPIPE)
-// and installs the Ctrl-C handler, which only sets a flag.
+// and installs the handler of Ctrl-C (SIGINT) and SIGTERM, which only sets
+// the break flag.
 void start(int argumentTotal, char** arguments);
 
 // The program's arguments after argument zero, as the shell cut them. Empty
@@ -31,8 +32,9 @@ void start(int argumentTotal, char** arguments);
 // Ends the process at once with the status. Callers finish the printer first.
 [[noreturn]] void exitProgram(int status);
 
-// Writes to the standard output stream (only the run-time error report goes
-// there). Returns 0 or errno.
+// Writes the run-time error report (nothing else is written this way) to the
+// standard output stream, or to standard error when the printer is the
+// standard output (TARN_PRINTER=-). Returns 0 or errno.
 int writeStandardOutput(std::string_view text);
 
 // The system's own text for an error number.
@@ -56,7 +58,7 @@ void consoleSetAttribute(std::uint8_t attribute);
 // The attribute in force.
 [[nodiscard]] std::uint8_t consoleAttribute();
 
-// True once Ctrl-C has been pressed.
+// True once Ctrl-C has been pressed (or SIGTERM has come).
 [[nodiscard]] bool breakRequested();
 
 // Acts on the break: writes "^C" and a line end, gives the printer at most one
@@ -149,11 +151,13 @@ struct PrinterRoom {
 // handed over with printerOutput. count is at most the room's size.
 void printerTake(std::size_t count);
 
-// Delivers every byte taken so far to the port; at the end of a socket job it
-// also shuts down the sending side and waits, for a bounded time, for the
-// printer to close; a printer command is waited for. Answers timedOut while
-// the printer stalls (call again), failed on a hard error. Does nothing when
-// no byte was ever handed over.
+// Delivers every byte taken so far to the port and makes sure the printer has
+// them: a network printer has acknowledged every byte (then the sending side
+// is shut down and the printer gets a few seconds to close), a capture file
+// is flushed to the disk and closed, a printer command has ended well.
+// Answers timedOut while the printer takes nothing for a whole time-out
+// period (call again), failed on a hard error, also a connection reset while
+// the bytes are acknowledged. Does nothing when no byte was ever handed over.
 PrinterAnswer printerFinish();
 
 // The hard error that made printerOutput or printerFinish answer failed.

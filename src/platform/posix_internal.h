@@ -7,7 +7,7 @@
 
 namespace tarn::platform::posix {
 
-// Set by the SIGINT handler, nothing else.
+// Set by the handler of SIGINT and SIGTERM, nothing else.
 extern volatile std::sig_atomic_t breakFlag;
 
 // True once the break is being acted on, so that the last printer delivery
@@ -20,6 +20,10 @@ int writeAll(int descriptor, const char* bytes, std::size_t count);
 // After a break: lets the printer take what it still holds for at most one
 // time-out period, giving up as soon as it stops taking bytes.
 void abandonPrinter();
+
+// True when TARN_PRINTER is "-": the printer is the standard output, and the
+// run-time error report goes to standard error instead.
+bool printerIsStandardOutput();
 
 // Copies a name into a NUL-terminated buffer; false if it does not fit.
 bool terminatedCopy(const char* text, std::size_t length, char* buffer, std::size_t size);

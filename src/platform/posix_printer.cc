@@ -1,15 +1,24 @@
-// Printer 0: a device, FIFO or capture file, a raw TCP connection, or the
-// standard input of a command, chosen by TARN_PRINTER.
+// Printer 0: a device, FIFO or capture file, a raw TCP connection, the
+// standard input of a command, or the program's own standard output, chosen
+// by TARN_PRINTER.
 //
 // Bytes handed over are kept in a buffer of the layer's own and written out
 // in large pieces; a byte counts as taken once it is in the buffer. A printer
 // that takes nothing for a whole time-out period answers timedOut, and the
 // caller offers the byte again.
+//
+// The end of the job is reported only once the printer has it: a capture file
+// is on the disk, a command has ended well, and a network printer has
+// acknowledged every byte of the connection.
 
 #include <fcntl.h>
+#include <linux/sockios.h>
 #include <netdb.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <spawn.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -42,12 +51,25 @@ constexpr milliseconds timeOutPeriod{3000};
 constexpr milliseconds waitSlice{100};
 // After a break the printer is given up once it takes nothing for this long.
 constexpr milliseconds breakGiveUp{250};
-// At the end of a socket job, how long the printer may take to close.
-constexpr milliseconds closeWait{10000};
+// At the end of a socket job, once the printer has acknowledged every byte
+// and the sending side is shut down, how long the printer may take to close
+// the connection. The job is the printer's by then; the wait only lets a
+// printer that drops data it acknowledged (it closes with bytes unread, and
+// its system answers with a reset) show that. One time-out period: a printer
+// that keeps the connection open costs the user no more than that.
+constexpr milliseconds closeWait{3000};
+// While a network printer still has bytes to acknowledge, the first looks at
+// its send queue come quickly, so that a printer that takes everything at
+// once is not kept waiting for a whole slice.
+constexpr milliseconds firstQueueLook{1};
 constexpr std::string_view defaultPort = "9100";
 constexpr std::string_view defaultDevice = "/dev/lp0";
+// TARN_PRINTER=-: the printer is the standard output the program was given.
+constexpr std::string_view standardOutputSetting = "-";
+// How a fault names that printer: "-" alone would say little on the console.
+constexpr std::string_view standardOutputName = "- (standard output)";
 
-enum class PortKind { path, socket, command };
+enum class PortKind { path, socket, command, standardOutput };
 
 struct Printer {
   bool configured = false;
@@ -60,6 +82,12 @@ struct Printer {
   std::array<char, 16> port{};
   std::string_view shownName;  // the printer as the user named it
   int descriptor = -1;
+  // A descriptor the program was given and shares with others: its blocking
+  // mode is left as it is, so every write waits for room first and writes no
+  // more than the pipe buffer guarantees to take at once.
+  bool inheritedBlocking = false;
+  bool regularFile = false;      // a capture file: flushed to the disk at the end
+  bool sendingShutDown = false;  // the socket's last byte is acknowledged, its FIN sent
   pid_t child = -1;
   std::array<std::uint8_t, 65536> buffer{};
   std::size_t head = 0;   // first byte not yet written
@@ -76,7 +104,10 @@ void configure() {
   const char* setting = std::getenv("TARN_PRINTER");
   std::string_view text = (setting == nullptr || setting[0] == '\0') ? defaultDevice : setting;
   p.shownName = text;
-  if (text.starts_with("socket://")) {
+  if (text == standardOutputSetting) {
+    p.kind = PortKind::standardOutput;
+    p.shownName = standardOutputName;
+  } else if (text.starts_with("socket://")) {
     p.kind = PortKind::socket;
     std::string_view host = text.substr(9);
     std::string_view port = defaultPort;
@@ -274,6 +305,21 @@ PrinterAnswer openCommand() {
   return PrinterAnswer::taken;
 }
 
+// The standard output as the program got it, never reopened by name: a print
+// service's filter cannot reopen its own standard output through /dev/stdout.
+PrinterAnswer openStandardOutput() {
+  Printer& p = printer;
+  const int flags = ::fcntl(STDOUT_FILENO, F_GETFL);
+  if (flags < 0) {
+    return fail(PrinterStep::opening, errno, "Cannot open printer ");
+  }
+  p.descriptor = STDOUT_FILENO;
+  // Its file status flags belong to everyone who shares it (a terminal, the
+  // pipe of a print service): O_NONBLOCK is not set on it.
+  p.inheritedBlocking = (flags & O_NONBLOCK) == 0;
+  return PrinterAnswer::taken;
+}
+
 PrinterAnswer openPort(Clock::time_point deadline) {
   Printer& p = printer;
   if (!p.configured) {
@@ -290,6 +336,13 @@ PrinterAnswer openPort(Clock::time_point deadline) {
     case PortKind::command:
       answer = openCommand();
       break;
+    case PortKind::standardOutput:
+      answer = openStandardOutput();
+      break;
+  }
+  if (answer == PrinterAnswer::taken) {
+    struct stat status {};
+    p.regularFile = ::fstat(p.descriptor, &status) == 0 && S_ISREG(status.st_mode);
   }
   p.opened = answer == PrinterAnswer::taken;
   p.limit = p.opened ? p.buffer.size() : 0;
@@ -303,6 +356,7 @@ std::string_view writeFailureAction() {
     case PortKind::command:
       return "Printer command stopped reading: ";
     case PortKind::path:
+    case PortKind::standardOutput:
       break;
   }
   return "Cannot write to printer ";
@@ -317,10 +371,27 @@ PrinterAnswer pushOut(bool wantAll, milliseconds noProgressLimit, Clock::time_po
   auto stallDeadline = Clock::now() + noProgressLimit;
   while (p.head < p.tail) {
     ssize_t written = 0;
-    if (p.kind == PortKind::socket) {
-      written = ::send(p.descriptor, p.buffer.data() + p.head, p.tail - p.head, MSG_NOSIGNAL);
+    std::size_t count = p.tail - p.head;
+    if (p.inheritedBlocking && !p.regularFile) {
+      // A blocking write would wait past the time-out: write only when there
+      // is room, and no more than one pipe buffer (a pipe with room takes
+      // PIPE_BUF bytes without blocking).
+      pollfd entry{p.descriptor, POLLOUT, 0};
+      const int ready = ::poll(&entry, 1, 0);
+      count = count < PIPE_BUF ? count : PIPE_BUF;
+      if (ready == 0) {
+        written = -1;
+        errno = EAGAIN;
+      } else if (ready < 0) {
+        written = -1;
+      }
+    }
+    if (written < 0) {
+      // The descriptor is not ready, or the look at it was interrupted.
+    } else if (p.kind == PortKind::socket) {
+      written = ::send(p.descriptor, p.buffer.data() + p.head, count, MSG_NOSIGNAL);
     } else {
-      written = ::write(p.descriptor, p.buffer.data() + p.head, p.tail - p.head);
+      written = ::write(p.descriptor, p.buffer.data() + p.head, count);
     }
     if (written > 0) {
       p.head += static_cast<std::size_t>(written);
@@ -357,23 +428,120 @@ PrinterAnswer pushOut(bool wantAll, milliseconds noProgressLimit, Clock::time_po
   return PrinterAnswer::taken;
 }
 
-// The end of a socket job: no more data, then the printer's own close.
-PrinterAnswer closeSocket() {
-  Printer& p = printer;
-  ::shutdown(p.descriptor, SHUT_WR);
-  const auto deadline = Clock::now() + closeWait;
+PrinterAnswer connectionLost(int error) {
+  closeDescriptor();
+  return fail(PrinterStep::finishing, error, "Connection lost to printer ");
+}
+
+// The error that ended the connection, or 0 while it is still up. TCP_INFO is
+// asked, not SO_ERROR, which would clear the error for the next recv.
+int connectionError() {
+  tcp_info information{};
+  socklen_t length = sizeof information;
+  if (::getsockopt(printer.descriptor, IPPROTO_TCP, TCP_INFO, &information, &length) != 0) {
+    return errno;
+  }
+  if (information.tcpi_state != TCP_CLOSE) {
+    return 0;
+  }
+  int error = 0;
+  length = sizeof error;
+  ::getsockopt(printer.descriptor, SOL_SOCKET, SO_ERROR, &error, &length);
+  return error != 0 ? error : ECONNRESET;
+}
+
+// Reads what the printer sends back (status text, its close, a reset) and
+// drops it. Returns 0 while the connection is up, -1 once the printer has
+// closed its side, or the error that ended the connection.
+int readBack() {
   std::array<char, 512> discard{};
-  while (waitReady(POLLIN, deadline)) {
-    const ssize_t got = ::recv(p.descriptor, discard.data(), discard.size(), 0);
-    if (got == 0) {
-      break;
+  for (;;) {
+    const ssize_t got = ::recv(printer.descriptor, discard.data(), discard.size(), MSG_DONTWAIT);
+    if (got > 0) {
+      continue;
     }
-    if (got < 0 && errno != EINTR && errno != EAGAIN) {
-      const int error = errno;
-      closeDescriptor();
-      return fail(PrinterStep::finishing, error, "Connection lost to printer ");
+    if (got == 0) {
+      return -1;
+    }
+    if (errno == EINTR) {
+      continue;
+    }
+    return (errno == EAGAIN || errno == EWOULDBLOCK) ? 0 : errno;
+  }
+}
+
+// Waits until the printer has acknowledged every byte of the connection (the
+// send queue is empty). Answers timedOut when it acknowledges nothing for a
+// whole time-out period: a busy printer, waited for again by the caller.
+PrinterAnswer waitForAcknowledgement() {
+  Printer& p = printer;
+  auto stallDeadline = Clock::now() + timeOutPeriod;
+  auto pause = firstQueueLook;
+  int lowest = INT_MAX;
+  bool printerClosed = false;
+  for (;;) {
+    int queued = 0;
+    if (::ioctl(p.descriptor, SIOCOUTQ, &queued) != 0) {
+      return connectionLost(errno);
+    }
+    // A reset empties the queue too: an empty queue counts only while the
+    // connection is still up.
+    if (const int error = connectionError(); error != 0) {
+      return connectionLost(error);
+    }
+    if (queued == 0) {
+      return PrinterAnswer::taken;
+    }
+    const auto now = Clock::now();
+    if (queued < lowest) {
+      lowest = queued;
+      stallDeadline = now + timeOutPeriod;
+    } else if (now >= stallDeadline) {
+      return PrinterAnswer::timedOut;
+    }
+    const auto left = std::chrono::duration_cast<milliseconds>(stallDeadline - now) + milliseconds{1};
+    // Once the printer has closed its side, only an error can wake the poll.
+    pollfd entry{p.descriptor, static_cast<short>(printerClosed ? 0 : POLLIN), 0};
+    (void)::poll(&entry, 1, static_cast<int>((left < pause ? left : pause).count()));
+    pause = pause * 2 < waitSlice ? pause * 2 : waitSlice;
+    if (posix::breakFlag != 0 && !posix::breakBeingHandled) {
+      stopOnBreak();
+    }
+    if ((entry.revents & (POLLIN | POLLERR | POLLHUP)) != 0) {
+      if (const int answer = readBack(); answer > 0) {
+        return connectionLost(answer);
+      } else if (answer < 0) {
+        printerClosed = true;
+      }
     }
   }
+}
+
+// The end of a socket job: every byte acknowledged, then no more data, then
+// a few seconds for the printer's own close.
+PrinterAnswer finishSocket() {
+  Printer& p = printer;
+  if (!p.sendingShutDown) {
+    if (const PrinterAnswer answer = waitForAcknowledgement(); answer != PrinterAnswer::taken) {
+      return answer;
+    }
+    if (::shutdown(p.descriptor, SHUT_WR) != 0) {
+      const int error = connectionError();
+      return connectionLost(error != 0 ? error : errno);
+    }
+    p.sendingShutDown = true;
+  }
+  const auto deadline = Clock::now() + closeWait;
+  while (waitReady(POLLIN, deadline)) {
+    const int answer = readBack();
+    if (answer > 0) {
+      return connectionLost(answer);
+    }
+    if (answer < 0) {
+      break;  // the printer closed: the orderly end
+    }
+  }
+  // A printer that keeps the connection open has acknowledged the whole job.
   closeDescriptor();
   return PrinterAnswer::taken;
 }
@@ -397,6 +565,25 @@ PrinterAnswer waitForCommand() {
   p.reasonText.assign(WIFEXITED(status) ? "exited with status " : "was killed by signal ");
   p.reasonText.append(DecimalText(WIFEXITED(status) ? WEXITSTATUS(status) : WTERMSIG(status)).view());
   return fail(PrinterStep::finishing, EIO, "Printer command failed: ", p.reasonText.view());
+}
+
+// A device, FIFO, capture file or the standard output: a capture file is
+// flushed to the disk first, and a failure there or at the close (a full disk,
+// a network file system) means the job is not on it.
+PrinterAnswer closeFileLike() {
+  Printer& p = printer;
+  const int descriptor = p.descriptor;
+  p.descriptor = -1;
+  if (p.regularFile && ::fsync(descriptor) != 0) {
+    const int error = errno;
+    ::close(descriptor);
+    return fail(PrinterStep::finishing, error, "Cannot write to printer ");
+  }
+  // Linux releases the descriptor even when close reports EINTR.
+  if (::close(descriptor) != 0 && errno != EINTR) {
+    return fail(PrinterStep::finishing, errno, "Cannot write to printer ");
+  }
+  return PrinterAnswer::taken;
 }
 
 // Opens the port or makes room in the buffer; kept out of line so that the
@@ -455,17 +642,14 @@ PrinterAnswer printerFinish() {
   PrinterAnswer answer = PrinterAnswer::taken;
   switch (p.kind) {
     case PortKind::socket:
-      answer = closeSocket();
+      answer = finishSocket();
       break;
     case PortKind::command:
       answer = waitForCommand();
       break;
     case PortKind::path:
-      if (::close(p.descriptor) != 0 && errno != EINTR) {
-        p.descriptor = -1;
-        return fail(PrinterStep::finishing, errno, "Cannot write to printer ");
-      }
-      p.descriptor = -1;
+    case PortKind::standardOutput:
+      answer = closeFileLike();
       break;
   }
   p.finished = answer == PrinterAnswer::taken;
@@ -473,6 +657,13 @@ PrinterAnswer printerFinish() {
 }
 
 PrinterFault printerFault() { return printer.fault; }
+
+bool posix::printerIsStandardOutput() {
+  if (!printer.configured) {
+    configure();
+  }
+  return printer.kind == PortKind::standardOutput;
+}
 
 void posix::abandonPrinter() {
   Printer& p = printer;

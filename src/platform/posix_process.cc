@@ -76,10 +76,12 @@ void start(int argumentTotal, char** arguments) {
   ignore.sa_handler = SIG_IGN;
   ::sigaction(SIGPIPE, &ignore, nullptr);
   // No SA_RESTART: a wait on the printer or a file wakes up when Ctrl-C comes.
+  // SIGTERM, with which a print service cancels a job, is the same request.
   struct sigaction interrupt {};
   interrupt.sa_handler = onInterrupt;
   sigemptyset(&interrupt.sa_mask);
   ::sigaction(SIGINT, &interrupt, nullptr);
+  ::sigaction(SIGTERM, &interrupt, nullptr);
 }
 
 std::size_t argumentCount() { return nonEmptyCount; }
@@ -96,7 +98,9 @@ std::string_view programPath() { return {programPathBuffer.data(), programPathLe
 void exitProgram(int status) { std::_Exit(status); }
 
 int writeStandardOutput(std::string_view text) {
-  return posix::writeAll(STDOUT_FILENO, text.data(), text.size());
+  // When the printer is the standard output, it carries the job and nothing else.
+  const int descriptor = posix::printerIsStandardOutput() ? STDERR_FILENO : STDOUT_FILENO;
+  return posix::writeAll(descriptor, text.data(), text.size());
 }
 
 std::string_view errorText(int error) { return std::strerror(error); }

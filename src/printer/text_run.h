@@ -76,33 +76,70 @@ inline std::uint8_t* emitOne(std::uint8_t* out, unsigned& secondaryActive, std::
 #if defined(__SSE2__)
 
 #if defined(__SSSE3__)
-// The sixteen bytes through glyphOf at once: in each of the five rows of
-// sixteen code page 866 bytes that hold Cyrillic letters, the byte's low half
-// picks its glyph from the row, and the byte's high half picks the row. The
-// bytes of other rows are sent as they are.
-inline __m128i translateByShuffle(__m128i bytes) {
-  static constexpr std::array<std::uint8_t, 5> highHalves = {8, 9, 10, 14, 15};
+// The Cyrillic glyphs of sixteen bytes at once, for the bytes marked in
+// cyrillic (the others are sent as they are). Each of the five rows of
+// sixteen code page 866 bytes that hold Cyrillic letters has its glyphs in a
+// table that the byte shuffle reads: a byte of the row becomes its index in
+// the table (0x70..0x7F after the saturating add), any other byte an index
+// with the high bit set, which the shuffle turns into 0.
+[[gnu::always_inline]] inline __m128i translateByShuffle(__m128i bytes, __m128i cyrillic) {
+  static constexpr std::array<std::uint8_t, 5> rowStarts = {0x80, 0x90, 0xA0, 0xE0, 0xF0};
   static constexpr std::array<std::array<std::uint8_t, 16>, 5> rows = [] {
     std::array<std::array<std::uint8_t, 16>, 5> glyphs{};
     for (std::size_t row = 0; row < glyphs.size(); ++row) {
       for (std::size_t i = 0; i < 16; ++i) {
-        glyphs[row][i] = glyphOf[highHalves[row] * 16u + i];
+        glyphs[row][i] = glyphOf[rowStarts[row] + i];
       }
     }
     return glyphs;
   }();
-  const __m128i lowHalf = _mm_and_si128(bytes, _mm_set1_epi8(0x0F));
-  const __m128i highHalf = _mm_and_si128(_mm_srli_epi16(bytes, 4), _mm_set1_epi8(0x0F));
-  __m128i translated = bytes;
+  __m128i glyphs = _mm_setzero_si128();
 #pragma GCC unroll 5
-  for (std::size_t i = 0; i < rows.size(); ++i) {
-    const __m128i inRow = _mm_cmpeq_epi8(highHalf, _mm_set1_epi8(static_cast<char>(highHalves[i])));
-    const __m128i glyphs = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rows[i].data()));
-    // Within its row a byte is replaced by its glyph; elsewhere it stays.
-    translated = _mm_or_si128(_mm_andnot_si128(inRow, translated),
-                              _mm_and_si128(inRow, _mm_shuffle_epi8(glyphs, lowHalf)));
+  for (std::size_t row = 0; row < rows.size(); ++row) {
+    const __m128i index = _mm_adds_epu8(_mm_sub_epi8(bytes, _mm_set1_epi8(static_cast<char>(rowStarts[row]))),
+                                        _mm_set1_epi8(0x70));
+    const __m128i table = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rows[row].data()));
+    glyphs = _mm_or_si128(glyphs, _mm_shuffle_epi8(table, index));
   }
-  return translated;
+  return _mm_or_si128(_mm_and_si128(cyrillic, glyphs), _mm_andnot_si128(cyrillic, bytes));
+}
+
+// For each pattern of font changes among eight bytes: where the byte shuffle
+// puts each byte, and each change's shift byte in front of it, in the up to
+// sixteen output bytes (0x80 leaves an output byte empty), and how many shift
+// bytes the pattern adds.
+struct Expansion {
+  std::array<std::array<std::uint8_t, 16>, 256> bytePlaces;
+  std::array<std::array<std::uint8_t, 16>, 256> shiftPlaces;
+  std::array<std::uint8_t, 256> shiftCount;
+};
+constexpr Expansion expansion = [] {
+  Expansion table{};
+  for (unsigned pattern = 0; pattern < 256; ++pattern) {
+    table.bytePlaces[pattern].fill(0x80);
+    table.shiftPlaces[pattern].fill(0x80);
+    unsigned place = 0;
+    for (unsigned i = 0; i < 8; ++i) {
+      if ((pattern >> i & 1) != 0) {
+        table.shiftPlaces[pattern][place++] = static_cast<std::uint8_t>(i);
+        ++table.shiftCount[pattern];
+      }
+      table.bytePlaces[pattern][place++] = static_cast<std::uint8_t>(i);
+    }
+  }
+  return table;
+}();
+
+// Eight bytes (the first valid of them) with the shift bytes of their changes.
+[[gnu::always_inline]] inline std::uint8_t* expandEight(std::uint8_t* out, __m128i translated, __m128i shifts,
+                                                        unsigned changes, unsigned valid) {
+  const __m128i bytePlaces =
+      _mm_loadu_si128(reinterpret_cast<const __m128i*>(expansion.bytePlaces[changes].data()));
+  const __m128i shiftPlaces =
+      _mm_loadu_si128(reinterpret_cast<const __m128i*>(expansion.shiftPlaces[changes].data()));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_or_si128(_mm_shuffle_epi8(translated, bytePlaces),
+                                                                 _mm_shuffle_epi8(shifts, shiftPlaces)));
+  return out + valid + expansion.shiftCount[changes];
 }
 #endif
 
@@ -111,8 +148,8 @@ inline __m128i translateByShuffle(__m128i bytes) {
 // in stretches of one font, with SO or SI between them. Every store writes
 // sixteen bytes; what lies beyond the stretch is overwritten by the next.
 template <bool withShuffle>
-inline std::uint8_t* emitPiece(std::uint8_t* out, unsigned& secondaryActive, const std::uint8_t* piece,
-                               unsigned count) {
+[[gnu::always_inline]] inline std::uint8_t* emitPiece(std::uint8_t* out, unsigned& secondaryActive,
+                                                      const std::uint8_t* piece, unsigned count) {
   const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(piece));
   const unsigned valid = count == 16 ? 0xFFFFu : (1u << count) - 1;
   if (jobSettings.lineMotionOn &&
@@ -131,20 +168,31 @@ inline std::uint8_t* emitPiece(std::uint8_t* out, unsigned& secondaryActive, con
   // A bit for each byte whose font differs from that of the byte before it.
   unsigned changes = (secondary ^ ((secondary << 1) | secondaryActive)) & valid;
 
+#if defined(__SSSE3__)
+  if constexpr (withShuffle) {
+    // The whole piece without a branch per change: translated, then spread
+    // out by the table with each change's shift byte put in front of it.
+    const __m128i secondaryBytes = _mm_or_si128(firstRange, secondRange);
+    const __m128i translated = (secondary & valid) == 0 ? bytes : translateByShuffle(bytes, secondaryBytes);
+    const __m128i shifts =
+        _mm_sub_epi8(_mm_set1_epi8(shiftIn), _mm_and_si128(secondaryBytes, _mm_set1_epi8(1)));
+    out = expandEight(out, translated, shifts, changes & 0xFF, count < 8 ? count : 8);
+    if (count > 8) {
+      out =
+          expandEight(out, _mm_srli_si128(translated, 8), _mm_srli_si128(shifts, 8), changes >> 8, count - 8);
+    }
+    secondaryActive = secondary >> (count - 1) & 1;
+    return out;
+  }
+#endif
+
   alignas(16) std::array<std::uint8_t, 32> translated{};
   if ((secondary & valid) == 0) {
     _mm_store_si128(reinterpret_cast<__m128i*>(translated.data()), bytes);
   } else {
-#if defined(__SSSE3__)
-    if constexpr (withShuffle) {
-      _mm_store_si128(reinterpret_cast<__m128i*>(translated.data()), translateByShuffle(bytes));
-    } else
-#endif
-    {
 #pragma GCC unroll 16
-      for (unsigned i = 0; i < 16; ++i) {
-        translated[i] = glyphOf[piece[i]];
-      }
+    for (unsigned i = 0; i < 16; ++i) {
+      translated[i] = glyphOf[piece[i]];
     }
   }
   unsigned from = 0;
@@ -170,12 +218,26 @@ inline void emitRunInto(RunState& state, const std::uint8_t* in, std::size_t siz
   std::uint8_t* out = state.out;
   unsigned secondaryActive = state.secondaryActive ? 1 : 0;
 #if defined(__SSE2__)
+  [[maybe_unused]] const std::uint8_t* const start = in;
   for (; size >= 16; in += 16, size -= 16) {
     out = emitPiece<withShuffle>(out, secondaryActive, in, 16);
   }
   if (size > 0) {
     alignas(16) std::array<std::uint8_t, 16> last{};
-    std::copy_n(in, size, last.begin());
+#if defined(__SSSE3__)
+    if (withShuffle && in - start >= 16) {
+      // The last sixteen bytes of the run, moved down so that the ones not yet
+      // sent come first.
+      const __m128i ending = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + size - 16));
+      const __m128i positions =
+          _mm_add_epi8(_mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15),
+                       _mm_set1_epi8(static_cast<char>(16 - size)));
+      _mm_store_si128(reinterpret_cast<__m128i*>(last.data()), _mm_shuffle_epi8(ending, positions));
+    } else
+#endif
+    {
+      std::copy_n(in, size, last.begin());
+    }
     out = emitPiece<withShuffle>(out, secondaryActive, last.data(), static_cast<unsigned>(size));
   }
 #else

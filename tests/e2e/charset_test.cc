@@ -83,7 +83,6 @@ TEST_F(CharsetTest, AUtf8StreamKeepsMemoryFlat) {
   constexpr std::size_t total = std::size_t{256} << 20;
 #endif
   std::thread writer([&] {
-    const int descriptor = ::open(fifo.c_str(), O_WRONLY | O_CLOEXEC);
     std::string block;
     while (block.size() < 65536) {
       block +=
@@ -91,12 +90,7 @@ TEST_F(CharsetTest, AUtf8StreamKeepsMemoryFlat) {
           "\xE2\x80\x94 12345\n";
     }
     block.resize(65536);  // characters cut at the block's end land across reads
-    for (std::size_t sent = 0; sent < total; sent += block.size()) {
-      if (::write(descriptor, block.data(), block.size()) < 0) {
-        break;
-      }
-    }
-    ::close(descriptor);
+    feedFifo(fifo, block, total);
   });
   const ProgramRun run =
       tarn({"-b60", "big.fifo"}, {.environment = {{"TARN_PRINTER", "/dev/null"}, {"TARN_CHARSET", "UTF-8"}}});

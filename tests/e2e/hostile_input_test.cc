@@ -95,18 +95,12 @@ TEST_F(HostileInputTest, AStreamOfTwoGigabytesKeepsMemoryFlat) {
   constexpr std::size_t total = std::size_t{2} << 30;
 #endif
   std::thread writer([&] {
-    const int descriptor = ::open(fifo.c_str(), O_WRONLY | O_CLOEXEC);
     std::string block;
     while (block.size() < 65536) {
       block += "\x8f\xe0\xa8\xa2\xa5\xe2, \xac\xa8\xe0! Line of text \xb3 12345\r\n";
     }
     block.resize(65536);
-    for (std::size_t sent = 0; sent < total; sent += block.size()) {
-      if (::write(descriptor, block.data(), block.size()) < 0) {
-        break;
-      }
-    }
-    ::close(descriptor);
+    feedFifo(fifo, block, total);
   });
   const ProgramRun run = tarn({"-b60", "big.fifo"}, {.environment = {{"TARN_PRINTER", "/dev/null"}}});
   writer.join();

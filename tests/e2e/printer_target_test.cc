@@ -4,12 +4,16 @@
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <sys/mount.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
+#include <csignal>
+#include <cstring>
 #include <random>
 #include <thread>
 
@@ -19,6 +23,9 @@ namespace tarn::testing {
 namespace {
 
 using namespace std::chrono_literals;
+
+// A run that would hang is killed after this long, and fails its test.
+constexpr int hangBound = 60000;
 
 // A large job: lines of code page 866 text, about the given size.
 std::string bigText(std::size_t size) {
@@ -40,8 +47,13 @@ class LoopbackPrinter {
     std::chrono::milliseconds listenAfter{0};  // refuse connections until then
     std::chrono::milliseconds readAfter{0};    // accept, then take nothing until then
     std::size_t closeAfterBytes = SIZE_MAX;    // then reset the connection
+    std::chrono::milliseconds resetAfter{0};   // after closeAfterBytes, wait this long before the reset
     std::size_t stopAfterBytes = SIZE_MAX;     // then take nothing more, for ever
-    std::size_t slowPiece = 0;                 // take this many bytes every millisecond
+    std::size_t pauseAfterBytes = SIZE_MAX;    // then take nothing for pauseFor, then read on
+    std::chrono::milliseconds pauseFor{0};
+    std::size_t slowPiece = 0;  // take this many bytes every slowEvery
+    std::chrono::milliseconds slowEvery{1};
+    bool keepOpen = false;  // after the end of the data, close only when released
   };
 
   explicit LoopbackPrinter(Behaviour behaviour) : behaviour_(behaviour) {
@@ -66,6 +78,8 @@ class LoopbackPrinter {
   [[nodiscard]] std::string address() const { return "socket://127.0.0.1:" + std::to_string(port_); }
   // Lets a printer that stopped reading go.
   void release() { done_ = true; }
+  // What the printer has received so far, while the job goes on.
+  [[nodiscard]] std::size_t bytesSoFar() const { return receivedCount_; }
   // Waits for the job to end and returns what the printer received.
   std::string received() {
     thread_.join();
@@ -100,6 +114,7 @@ class LoopbackPrinter {
     for (;;) {
       const std::size_t want = std::min(sizeof buffer, behaviour_.closeAfterBytes - received_.size());
       if (want == 0) {
+        std::this_thread::sleep_for(behaviour_.resetAfter);
         linger reset{1, 0};
         ::setsockopt(connection, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
         break;
@@ -114,26 +129,74 @@ class LoopbackPrinter {
         }
         break;
       }
+      if (received_.size() >= behaviour_.pauseAfterBytes) {
+        std::this_thread::sleep_for(behaviour_.pauseFor);
+        behaviour_.pauseAfterBytes = SIZE_MAX;
+      }
       if (behaviour_.slowPiece > 0) {
-        std::this_thread::sleep_for(1ms);
+        std::this_thread::sleep_for(behaviour_.slowEvery);
       }
       const std::size_t piece = behaviour_.slowPiece > 0 ? std::min(want, behaviour_.slowPiece) : want;
       const ssize_t got = ::recv(connection, buffer, piece, 0);
+      if (got == 0 && behaviour_.keepOpen) {
+        for (int wait = 0; wait < 6000 && !done_; ++wait) {
+          std::this_thread::sleep_for(10ms);
+        }
+      }
       if (got <= 0) {
         break;
       }
       received_.append(buffer, static_cast<std::size_t>(got));
+      receivedCount_ = received_.size();
     }
     ::close(connection);
   }
 
   Behaviour behaviour_;
   std::atomic<bool> done_{false};
+  std::atomic<std::size_t> receivedCount_{0};
   int listener_ = -1;
   int port_ = 0;
   std::string received_;
   std::thread thread_;
 };
+
+// A tmpfs of a few pages, mounted for one test and unmounted on every way out
+// of it. Only root may mount; mounted() is false otherwise.
+class SmallFileSystem {
+ public:
+  SmallFileSystem(const std::string& path, const std::string& size) : path_(path) {
+    if (::geteuid() != 0 || ::mkdir(path.c_str(), 0700) != 0) {
+      return;
+    }
+    const std::string options = "size=" + size + ",mode=0700";
+    mounted_ =
+        ::mount("tarn-test", path.c_str(), "tmpfs", MS_NOSUID | MS_NODEV | MS_NOEXEC, options.c_str()) == 0;
+    error_ = mounted_ ? 0 : errno;
+  }
+  ~SmallFileSystem() {
+    if (mounted_ && ::umount(path_.c_str()) != 0) {
+      ::umount2(path_.c_str(), MNT_DETACH);
+    }
+  }
+  SmallFileSystem(const SmallFileSystem&) = delete;
+  SmallFileSystem& operator=(const SmallFileSystem&) = delete;
+  [[nodiscard]] bool mounted() const { return mounted_; }
+  [[nodiscard]] int error() const { return error_; }
+
+ private:
+  std::string path_;
+  bool mounted_ = false;
+  int error_ = 0;
+};
+
+// The console of a job that ended well, up to its last page: what shows when
+// the end of the job fails.
+std::string beforeTheEnd(const std::string& console) {
+  const std::string end = " The end.\n \n";
+  EXPECT_TRUE(console.ends_with(end)) << console;
+  return console.substr(0, console.size() - std::min(console.size(), end.size()));
+}
 
 class PrinterTargetTest : public TarnFixture {
  protected:
@@ -219,6 +282,171 @@ TEST_F(PrinterTargetTest, CtrlCEndsAWaitOnANetworkPrinterThatStoppedReading) {
   EXPECT_EQ(run.status, 255);
   EXPECT_TRUE(run.standardError.ends_with("^C\n")) << run.standardError;
   EXPECT_EQ(run.standardOutput, "");
+}
+
+// The end of a socket job: " The end." and status 0 only once the printer has
+// read every byte; the printer side counts what it has at the moment tarn exits.
+TEST_F(PrinterTargetTest, ANetworkPrinterHasEveryByteWhenTheJobEndsWell) {
+  struct Case {
+    const char* name;
+    std::size_t textSize;
+    LoopbackPrinter::Behaviour behaviour;
+  };
+  const Case cases[] = {
+      // About 70 KB/s: most of the job is still in the send queue when tarn
+      // hands over its last byte, and draining it takes well over ten seconds.
+      {"a slow printer", 600000, {.slowPiece = 1024, .slowEvery = 15ms}},
+      // Takes nothing for longer than the time-out while bytes are queued, then reads on.
+      {"a printer that pauses", 200000, {.pauseAfterBytes = 50000, .pauseFor = 4500ms}},
+      // Has acknowledged everything but does not close: it has the job.
+      {"a printer that keeps the connection open", 200000, {.keepOpen = true}},
+  };
+  for (const Case& row : cases) {
+    SCOPED_TRACE(row.name);
+    input("a.txt", bigText(row.textSize));
+    const std::string expected = referenceStream({"a.txt"});
+    LoopbackPrinter printer(row.behaviour);
+    const ProgramRun run = tarn({"a.txt"}, {.environment = {{"TARN_PRINTER", printer.address()}},
+                                            .killAfterMilliseconds = hangBound});
+    const std::size_t atExit = printer.bytesSoFar();
+    printer.release();
+    EXPECT_EQ(run.status, 0) << run.standardError;
+    EXPECT_TRUE(run.standardError.ends_with(" The end.\n \n")) << run.standardError;
+    EXPECT_EQ(atExit, expected.size());
+    EXPECT_EQ(printer.received(), expected);
+  }
+}
+
+// A printer that stops reading with bytes still queued is a busy printer:
+// tarn waits for it without limit, and the break request ends the wait.
+TEST_F(PrinterTargetTest, ABreakEndsTheFinalWaitOnANetworkPrinterThatStoppedReading) {
+  struct Case {
+    const char* name;
+    int signal;
+    int afterMilliseconds;  // several time-out periods for the first row
+  };
+  const Case cases[] = {{"Ctrl-C", SIGINT, 11000}, {"SIGTERM from a print service", SIGTERM, 4000}};
+  input("a.txt", bigText(200000));
+  const std::string console = beforeTheEnd(tarn({"a.txt"}).standardError);
+  for (const Case& row : cases) {
+    SCOPED_TRACE(row.name);
+    LoopbackPrinter printer({.stopAfterBytes = 50000});
+    const ProgramRun run = tarn({"a.txt"}, {.environment = {{"TARN_PRINTER", printer.address()}},
+                                            .interruptAfterMilliseconds = row.afterMilliseconds,
+                                            .interruptSignal = row.signal,
+                                            .killAfterMilliseconds = hangBound});
+    printer.release();
+    EXPECT_LT(printer.received().size(), 60000u);
+    EXPECT_EQ(run.status, 255);
+    // Every page went out: the wait was the one at the end of the job.
+    EXPECT_EQ(run.standardError, console + "^C\n");
+    EXPECT_EQ(run.standardOutput, "");
+  }
+}
+
+TEST_F(PrinterTargetTest, AResetWhileTheLastBytesAreAcknowledgedEndsWithTheReport) {
+  input("a.txt", bigText(200000));
+  const std::string console = beforeTheEnd(tarn({"a.txt"}).standardError);
+  const std::string expected = readWholeFile(capture);
+  // Reads all but the last bytes (more than its window holds), waits until
+  // tarn has handed everything over, then resets the connection.
+  LoopbackPrinter printer({.closeAfterBytes = expected.size() - 30000, .resetAfter = 1000ms});
+  const ProgramRun run = tarn(
+      {"a.txt"}, {.environment = {{"TARN_PRINTER", printer.address()}}, .killAfterMilliseconds = hangBound});
+  printer.received();
+  EXPECT_EQ(run.status, 104);
+  EXPECT_EQ(run.standardOutput, "Runtime error 104 at 0002:0030.\n");
+  EXPECT_EQ(run.standardError,
+            console + " Connection lost to printer " + printer.address() + ": Connection reset by peer\n");
+}
+
+TEST_F(PrinterTargetTest, ACaptureFileOnAFileSystemThatFillsUpEndsWithTheReport) {
+  if (::geteuid() != 0) {
+    GTEST_SKIP() << "mounting a small file system needs root";
+  }
+  const SmallFileSystem small(directory.file("small"), "256k");
+  if (!small.mounted() && small.error() == EPERM) {
+    GTEST_SKIP() << "this root may not mount file systems";
+  }
+  ASSERT_TRUE(small.mounted()) << std::strerror(small.error());
+  const std::string target = directory.file("small/printer.pcl");
+  struct Case {
+    const char* name;
+    std::size_t textSize;
+  };
+  const Case cases[] = {
+      {"full in the middle of the job", 1000000},
+      // A little more than the file system holds: the last flush meets it.
+      {"full at the last bytes", 200000},
+  };
+  for (const Case& row : cases) {
+    SCOPED_TRACE(row.name);
+    input("a.txt", bigText(row.textSize));
+    const ProgramRun run = tarn({"a.txt"}, {.environment = {{"TARN_PRINTER", target}}});
+    EXPECT_EQ(run.status, 28);
+    EXPECT_EQ(run.standardOutput, "Runtime error 028 at 0002:0020.\n");
+    EXPECT_TRUE(
+        run.standardError.ends_with(" Cannot write to printer " + target + ": No space left on device\n"))
+        << run.standardError;
+  }
+}
+
+// TARN_PRINTER=-: the job on the standard output, the console and any report
+// on standard error.
+TEST_F(PrinterTargetTest, TheStandardOutputAsPrinterCarriesExactlyTheJob) {
+  input("a.txt", bigText(300000));
+  const ProgramRun reference = tarn({"a.txt"});
+  const std::string expected = readWholeFile(capture);
+  const ProgramRun run = tarn({"a.txt"}, {.environment = {{"TARN_PRINTER", "-"}}});
+  EXPECT_EQ(run.status, 0) << run.standardError;
+  EXPECT_EQ(run.standardOutput, expected);
+  EXPECT_EQ(run.standardError, reference.standardError);
+}
+
+TEST_F(PrinterTargetTest, TheStandardOutputAsPrinterGetsNoReport) {
+  input("a.txt", bigText(1000000));
+  const std::string expected = referenceStream({"a.txt"});
+  struct Case {
+    const char* name;
+    RunOptions output;
+    int status;
+    std::string ending;  // the end of standard error
+  };
+  const std::string words = " Cannot write to printer - (standard output): ";
+  const Case cases[] = {
+      {"a reader that goes away",
+       {.standardOutputLimit = 20000},
+       32,
+       words + "Broken pipe\nRuntime error 032 at 0002:0020.\n"},
+      {"a reader gone from the start",
+       {.standardOutputLimit = 0},
+       32,
+       words + "Broken pipe\nRuntime error 032 at 0002:0020.\n"},
+      {"a full device",
+       {.standardOutputFile = "/dev/full"},
+       28,
+       words + "No space left on device\nRuntime error 028 at 0002:0020.\n"},
+  };
+  for (const Case& row : cases) {
+    SCOPED_TRACE(row.name);
+    RunOptions options = row.output;
+    options.environment["TARN_PRINTER"] = "-";
+    options.killAfterMilliseconds = hangBound;
+    const ProgramRun run = tarn({"a.txt"}, options);
+    EXPECT_EQ(run.status, row.status);
+    EXPECT_TRUE(run.standardError.ends_with(row.ending)) << run.standardError;
+    // What the reader got is the start of the job, and nothing else.
+    EXPECT_EQ(run.standardOutput, expected.substr(0, run.standardOutput.size()));
+  }
+
+  // A failure that is not the printer's: the report is on standard error, and
+  // the job bytes taken before it still reach the standard output.
+  const ProgramRun run = tarn({"/proc/self/mem"}, {.environment = {{"TARN_PRINTER", "-"}}});
+  EXPECT_EQ(run.status, 5);
+  EXPECT_EQ(run.standardOutput, portraitSetup('A'));
+  EXPECT_TRUE(run.standardError.ends_with(
+      " Cannot read input file /proc/self/mem: Input/output error\nRuntime error 005 at 0003:0020.\n"))
+      << run.standardError;
 }
 
 TEST_F(PrinterTargetTest, AFifoWhoseReaderGoesAwayIsABrokenPipe) {

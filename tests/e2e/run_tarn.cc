@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -26,7 +27,12 @@ ProgramRun runProgram(const std::string& program, const std::vector<std::string>
   }
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, outputPipe[1], STDOUT_FILENO);
+  if (options.standardOutputFile.empty()) {
+    posix_spawn_file_actions_adddup2(&actions, outputPipe[1], STDOUT_FILENO);
+  } else {
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, options.standardOutputFile.c_str(), O_WRONLY,
+                                     0);
+  }
   posix_spawn_file_actions_adddup2(&actions, errorPipe[1], STDERR_FILENO);
   posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
   std::vector<std::string> words = {program};
@@ -63,14 +69,29 @@ ProgramRun runProgram(const std::string& program, const std::vector<std::string>
   ProgramRun run;
   const auto started = std::chrono::steady_clock::now();
   bool interrupted = options.interruptAfterMilliseconds < 0;
+  bool killed = options.killAfterMilliseconds < 0;
   pollfd entries[2] = {{outputPipe[0], POLLIN, 0}, {errorPipe[0], POLLIN, 0}};
   int open = 2;
+  // A reader that goes away: the program meets a closed pipe on standard output.
+  auto closeOutput = [&] {
+    ::close(entries[0].fd);
+    entries[0].fd = -1;
+    --open;
+  };
+  if (!options.standardOutputFile.empty() || options.standardOutputLimit == 0) {
+    closeOutput();
+  }
   while (open > 0) {
     ::poll(entries, 2, 50);
     if (!interrupted && std::chrono::steady_clock::now() - started >=
                             std::chrono::milliseconds(options.interruptAfterMilliseconds)) {
-      ::kill(child, SIGINT);
+      ::kill(child, options.interruptSignal);
       interrupted = true;
+    }
+    if (!killed && std::chrono::steady_clock::now() - started >=
+                       std::chrono::milliseconds(options.killAfterMilliseconds)) {
+      ::kill(child, SIGKILL);
+      killed = true;
     }
     for (int i = 0; i < 2; ++i) {
       if (entries[i].fd < 0 || (entries[i].revents & (POLLIN | POLLHUP)) == 0) {
@@ -84,6 +105,9 @@ ProgramRun runProgram(const std::string& program, const std::vector<std::string>
         --open;
       } else {
         (i == 0 ? run.standardOutput : run.standardError).append(buffer, static_cast<std::size_t>(got));
+        if (i == 0 && run.standardOutput.size() >= options.standardOutputLimit) {
+          closeOutput();
+        }
       }
     }
   }
@@ -121,6 +145,34 @@ void writeWholeFile(const std::string& path, const std::string& contents) {
 bool pathExists(const std::string& path) {
   struct stat status {};
   return ::lstat(path.c_str(), &status) == 0;
+}
+
+}  // namespace tarn::testing
+
+namespace tarn::testing {
+
+void feedFifo(const std::string& fifo, const std::string& block, std::size_t total) {
+  // tarn opens the FIFO once to see that it exists and again to read it; a
+  // writer that met the first opening sees its reader go (EPIPE) and waits
+  // for the second. What went into the pipe in between is lost, which the
+  // tests that stream through a FIFO allow for.
+  ::signal(SIGPIPE, SIG_IGN);
+  int descriptor = ::open(fifo.c_str(), O_WRONLY | O_CLOEXEC);
+  int reopenings = 0;
+  for (std::size_t sent = 0; sent < total && descriptor >= 0;) {
+    const ssize_t written = ::write(descriptor, block.data(), block.size());
+    if (written > 0) {
+      sent += static_cast<std::size_t>(written);
+    } else if (written < 0 && errno == EPIPE && ++reopenings < 3) {
+      ::close(descriptor);
+      descriptor = ::open(fifo.c_str(), O_WRONLY | O_CLOEXEC);
+    } else if (written < 0 && errno != EINTR) {
+      break;
+    }
+  }
+  if (descriptor >= 0) {
+    ::close(descriptor);
+  }
 }
 
 }  // namespace tarn::testing

@@ -3,6 +3,9 @@
 // Runs a program as a user would: its own arguments, a small environment,
 // standard output and standard error captured, the exit status returned.
 
+#include <csignal>
+#include <cstddef>
+#include <cstdint>
 #include <map>
 #include <string>
 #include <vector>
@@ -18,7 +21,11 @@ struct ProgramRun {
 struct RunOptions {
   std::map<std::string, std::string> environment;  // besides PATH
   std::string workingDirectory;
-  int interruptAfterMilliseconds = -1;  // send SIGINT then
+  int interruptAfterMilliseconds = -1;  // send interruptSignal then
+  int interruptSignal = SIGINT;
+  int killAfterMilliseconds = -1;              // a bound for a run that might hang: SIGKILL then
+  std::string standardOutputFile;              // when set, standard output is this file, not captured
+  std::size_t standardOutputLimit = SIZE_MAX;  // read this much of standard output, then close the pipe
 };
 
 ProgramRun runProgram(const std::string& program, const std::vector<std::string>& arguments,
@@ -41,5 +48,9 @@ class TemporaryDirectory {
 std::string readWholeFile(const std::string& path);
 void writeWholeFile(const std::string& path, const std::string& contents);
 bool pathExists(const std::string& path);
+
+// Writes the block into the FIFO again and again, total bytes in all, for a
+// reader that opens it (and may open it once before for a look).
+void feedFifo(const std::string& fifo, const std::string& block, std::size_t total);
 
 }  // namespace tarn::testing

@@ -1,26 +1,46 @@
 #include "font_assembly.h"
 
 #include <cmath>
+#include <stdexcept>
+#include <string>
 
-#include "box_drawing.h"
+#include "cellpaint/box_drawing.h"
 #include "character_sets.h"
 
 namespace tarn::fontbuilder {
 
 namespace {
 
-constexpr double dotsPerPoint = 300.0 / 72.0;
+constexpr int dotsPerInch = 300;
+constexpr double dotsPerPoint = dotsPerInch / 72.0;
 constexpr int quarterDotsPerDot = 4;
-
-void setFontSize(const FontDescription& font, OutlineRasterizer& rasterizer) {
-  rasterizer.setSize(font.emWidthPoints, font.emHeightPoints, font.emboldenSixtyFourths);
-}
 
 }  // namespace
 
-FontHeader makeFontHeader(const FontDescription& font, OutlineRasterizer& rasterizer) {
-  setFontSize(font, rasterizer);
-  const Glyph letterX = rasterizer.render(U'x');
+cellpaint::CellFace cellFaceOf(const FontDescription& font) {
+  return {.dotsPerInch = dotsPerInch,
+          .pitch = font.advance,
+          .height = font.cellHeight,
+          .baseline = font.baseline,
+          .emWidthPoints = font.emWidthPoints,
+          .emHeightPoints = font.emHeightPoints,
+          .emboldenSixtyFourths = font.emboldenSixtyFourths,
+          .lineThickness = font.lineThickness,
+          .doubleLineOffset = font.doubleLineOffset,
+          .shadeSpot = 1};
+}
+
+Glyph renderOutlineCharacter(const FontDescription& font, char32_t codePoint,
+                             cellpaint::OutlineFont& outline) {
+  std::optional<Glyph> glyph = outline.render(codePoint, cellFaceOf(font));
+  if (!glyph) {
+    throw std::runtime_error("the outline font has no character U+" + std::to_string(codePoint));
+  }
+  return *std::move(glyph);
+}
+
+FontHeader makeFontHeader(const FontDescription& font, cellpaint::OutlineFont& outline) {
+  const Glyph letterX = renderOutlineCharacter(font, U'x', outline);
   FontHeader header{};
   header.fontType = static_cast<std::uint8_t>(font.fontType);
   header.baseline = static_cast<std::uint16_t>(font.baseline);
@@ -35,25 +55,23 @@ FontHeader makeFontHeader(const FontDescription& font, OutlineRasterizer& raster
   return header;
 }
 
-Glyph makeGlyph(const FontDescription& font, const CharacterEntry& entry,
-                const OutlineRasterizer& rasterizer) {
+Glyph makeGlyph(const FontDescription& font, const CharacterEntry& entry, cellpaint::OutlineFont& outline) {
   switch (entry.source) {
     case GlyphSource::blank:
       return Glyph{Bitmap(1, 1), 0, 0};
     case GlyphSource::drawn:
-      return drawCharacter(entry.drawnCode, CellGeometry{font.advance, font.cellHeight, font.baseline,
-                                                         font.lineThickness, font.doubleLineOffset});
+      return cellpaint::drawCharacter(entry.drawnCode, cellFaceOf(font));
     case GlyphSource::outline:
       break;
   }
-  return rasterizer.render(entry.codePoint);
+  return renderOutlineCharacter(font, entry.codePoint, outline);
 }
 
-std::vector<std::uint8_t> assembleFont(const FontDescription& font, OutlineRasterizer& rasterizer) {
+std::vector<std::uint8_t> assembleFont(const FontDescription& font, cellpaint::OutlineFont& outline) {
   std::vector<std::uint8_t> stream;
-  appendFontHeader(stream, makeFontHeader(font, rasterizer));
+  appendFontHeader(stream, makeFontHeader(font, outline));
   for (const CharacterEntry& entry : characterSet(font.repertoire)) {
-    appendCharacter(stream, entry.fontCode, makeGlyph(font, entry, rasterizer),
+    appendCharacter(stream, entry.fontCode, makeGlyph(font, entry, outline),
                     font.advance * quarterDotsPerDot);
   }
   return stream;

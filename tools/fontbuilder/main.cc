@@ -10,10 +10,10 @@
 #include <fstream>
 #include <string>
 
+#include "cellpaint/outline_font.h"
 #include "font_assembly.h"
 #include "font_descriptions.h"
 #include "font_scrambling.h"
-#include "outline_rasterizer.h"
 
 namespace {
 
@@ -35,9 +35,9 @@ int main(int argumentCount, char** arguments) {
   }
   try {
     const std::filesystem::path outputDirectory = arguments[2];
-    tarn::fontbuilder::OutlineRasterizer rasterizer(arguments[1]);
+    tarn::cellpaint::OutlineFont outline(arguments[1]);
     for (const auto& font : tarn::fontbuilder::fontDescriptions) {
-      std::vector<std::uint8_t> file = tarn::fontbuilder::assembleFont(font, rasterizer);
+      std::vector<std::uint8_t> file = tarn::fontbuilder::assembleFont(font, outline);
       tarn::fontbuilder::scrambleFontFile(file);
       writeFile(outputDirectory / (std::string(font.fileName) + ".TRN"), file);
     }

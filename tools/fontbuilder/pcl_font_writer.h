@@ -3,9 +3,13 @@
 #include <cstdint>
 #include <vector>
 
-#include "bitmap.h"
+#include "cellpaint/bitmap.h"
 
 namespace tarn::fontbuilder {
+
+// The builder's characters are drawn by the cell painter.
+using cellpaint::Bitmap;
+using cellpaint::Glyph;
 
 // The fields of the 26-byte bitmap font header that a tarn font sets; the
 // rest are zero: bitmap format, upright, medium weight, normal width, fixed

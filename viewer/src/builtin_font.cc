@@ -1,25 +1,58 @@
 #include "builtin_font.h"
 
-#include <ft2build.h>
-#include FT_FREETYPE_H
-#include FT_OUTLINE_H
-
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <stdexcept>
 
+#include "cellpaint/box_drawing.h"
 #include "pc8_characters.h"
 
 namespace tarn::view {
 
-struct BuiltinFont::FreeTypeHandles {
-  FT_Library library = nullptr;
-  FT_Face face = nullptr;
-  int advanceUnits = 0;  // the advance of every character, in font units
+namespace {
 
-  ~FreeTypeHandles() {
-    if (face != nullptr) FT_Done_Face(face);
-    if (library != nullptr) FT_Done_FreeType(library);
-  }
-};
+constexpr double unitsPerPoint = static_cast<double>(unitsPerInch) / 72.0;
+
+// The printer offers its line-printer font at the compressed pitch, 16.5 to
+// 16.7 characters per inch (ESC &k2S gives 16.67), and Courier at any other.
+bool isCompressedPitch(Units pitch) {
+  return pitch * 167 >= unitsPerInch * 10 && pitch * 165 <= unitsPerInch * 10;
+}
+
+// The line-printer font is 8.5 points high whatever its pitch; Courier's
+// height is five thirds of its pitch (12 points at 10 characters per inch).
+constexpr double linePrinterHeightPoints = 8.5;
+constexpr double courierHeightPerPitch = 5.0 / 3.0;
+
+// Box-drawing strokes at 300 dots per inch: three dots in Courier, two in the
+// smaller line-printer font, as in tarn's own soft fonts of those sizes.
+constexpr int courierLineThickness = 3;
+constexpr int linePrinterLineThickness = 2;
+
+int pixels(double points, int dotsPerInch) {
+  return static_cast<int>(std::lround(points * dotsPerInch / 72.0));
+}
+
+// A length given at 300 dots per inch, at the page's resolution.
+int scaledFrom300(int dots, int dotsPerInch) {
+  return std::max(1, static_cast<int>(std::lround(dots * dotsPerInch / 300.0)));
+}
+
+// The cell painter's glyph as the interpreter places it.
+Glyph fromCellPainter(const cellpaint::Glyph& painted, int dotsPerInch) {
+  Glyph glyph;
+  glyph.leftOffset = painted.leftOffset;
+  glyph.topOffset = painted.topOffset;
+  glyph.width = painted.bitmap.width();
+  glyph.height = painted.bitmap.height();
+  glyph.dotsPerInch = dotsPerInch;
+  const auto dots = painted.bitmap.dots();
+  glyph.dots.assign(dots.begin(), dots.end());
+  return glyph;
+}
+
+}  // namespace
 
 std::string defaultBuiltinFontPath() { return TARN_VIEW_BUILTIN_FONT; }
 
@@ -28,72 +61,83 @@ BuiltinFont::BuiltinFont(std::string fontPath) : fontPath_(std::move(fontPath)) 
 BuiltinFont::~BuiltinFont() = default;
 
 bool BuiltinFont::load(std::string& problem) {
-  auto handles = std::make_unique<FreeTypeHandles>();
-  if (FT_Init_FreeType(&handles->library) != 0) {
-    problem = "the font engine did not start";
-    return false;
-  }
-  if (FT_New_Face(handles->library, fontPath_.c_str(), 0, &handles->face) != 0) {
+  std::unique_ptr<cellpaint::OutlineFont> outline;
+  try {
+    outline = std::make_unique<cellpaint::OutlineFont>(fontPath_);
+  } catch (const std::runtime_error&) {
     problem = "cannot open the font " + fontPath_;
     return false;
   }
   // The advance of "M" is taken as every character's: the font is meant to
   // be monospaced, and each glyph is placed in its cell in any case.
-  if (FT_Load_Char(handles->face, 'M', FT_LOAD_NO_SCALE) != 0 || handles->face->glyph->advance.x <= 0) {
+  const double advance = outline->advanceInEms(U'M');
+  if (advance <= 0.0) {
     problem = "the font " + fontPath_ + " has no usable letter M";
     return false;
   }
-  handles->advanceUnits = static_cast<int>(handles->face->glyph->advance.x);
-  handles_ = std::move(handles);
+  advanceInEms_ = advance;
+  outline_ = std::move(outline);
+  cache_.clear();
   return true;
 }
 
-const Glyph* BuiltinFont::glyph(int code, const CellSize& cell, int dotsPerInch) {
-  const auto key = std::make_tuple(code, cell.width, cell.height, cell.ascent, dotsPerInch);
+cellpaint::CellFace BuiltinFont::face(Units pitch, int dotsPerInch) const {
+  const double pitchPoints = static_cast<double>(pitch) / unitsPerPoint;
+  const bool compressed = isCompressedPitch(pitch);
+  // The printer's fonts are drawn at their regular weight, stroke weight 0:
+  // lighter than tarn's soft fonts, which are emboldened.
+  cellpaint::CellFace face;
+  face.dotsPerInch = dotsPerInch;
+  face.pitch = static_cast<int>((pitch * dotsPerInch + unitsPerInch / 2) / unitsPerInch);
+  // The cell is as high as the font, from three quarters of its height
+  // above the baseline to a quarter below: box lines of Courier meet at 6
+  // lines per inch, those of the 8.5-point line-printer font (35 dots high at
+  // 300 dots per inch, rounded to the nearest dot) leave a gap there.
+  const double heightPoints = compressed ? linePrinterHeightPoints : pitchPoints * courierHeightPerPitch;
+  face.height = pixels(heightPoints, dotsPerInch);
+  face.baseline = face.height * 3 / 4;
+  // The outline is scaled so that its advance is the pitch; Courier keeps
+  // the outline's proportions, the line-printer font is narrowed to its pitch.
+  face.emWidthPoints = pitchPoints / advanceInEms_;
+  face.emHeightPoints = compressed ? linePrinterHeightPoints : face.emWidthPoints;
+  face.emboldenSixtyFourths = 0;
+  const int lineThickness = compressed ? linePrinterLineThickness : courierLineThickness;
+  face.lineThickness = scaledFrom300(lineThickness, dotsPerInch);
+  face.doubleLineOffset = face.lineThickness;
+  // The shading repeats dot by dot at 300 dots per inch, as in tarn's soft
+  // fonts, and keeps that size on paper at finer resolutions.
+  face.shadeSpot = scaledFrom300(1, dotsPerInch);
+  return face;
+}
+
+const Glyph* BuiltinFont::glyph(int code, Units pitch, int dotsPerInch) {
+  const auto key = std::make_tuple(code, pitch, dotsPerInch);
   auto found = cache_.find(key);
   if (found == cache_.end()) {
+    const cellpaint::CellFace cellFace = face(pitch, dotsPerInch);
     std::optional<Glyph> made;
-    if (isPc8CellGraphic(code)) {
-      made = cellGraphicGlyph(code, cell, dotsPerInch);
-    } else if (const char32_t character = pc8ToUnicode(code); character != 0 && handles_ != nullptr) {
-      made = renderOutline(character, cell, dotsPerInch);
+    if (cellFace.pitch <= 0 || cellFace.height <= 0) {
+      // Too small to draw at this resolution.
+    } else if (isPc8CellGraphic(code)) {
+      made =
+          fromCellPainter(cellpaint::drawCharacter(static_cast<std::uint8_t>(code), cellFace), dotsPerInch);
+    } else if (const char32_t character = pc8ToUnicode(code); character != 0 && outline_ != nullptr) {
+      made = renderOutline(character, cellFace);
     }
     found = cache_.emplace(key, std::move(made)).first;
   }
   return found->second ? &*found->second : nullptr;
 }
 
-std::optional<Glyph> BuiltinFont::renderOutline(char32_t character, const CellSize& cell, int dotsPerInch) {
-  FT_Face face = handles_->face;
-  const FT_UInt index = FT_Get_Char_Index(face, character);
-  if (index == 0) return std::nullopt;
-  // Scale the font so that its advance is exactly one cell.
-  const double emPixels = static_cast<double>(cell.width) * face->units_per_EM / handles_->advanceUnits;
-  if (FT_Set_Char_Size(face, 0, static_cast<FT_F26Dot6>(std::lround(emPixels * 64.0)), 72, 72) != 0) {
+std::optional<Glyph> BuiltinFont::renderOutline(char32_t character, const cellpaint::CellFace& cellFace) {
+  try {
+    std::optional<cellpaint::Glyph> rendered = outline_->render(character, cellFace);
+    if (!rendered) return std::nullopt;
+    return fromCellPainter(*rendered, cellFace.dotsPerInch);
+  } catch (const std::runtime_error&) {
+    // A character FreeType cannot draw is reported as missing.
     return std::nullopt;
   }
-  if (FT_Load_Glyph(face, index, FT_LOAD_DEFAULT | FT_LOAD_TARGET_MONO) != 0) return std::nullopt;
-  // A monospaced outline is drawn thin; thickening it by a little less than
-  // a pixel per 100 dpi gives a stroke as dark as the printer's own.
-  if (face->glyph->format == FT_GLYPH_FORMAT_OUTLINE) {
-    FT_Outline_Embolden(&face->glyph->outline, static_cast<FT_Pos>(dotsPerInch * 64 / 200));
-  }
-  if (FT_Render_Glyph(face->glyph, FT_RENDER_MODE_MONO) != 0) return std::nullopt;
-  const FT_Bitmap& bitmap = face->glyph->bitmap;
-  Glyph glyph;
-  glyph.dotsPerInch = dotsPerInch;
-  glyph.leftOffset = face->glyph->bitmap_left;
-  glyph.topOffset = face->glyph->bitmap_top;
-  glyph.width = static_cast<int>(bitmap.width);
-  glyph.height = static_cast<int>(bitmap.rows);
-  glyph.dots.assign(static_cast<std::size_t>(glyph.width) * static_cast<std::size_t>(glyph.height), 0);
-  for (int row = 0; row < glyph.height; ++row) {
-    const unsigned char* line = bitmap.buffer + static_cast<long>(row) * bitmap.pitch;
-    for (int column = 0; column < glyph.width; ++column) {
-      glyph.dots[static_cast<std::size_t>(row) * glyph.width + column] = (line[column / 8] >> (7 - column % 8)) & 1;
-    }
-  }
-  return glyph;
 }
 
 }  // namespace tarn::view

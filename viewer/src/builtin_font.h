@@ -2,17 +2,22 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <tuple>
 
-#include "box_drawing.h"
+#include "cellpaint/cell_face.h"
+#include "cellpaint/outline_font.h"
 #include "glyph.h"
+#include "units.h"
 
 namespace tarn::view {
 
-// The printer's own fixed-pitch font in the PC-8 symbol set, drawn from a
-// scalable monospaced font file at whatever pitch is asked for. The shading,
-// box-drawing and block characters are drawn to fill their cells instead.
+// The printer's own fixed-pitch fonts in the PC-8 symbol set, drawn by the
+// cell painter from a scalable monospaced font file at whatever pitch is
+// asked for: Courier, and at the compressed pitch the line-printer font. The
+// shading, box-drawing and block characters are drawn to fill the font's
+// cells instead.
 class BuiltinFont {
  public:
   explicit BuiltinFont(std::string fontPath);
@@ -23,18 +28,21 @@ class BuiltinFont {
   // Returns false when the font file could not be opened; `problem` says why.
   bool load(std::string& problem);
 
-  // Returns the glyph of the PC-8 code in a cell of the given size (pixels
-  // at `dotsPerInch`), or nullptr when the font has no such character.
+  // Returns the glyph of the PC-8 code at the pitch (the advance), in pixels
+  // at `dotsPerInch`, or nullptr when the font has no such character.
   // Without a font file only the cell graphics are there.
-  const Glyph* glyph(int code, const CellSize& cell, int dotsPerInch);
+  const Glyph* glyph(int code, Units pitch, int dotsPerInch);
 
  private:
-  std::optional<Glyph> renderOutline(char32_t character, const CellSize& cell, int dotsPerInch);
+  // The cells the printer's own font of that pitch fills, and the size and
+  // weight its letters are drawn at.
+  cellpaint::CellFace face(Units pitch, int dotsPerInch) const;
+  std::optional<Glyph> renderOutline(char32_t character, const cellpaint::CellFace& face);
 
-  struct FreeTypeHandles;
   std::string fontPath_;
-  std::unique_ptr<FreeTypeHandles> handles_;
-  std::map<std::tuple<int, int, int, int, int>, std::optional<Glyph>> cache_;
+  std::unique_ptr<cellpaint::OutlineFont> outline_;
+  double advanceInEms_ = 0.6;  // the outline font's advance, as a fraction of its em
+  std::map<std::tuple<int, Units, int>, std::optional<Glyph>> cache_;
 };
 
 // The font file the built-in font is drawn from unless told otherwise.

@@ -40,6 +40,7 @@ void characterCode(Interpreter& printer, const ParsedCommand& command) {
 // 4 make it temporary, 5 make it permanent.
 void fontControl(Interpreter& printer, const ParsedCommand& command) {
   PrinterState& state = printer.state();
+  if (command.value.integer() >= 0 && command.value.integer() <= 3) printer.glyphsWillChange();
   const auto current = state.softFonts.find(state.fontId);
   switch (command.value.integer()) {
     case 0:
@@ -61,8 +62,8 @@ void fontControl(Interpreter& printer, const ParsedCommand& command) {
       if (current != state.softFonts.end()) {
         current->second.permanent = command.value.integer() == 5;
       } else {
-        printer.noteOnce("font control " + std::to_string(command.value.integer()) + " for " + fontName(state.fontId) +
-                         ", which was never downloaded");
+        printer.noteOnce("font control " + std::to_string(command.value.integer()) + " for " +
+                         fontName(state.fontId) + ", which was never downloaded");
       }
       break;
     default:
@@ -84,6 +85,7 @@ void fontHeader(Interpreter& printer, const ParsedCommand& command) {
   }
   SoftFont font;
   font.header = *header;
+  printer.glyphsWillChange();
   state.softFonts.insert_or_assign(state.fontId, std::move(font));
   printer.takeMotionIndexFromActiveFont();
 }
@@ -110,9 +112,11 @@ void characterDownload(Interpreter& printer, const ParsedCommand& command) {
     return;
   }
   if (character->orientation != font->second.header.orientation) {
-    printer.noteOnce(fontName(state.fontId) + " holds " + std::string(orientationName(character->orientation)) +
-                     " characters in a " + std::string(orientationName(font->second.header.orientation)) + " font");
+    printer.noteOnce(fontName(state.fontId) + " holds " +
+                     std::string(orientationName(character->orientation)) + " characters in a " +
+                     std::string(orientationName(font->second.header.orientation)) + " font");
   }
+  printer.glyphsWillChange();
   font->second.characters[static_cast<std::size_t>(state.characterCode)] = std::move(character);
 }
 

@@ -8,9 +8,8 @@ Units glyphUnits(int count, int dotsPerInch) {
   return floorDivide(static_cast<Units>(count) * unitsPerInch, dotsPerInch);
 }
 
-}  // namespace
-
-DrawOutcome drawGlyph(RasterPage& page, const PageGeometry& geometry, const Glyph& glyph, Units x, Units y) {
+// Walks the glyph's runs of black dots; draws them when given a page.
+DrawOutcome walkRuns(RasterPage* page, const PageGeometry& geometry, const Glyph& glyph, Units x, Units y) {
   DrawOutcome outcome;
   const Rectangle logicalPage = geometry.logicalPage();
   const Rectangle printable = geometry.printableArea();
@@ -33,10 +32,30 @@ DrawOutcome drawGlyph(RasterPage& page, const PageGeometry& geometry, const Glyp
       const Rectangle physical = geometry.toPhysical(onPage);
       if (!printable.contains(physical)) outcome.outsidePrintableArea = true;
       const Rectangle inked = physical.intersection(printable);
-      if (!inked.empty()) page.fill(inked);
+      if (page != nullptr && !inked.empty()) page->fill(inked);
     }
   }
   return outcome;
+}
+
+}  // namespace
+
+DrawOutcome glyphOutcome(const PageGeometry& geometry, const Glyph& glyph, Units x, Units y) {
+  // Nearly every glyph lies wholly on the logical page and in the
+  // printable area, raster and all; then none of its runs can stray.
+  const Rectangle raster{x + glyphUnits(glyph.leftOffset, glyph.dotsPerInch),
+                         y + glyphUnits(-glyph.topOffset, glyph.dotsPerInch),
+                         x + glyphUnits(glyph.leftOffset + glyph.width, glyph.dotsPerInch),
+                         y + glyphUnits(glyph.height - glyph.topOffset, glyph.dotsPerInch)};
+  if (geometry.logicalPage().contains(raster) &&
+      geometry.printableArea().contains(geometry.toPhysical(raster))) {
+    return {};
+  }
+  return walkRuns(nullptr, geometry, glyph, x, y);
+}
+
+DrawOutcome drawGlyph(RasterPage& page, const PageGeometry& geometry, const Glyph& glyph, Units x, Units y) {
+  return walkRuns(&page, geometry, glyph, x, y);
 }
 
 }  // namespace tarn::view

@@ -18,8 +18,8 @@ struct Glyph {
   int topOffset = 0;
   int width = 0;
   int height = 0;
-  int dotsPerInch = 300;             // the raster's own resolution
-  std::vector<std::uint8_t> dots;    // width * height, rows top to bottom, 1 is black
+  int dotsPerInch = 300;           // the raster's own resolution
+  std::vector<std::uint8_t> dots;  // width * height, rows top to bottom, 1 is black
 
   bool black(int column, int row) const {
     return dots[static_cast<std::size_t>(row) * static_cast<std::size_t>(width) + column] != 0;
@@ -31,6 +31,17 @@ struct DrawOutcome {
   bool clippedAtLogicalPage = false;  // part of it lay off the logical page
   bool outsidePrintableArea = false;  // part of it fell where no toner goes
 };
+
+// A glyph put on a sheet and not drawn yet. The glyph must stay as it is
+// until the sheet has been drawn.
+struct GlyphPlacement {
+  const Glyph* glyph = nullptr;
+  Units x = 0;
+  Units y = 0;
+};
+
+// Returns what drawing the glyph at (x, y) would meet, without drawing it.
+DrawOutcome glyphOutcome(const PageGeometry& geometry, const Glyph& glyph, Units x, Units y);
 
 // Puts the glyph's black dots on the page with its reference point at the
 // logical position (x, y). Dots off the logical page or outside the

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "command_table.h"
+#include "pjl.h"
 
 namespace tarn::view {
 
@@ -27,27 +28,89 @@ std::string describeCommand(const ParsedCommand& command) {
 
 }  // namespace
 
+bool SheetSink::onSheetToDraw(int sheetNumber, const RasterPage& page, const PageGeometry& geometry,
+                              const SheetReport& report, std::span<const GlyphPlacement> glyphs) {
+  RasterPage drawn = page;
+  for (const GlyphPlacement& placement : glyphs)
+    drawGlyph(drawn, geometry, *placement.glyph, placement.x, placement.y);
+  return onSheet(sheetNumber, drawn, geometry, report);
+}
+
 Interpreter::Interpreter(const PrinterSettings& settings, BuiltinFont& builtinFont, SheetSink& sink)
     : settings_(settings),
       builtinFont_(builtinFont),
       sink_(sink),
-      geometry_(settings.paper, Orientation::portrait) {
+      geometry_(settings.paper, Orientation::portrait),
+      jobPaper_(settings.paper) {
   resetPrinter();
 }
 
 bool Interpreter::run(std::span<const std::uint8_t> stream) {
-  parseStream(stream, *this);
+  std::size_t next = 0;
+  while (next < stream.size() && !stopped_) {
+    const std::size_t exit = findUniversalExit(stream, next);
+    runPcl(stream, next, exit);
+    if (exit == stream.size() || stopped_) break;
+    // The universal exit ends whatever job ran and leaves the printer
+    // waiting for PJL; what follows that is no PJL line is PCL again. What
+    // one PJL job set lasts until the exit that ends it.
+    settings_.paper = jobPaper_;
+    resetPrinter();
+    next = runPjl(stream, exit + universalExit.size());
+  }
   if (!stopped_) ejectPageIfMarked();
   return !stopped_;
 }
 
-void Interpreter::startNewPage() {
-  if (page_ == nullptr || page_->width() != geometry_.physicalWidth() * settings_.dotsPerInch / unitsPerInch ||
+void Interpreter::runPcl(std::span<const std::uint8_t> stream, std::size_t start, std::size_t end) {
+  if (start >= end) return;
+  streamOffset_ = start;
+  parseStream(stream.subspan(start, end - start), *this);
+}
+
+std::size_t Interpreter::runPjl(std::span<const std::uint8_t> stream, std::size_t start) {
+  std::size_t next = start;
+  std::optional<Paper> paper;
+  PjlLine line;
+  while (readPjlLine(stream, next, line)) {
+    if (line.kind == PjlLine::Kind::paper) {
+      if (line.paper) {
+        paper = line.paper;
+      } else {
+        noteOnce("PJL paper " + line.value + " is not loaded; the paper stays as it was");
+      }
+    }
+    if (line.kind == PjlLine::Kind::enterLanguage) {
+      if (line.value != "PCL") {
+        noteOnce("PJL language " + line.value +
+                 " is not printed; the job is skipped to the next universal exit");
+        return findUniversalExit(stream, next);
+      }
+      break;
+    }
+  }
+  // The language is entered with the defaults the PJL lines set.
+  if (paper && !settings_.paperFixed && *paper != settings_.paper) {
+    settings_.paper = *paper;
+    resetPrinter();
+  }
+  return next;
+}
+
+void Interpreter::fitPageToPaper() {
+  if (page_ == nullptr ||
+      page_->width() != geometry_.physicalWidth() * settings_.dotsPerInch / unitsPerInch ||
       page_->height() != geometry_.physicalHeight() * settings_.dotsPerInch / unitsPerInch) {
-    page_ = std::make_unique<RasterPage>(geometry_.physicalWidth(), geometry_.physicalHeight(), settings_.dotsPerInch);
+    page_ = std::make_unique<RasterPage>(geometry_.physicalWidth(), geometry_.physicalHeight(),
+                                         settings_.dotsPerInch);
   } else {
     page_->clear();
   }
+}
+
+void Interpreter::startNewPage() {
+  fitPageToPaper();
+  pendingGlyphs_.clear();
   report_ = SheetReport();
   notedOnThisSheet_.clear();
   pageMarked_ = false;
@@ -56,7 +119,10 @@ void Interpreter::startNewPage() {
 void Interpreter::ejectPage() {
   if (stopped_) return;
   ++sheetsPrinted_;
-  if (!sink_.onSheet(sheetsPrinted_, *page_, geometry_, report_)) stopped_ = true;
+  const bool kept = settings_.deferDrawing
+                        ? sink_.onSheetToDraw(sheetsPrinted_, *page_, geometry_, report_, pendingGlyphs_)
+                        : sink_.onSheet(sheetsPrinted_, *page_, geometry_, report_);
+  if (!kept) stopped_ = true;
   startNewPage();
 }
 
@@ -68,6 +134,7 @@ void Interpreter::resetPrinter() {
   // Whatever stands on the page is printed; temporary fonts go, permanent
   // ones stay, and every setting returns to the printer's default.
   if (page_ != nullptr) ejectPageIfMarked();
+  glyphsWillChange();
   std::map<int, SoftFont> kept;
   for (auto& [id, font] : state_.softFonts) {
     if (font.permanent) kept.emplace(id, std::move(font));
@@ -77,7 +144,11 @@ void Interpreter::resetPrinter() {
   state_.verticalMotionIndex = defaultVerticalMotionIndex;
   geometry_ = PageGeometry(settings_.paper, Orientation::portrait);
   state_.paper = settings_.paper;
-  if (page_ == nullptr) startNewPage();
+  if (page_ == nullptr) {
+    startNewPage();
+  } else {
+    fitPageToPaper();
+  }
   takeMotionIndexFromActiveFont();
   resetMarginsAndCursor();
 }
@@ -138,6 +209,17 @@ void Interpreter::takeMotionIndexFromActiveFont() {
   } else {
     state_.horizontalMotionIndex = selection.builtinPitch;
   }
+}
+
+void Interpreter::glyphsWillChange() {
+  if (!settings_.deferDrawing) return;
+  sink_.beforeGlyphsChange();
+  // What this sheet holds so far is drawn now; dots only ever blacken, so
+  // the glyphs still to come may be drawn later all the same.
+  for (const GlyphPlacement& placement : pendingGlyphs_) {
+    drawGlyph(*page_, geometry_, *placement.glyph, placement.x, placement.y);
+  }
+  pendingGlyphs_.clear();
 }
 
 void Interpreter::noteOnce(const std::string& text) {
@@ -204,7 +286,7 @@ void Interpreter::onCommand(const ParsedCommand& command) {
 
 void Interpreter::onMalformed(std::string_view problem, std::size_t position) {
   if (stopped_) return;
-  report_.note("byte " + std::to_string(position) + ": " + std::string(problem));
+  report_.note("byte " + std::to_string(streamOffset_ + position) + ": " + std::string(problem));
 }
 
 }  // namespace tarn::view

@@ -8,6 +8,7 @@
 #include <set>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "builtin_font.h"
 #include "escape_parser.h"
@@ -23,6 +24,10 @@ namespace tarn::view {
 struct PrinterSettings {
   Paper paper = Paper::letter;
   int dotsPerInch = 300;
+  bool paperFixed = false;  // the paper was chosen for the printer: a job's PJL does not change it
+  // The glyphs of a sheet are handed to the sink to draw rather than drawn
+  // as they arrive, so that sheets can be drawn on other threads.
+  bool deferDrawing = false;
 };
 
 // Receives each sheet as it leaves the printer. Returns false when the sheet
@@ -32,6 +37,14 @@ class SheetSink {
   virtual ~SheetSink() = default;
   virtual bool onSheet(int sheetNumber, const RasterPage& page, const PageGeometry& geometry,
                        const SheetReport& report) = 0;
+  // With deferred drawing: the sheet with the glyphs still to be drawn on
+  // it. Each only blackens dots, so they may be drawn in any order. By
+  // default they are drawn here and the sheet goes on to onSheet.
+  virtual bool onSheetToDraw(int sheetNumber, const RasterPage& page, const PageGeometry& geometry,
+                             const SheetReport& report, std::span<const GlyphPlacement> glyphs);
+  // With deferred drawing: the glyphs that sheets handed over point to are
+  // about to change; every such sheet must be drawn before this returns.
+  virtual void beforeGlyphsChange() {}
 };
 
 enum class FontSlot { primary, secondary };
@@ -41,8 +54,8 @@ constexpr int symbolSetValue(int number, char letter) { return number * 32 + (le
 inline constexpr int symbolSetPc8 = symbolSetValue(10, 'U');
 inline constexpr int symbolSetRoman8 = symbolSetValue(8, 'U');
 
-inline constexpr Units builtinTenPitch = unitsPerInch / 10;      // 30 dots
-inline constexpr Units builtinCompressedPitch = dots(18);        // 16.67 characters per inch
+inline constexpr Units builtinTenPitch = unitsPerInch / 10;  // 30 dots
+inline constexpr Units builtinCompressedPitch = dots(18);    // 16.67 characters per inch
 
 // What the printer chose for the primary or the secondary font.
 struct FontSelection {
@@ -81,8 +94,11 @@ class Interpreter : private StreamEvents {
   Interpreter(const PrinterSettings& settings, BuiltinFont& builtinFont, SheetSink& sink);
 
   // Runs the whole stream; a sheet with marks left on it at the end is
-  // ejected as the printer does when the job ends. Returns false when the
-  // sink refused a sheet.
+  // ejected as the printer does when the job ends. The stream may be
+  // wrapped in PJL: each universal exit resets the printer, the PJL lines
+  // after it are read up to ENTER LANGUAGE, and SET PAPER chooses the
+  // paper unless the settings fix it. Returns false when the sink refused
+  // a sheet.
   bool run(std::span<const std::uint8_t> stream);
   int sheetsPrinted() const { return sheetsPrinted_; }
 
@@ -109,6 +125,8 @@ class Interpreter : private StreamEvents {
   void carriageReturn();
   void formFeed();
   void noteOnce(const std::string& text);
+  // To be called before a downloaded glyph is replaced, deleted or moved.
+  void glyphsWillChange();
 
  private:
   void onText(std::uint8_t byte, std::size_t position) override;
@@ -116,7 +134,11 @@ class Interpreter : private StreamEvents {
   void onCommand(const ParsedCommand& command) override;
   void onMalformed(std::string_view problem, std::size_t position) override;
 
+  void runPcl(std::span<const std::uint8_t> stream, std::size_t start, std::size_t end);
+  std::size_t runPjl(std::span<const std::uint8_t> stream, std::size_t start);
   void startNewPage();
+  // Gives the page the size of the paper, blank; keeps what was said about it.
+  void fitPageToPaper();
   void printWithBuiltinFont(int code, const FontSelection& selection);
   void printWithSoftFont(int code, int softFontId, const SoftFont& font);
   bool placeCharacter();
@@ -127,11 +149,14 @@ class Interpreter : private StreamEvents {
   SheetSink& sink_;
   PrinterState state_;
   PageGeometry geometry_;
+  Paper jobPaper_;  // the paper between PJL jobs
   std::unique_ptr<RasterPage> page_;
+  std::vector<GlyphPlacement> pendingGlyphs_;  // deferred drawing: on the sheet, not yet drawn
   SheetReport report_;
   std::set<std::string> notedOnThisSheet_;
   bool pageMarked_ = false;
   bool stopped_ = false;
+  std::size_t streamOffset_ = 0;  // where the part of the stream being parsed starts
   int sheetsPrinted_ = 0;
 };
 

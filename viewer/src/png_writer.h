@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "raster_page.h"
 
@@ -10,8 +12,17 @@ namespace tarn::view {
 // quarter turn clockwise so that landscape text reads upright.
 enum class ImageTurn { none, clockwise };
 
-// Writes the page as a one-bit greyscale PNG file that records its
-// resolution. Returns an empty string on success, else what went wrong.
+// Encodes the page as a one-bit greyscale PNG image that records its
+// resolution, replacing the contents of `png`. Returns an empty string on
+// success, else what went wrong.
+std::string encodePng(const RasterPage& page, ImageTurn turn, std::vector<std::uint8_t>& png);
+
+// Writes bytes to a new file at `path`, replacing any file there. Returns an
+// empty string on success, else what went wrong; a file left half written is
+// removed.
+std::string writeWholeFile(const std::string& path, const std::vector<std::uint8_t>& bytes);
+
+// Encodes the page and writes it to `path`.
 std::string writePng(const RasterPage& page, const std::string& path, ImageTurn turn = ImageTurn::none);
 
 }  // namespace tarn::view

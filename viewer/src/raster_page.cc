@@ -1,25 +1,57 @@
 #include "raster_page.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 
 namespace tarn::view {
+
+namespace {
+
+// The bits of pixels [from, to) of one byte, 0 <= from < to <= 8.
+constexpr std::uint8_t bitRange(int from, int to) {
+  return static_cast<std::uint8_t>((0xFFu >> from) & ~(0xFFu >> to));
+}
+
+// Blackens pixels [left, right) of one packed row.
+void fillRun(std::uint8_t* line, int left, int right) {
+  const int firstByte = left / 8;
+  const int lastByte = (right - 1) / 8;
+  if (firstByte == lastByte) {
+    line[firstByte] |= bitRange(left % 8, right - firstByte * 8);
+    return;
+  }
+  line[firstByte] |= bitRange(left % 8, 8);
+  if (lastByte > firstByte + 1)
+    std::memset(line + firstByte + 1, 0xFF, static_cast<std::size_t>(lastByte - firstByte - 1));
+  line[lastByte] |= bitRange(0, right - lastByte * 8);
+}
+
+}  // namespace
 
 RasterPage::RasterPage(Units physicalWidth, Units physicalHeight, int dotsPerInch)
     : width_(static_cast<int>(physicalWidth * dotsPerInch / unitsPerInch)),
       height_(static_cast<int>(physicalHeight * dotsPerInch / unitsPerInch)),
       dotsPerInch_(dotsPerInch),
-      pixels_(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_), 0) {}
+      bytesPerRow_((width_ + 7) / 8),
+      bits_(static_cast<std::size_t>(bytesPerRow_) * static_cast<std::size_t>(height_), 0) {}
 
 bool RasterPage::black(int x, int y) const {
   if (x < 0 || y < 0 || x >= width_ || y >= height_) return false;
-  return pixels_[static_cast<std::size_t>(y) * width_ + x] != 0;
+  return ((row(y)[x / 8] >> (7 - x % 8)) & 1) != 0;
 }
 
 long RasterPage::blackCount(int left, int top, int right, int bottom) const {
+  left = std::max(left, 0);
+  right = std::min(right, width_);
+  if (left >= right) return 0;
   long count = 0;
   for (int y = std::max(top, 0); y < std::min(bottom, height_); ++y) {
-    for (int x = std::max(left, 0); x < std::min(right, width_); ++x) {
-      count += pixels_[static_cast<std::size_t>(y) * width_ + x];
+    const std::uint8_t* line = row(y);
+    for (int x = left; x < right;) {
+      const int end = std::min(right, (x / 8 + 1) * 8);
+      count += std::popcount(static_cast<unsigned>(line[x / 8] & bitRange(x % 8, end - x / 8 * 8)));
+      x = end;
     }
   }
   return count;
@@ -39,14 +71,13 @@ void RasterPage::fill(const Rectangle& physical) {
   const int clippedRight = std::min(right, width_);
   if (clippedLeft >= clippedRight) return;
   for (int y = std::max(top, 0); y < std::min(bottom, height_); ++y) {
-    std::uint8_t* line = pixels_.data() + static_cast<std::size_t>(y) * width_;
-    std::fill(line + clippedLeft, line + clippedRight, std::uint8_t{1});
+    fillRun(bits_.data() + static_cast<std::size_t>(y) * bytesPerRow_, clippedLeft, clippedRight);
     marked_ = true;
   }
 }
 
 void RasterPage::clear() {
-  std::fill(pixels_.begin(), pixels_.end(), std::uint8_t{0});
+  if (marked_) std::fill(bits_.begin(), bits_.end(), std::uint8_t{0});
   marked_ = false;
 }
 

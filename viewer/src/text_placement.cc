@@ -47,7 +47,16 @@ bool Interpreter::placeCharacter() {
 }
 
 void Interpreter::drawAtCursor(const Glyph& glyph) {
-  const DrawOutcome outcome = drawGlyph(*page_, geometry_, glyph, state_.cursorX, state_.cursorY);
+  DrawOutcome outcome;
+  if (settings_.deferDrawing) {
+    // The glyph must stay put until its sheet is drawn: a soft font's are
+    // drawn before they change (glyphsWillChange), and the built-in font
+    // keeps each glyph in its place in its cache for as long as it lives.
+    outcome = glyphOutcome(geometry_, glyph, state_.cursorX, state_.cursorY);
+    pendingGlyphs_.push_back({&glyph, state_.cursorX, state_.cursorY});
+  } else {
+    outcome = drawGlyph(*page_, geometry_, glyph, state_.cursorX, state_.cursorY);
+  }
   if (outcome.clippedAtLogicalPage || outcome.outsidePrintableArea) {
     report_.outsidePrintableArea(state_.cursorX, state_.cursorY);
   }
@@ -89,16 +98,11 @@ void Interpreter::printWithBuiltinFont(int code, const FontSelection& selection)
   if (code < 32 && !printableInFontType(2, code)) return;
   if (!placeCharacter()) return;
   pageMarked_ = true;
-  const int dotsPerInch = settings_.dotsPerInch;
-  const auto pixels = [&](Units length) { return static_cast<int>((length * dotsPerInch + unitsPerInch / 2) / unitsPerInch); };
-  // The cell spans the whole line, from 3/4 VMI above the baseline to 1/4
-  // below, so that box lines of neighbouring lines meet.
-  const CellSize cell{pixels(selection.builtinPitch), pixels(state_.verticalMotionIndex),
-                      static_cast<int>(state_.verticalMotionIndex * 3 / 4 * dotsPerInch / unitsPerInch)};
   // Only the PC-8 symbol set is known above 127; below it every symbol set
-  // this printer offers agrees with ASCII.
+  // this printer offers agrees with ASCII. The font draws its characters in
+  // cells of its own height, whatever the line spacing.
   const Glyph* glyph = (code < 128 || selection.symbolSet == symbolSetPc8)
-                           ? builtinFont_.glyph(code, cell, dotsPerInch)
+                           ? builtinFont_.glyph(code, selection.builtinPitch, settings_.dotsPerInch)
                            : nullptr;
   if (glyph != nullptr) {
     drawAtCursor(*glyph);

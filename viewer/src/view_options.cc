@@ -12,15 +12,38 @@ bool parseResolution(std::string_view text, int& value) {
          value <= highestDotsPerInch;
 }
 
+bool parseWorkers(std::string_view text, int& value) {
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  return error == std::errc() && end == text.data() + text.size() && value >= 1 && value <= mostWorkers;
+}
+
+bool endsWithPdf(std::string_view name) {
+  constexpr std::string_view extension = ".pdf";
+  if (name.size() <= extension.size()) return false;
+  const std::string_view end = name.substr(name.size() - extension.size());
+  for (std::size_t index = 0; index < extension.size(); ++index) {
+    const char lower =
+        end[index] >= 'A' && end[index] <= 'Z' ? static_cast<char>(end[index] - 'A' + 'a') : end[index];
+    if (lower != extension[index]) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
+bool writesPdf(const ViewOptions& options) { return endsWithPdf(options.outputPattern); }
+
 std::string_view usageText() {
-  return "usage: tarn-view [-r DPI] [--paper letter|a4] [-o PATTERN] [--upright] [--font FILE] JOB.pcl\n"
-         "  Draws each sheet a PCL printer would print from JOB.pcl as a PNG file.\n"
+  return "usage: tarn-view [-r DPI] [--paper letter|a4] [-o PATTERN|NAME.pdf] [--upright] [-j N] [--font "
+         "FILE] JOB.pcl|-\n"
+         "  Draws each sheet a PCL printer would print from JOB.pcl (- reads standard input)\n"
+         "  as a PNG file, or all of them as the pages of one PDF file.\n"
          "  -r DPI           resolution of the images, 25..1200 (default 300)\n"
-         "  --paper SIZE     paper in the printer: letter (default) or a4\n"
+         "  --paper SIZE     paper in the printer: letter (default) or a4; overrules the job's PJL\n"
          "  -o PATTERN       output names; %d stands for the sheet number (default JOB-%d.png)\n"
+         "  -o NAME.pdf      one PDF file, a page for each sheet\n"
          "  --upright        turn landscape sheets so that their text reads upright\n"
+         "  -j N             encode N sheets at once, 1..256 (default one for each processor)\n"
          "  --font FILE      monospaced font drawn as the printer's own font\n";
 }
 
@@ -50,9 +73,16 @@ std::variant<ViewOptions, std::string> parseViewArguments(std::span<const std::s
       } else {
         return "paper " + std::string(given) + " is neither letter nor a4";
       }
+      options.paperGiven = true;
     } else if (argument == "-o" || argument == "--output") {
-      if (!value(given) || given.empty()) return std::string("option ") + std::string(argument) + " needs a value";
+      if (!value(given) || given.empty())
+        return std::string("option ") + std::string(argument) + " needs a value";
       options.outputPattern = given;
+    } else if (argument == "-j" || argument == "--jobs") {
+      if (!value(given)) return std::string("option ") + std::string(argument) + " needs a value";
+      if (!parseWorkers(given, options.workers)) {
+        return "worker count " + std::string(given) + " is not a whole number in 1..256";
+      }
     } else if (argument == "--upright") {
       options.upright = true;
     } else if (argument == "--font") {
@@ -66,7 +96,12 @@ std::variant<ViewOptions, std::string> parseViewArguments(std::span<const std::s
       options.inputPath = argument;
     }
   }
-  if (options.inputPath.empty() && !options.help) return std::string("no job file given");
+  if (options.help) return options;
+  if (options.inputPath.empty()) return std::string("no job file given");
+  // A job from standard input has no name to put the images beside.
+  if (options.inputPath == standardInputName && options.outputPattern.empty()) {
+    return std::string("a job read from standard input needs -o to name the output");
+  }
   return options;
 }
 

@@ -11,12 +11,18 @@ namespace tarn::view {
 
 inline constexpr int lowestDotsPerInch = 25;
 inline constexpr int highestDotsPerInch = 1200;
+inline constexpr int mostWorkers = 256;
+
+// The input name that stands for standard input.
+inline constexpr std::string_view standardInputName = "-";
 
 // What the command line of tarn-view asks for.
 struct ViewOptions {
   int dotsPerInch = 300;
   Paper paper = Paper::letter;
-  std::string outputPattern;  // empty: JOB-%d.png beside the input
+  bool paperGiven = false;    // --paper was given: the job's own choice of paper is overruled
+  std::string outputPattern;  // empty: JOB-%d.png beside the input; NAME.pdf: one PDF
+  int workers = 0;            // sheets encoded at once; 0: one for each processor
   std::string fontPath;       // empty: the default built-in font
   std::string inputPath;
   bool upright = false;  // landscape sheets turned so that their text reads upright
@@ -26,6 +32,9 @@ struct ViewOptions {
 // Returns the options, or the reason the arguments (program name excluded)
 // are refused.
 std::variant<ViewOptions, std::string> parseViewArguments(std::span<const std::string_view> arguments);
+
+// Returns true when the output is one PDF file rather than PNG files.
+bool writesPdf(const ViewOptions& options);
 
 // Returns the output name pattern for an input path: the path less its
 // extension, then "-%d.png".

@@ -21,7 +21,9 @@ struct Image {
   int height = 0;
   std::vector<std::uint8_t> grey;
   bool black(int x, int y) const { return grey[static_cast<std::size_t>(y) * width + x] < 128; }
-  long blackCount() const { return std::count_if(grey.begin(), grey.end(), [](std::uint8_t g) { return g < 128; }); }
+  long blackCount() const {
+    return std::count_if(grey.begin(), grey.end(), [](std::uint8_t g) { return g < 128; });
+  }
 };
 
 Image readPng(const std::string& path) {
@@ -75,7 +77,8 @@ TEST_F(CommandLine, WritesOneImagePerSheetBesideTheInput) {
 
 TEST_F(CommandLine, ResolutionPaperAndPattern) {
   testing::writeFile(path("job.pcl"), singleDotJob(0, "X\f"));
-  const auto result = runCommand({viewer, "-r", "150", "--paper", "a4", "-o", path("out-%d.png"), path("job.pcl")});
+  const auto result =
+      runCommand({viewer, "-r", "150", "--paper", "a4", "-o", path("out-%d.png"), path("job.pcl")});
   EXPECT_EQ(result.status, 0) << result.output;
   const Image image = readPng(path("out-1.png"));
   EXPECT_EQ(image.width, 1240);
@@ -102,8 +105,10 @@ TEST_F(CommandLine, ReportComesBeforeTheSheet) {
   testing::writeFile(path("job.pcl"), singleDotJob(0, "XQ\f"));
   const auto result = runCommand({viewer, "-o", path("x.png"), path("job.pcl")});
   EXPECT_EQ(result.status, 0);
-  EXPECT_EQ(result.output, "tarn-view: sheet 1: 1 character without a glyph in soft font 5: 0x51\n"
-                           "tarn-view: sheet 1: " + path("x-1.png") + " (Letter, portrait, 300 dpi)\n");
+  EXPECT_EQ(result.output,
+            "tarn-view: sheet 1: 1 character without a glyph in soft font 5: 0x51\n"
+            "tarn-view: sheet 1: " +
+                path("x-1.png") + " (Letter, portrait, 300 dpi)\n");
 }
 
 TEST_F(CommandLine, RefusesBadArguments) {
@@ -121,6 +126,10 @@ TEST_F(CommandLine, RefusesBadArguments) {
       {{"--colour", "job.pcl"}, "unknown option --colour"},
       {{"a.pcl", "b.pcl"}, "more than one job file: a.pcl and b.pcl"},
       {{"-o"}, "option -o needs a value"},
+      {{"-j", "0", "job.pcl"}, "worker count 0 is not a whole number in 1..256"},
+      {{"-j", "four", "job.pcl"}, "worker count four is not"},
+      {{"-j"}, "option -j needs a value"},
+      {{"-"}, "a job read from standard input needs -o to name the output"},
   };
   for (const Case& badCase : cases) {
     std::vector<std::string> arguments{viewer};
@@ -136,7 +145,8 @@ TEST_F(CommandLine, RefusesBadArguments) {
 TEST_F(CommandLine, SaysWhenItCannotReadOrWrite) {
   const auto missing = runCommand({viewer, path("missing.pcl")});
   EXPECT_EQ(missing.status, 1);
-  EXPECT_EQ(missing.output, "tarn-view: cannot read " + path("missing.pcl") + ": No such file or directory\n");
+  EXPECT_EQ(missing.output,
+            "tarn-view: cannot read " + path("missing.pcl") + ": No such file or directory\n");
 
   testing::writeFile(path("job.pcl"), singleDotJob(0, "X\fX\f"));
   const std::string unwritable = path("no-such-directory/x-%d.png");

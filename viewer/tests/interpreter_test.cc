@@ -29,8 +29,8 @@ const CharacterFields singleDotLandscape{-1, 1, 1, 120, {"1"}};
 // and begins a page at the slot's left margin, as tarn does.
 Bytes softFontJob(int orientation, const Bytes& characters, const Bytes& text, HeaderFields header = {}) {
   header.orientation = orientation;
-  return escape("E") + escape("&l" + std::to_string(orientation) + "O") + escape("*c0F") + defineFont(5, header) +
-         characters + escape("*c5F") + escape(")5X") + escape("(5X") + "\x0f" + text;
+  return escape("E") + escape("&l" + std::to_string(orientation) + "O") + escape("*c0F") +
+         defineFont(5, header) + characters + escape("*c5F") + escape(")5X") + escape("(5X") + "\x0f" + text;
 }
 
 const Bytes pageStart = escape("&a0L") + escape("&a0R") + "\r";
@@ -39,8 +39,8 @@ TEST(Interpreter, ThreeByTwoCharacterLandsOnItsDots) {
   // Home is 150 + 37.5 dots down; the cursor is at the logical page's left
   // edge, 75 dots in from the sheet's. The raster's top edge is 2 dots above
   // the baseline and its left edge 1 dot right of the cursor.
-  const auto sheets = render(softFontJob(0, defineCharacter('A', {1, 2, 0, 120, {"101", "110"}}),
-                                         pageStart + "A\f"));
+  const auto sheets =
+      render(softFontJob(0, defineCharacter('A', {1, 2, 0, 120, {"101", "110"}}), pageStart + "A\f"));
   ASSERT_EQ(sheets.size(), 1u);
   EXPECT_EQ(sheets[0].page.width(), 2550);
   EXPECT_EQ(sheets[0].page.height(), 3300);
@@ -53,8 +53,8 @@ TEST(Interpreter, LandscapeCharacterReadsAlongTheLongEdge) {
   // a quarter turn counter-clockwise, left offset -2, top offset 1 + 3,
   // 2 wide and 3 high. Logical dot (x, y) lands on the sheet at
   // (y, 3300 - 60 - 1 - x).
-  const auto sheets = render(softFontJob(1, defineCharacter('A', {-2, 4, 1, 120, {"10", "01", "11"}}),
-                                         pageStart + "A\f"));
+  const auto sheets =
+      render(softFontJob(1, defineCharacter('A', {-2, 4, 1, 120, {"10", "01", "11"}}), pageStart + "A\f"));
   ASSERT_EQ(sheets.size(), 1u);
   EXPECT_EQ(sheets[0].orientation, Orientation::landscape);
   EXPECT_EQ(blackPixels(sheets[0].page), (Pixels{{185, 3236}, {186, 3237}, {185, 3238}, {186, 3238}}));
@@ -64,8 +64,8 @@ TEST(Interpreter, LandscapeCharacterReadsAlongTheLongEdge) {
 TEST(Interpreter, PortraitFontOnLandscapePageIsReported) {
   HeaderFields header;
   header.orientation = 0;
-  const Bytes job = escape("&l1O") + defineFont(5, header) + defineCharacter('A', singleDot) + escape("(5X") +
-                    "A\f";
+  const Bytes job =
+      escape("&l1O") + defineFont(5, header) + defineCharacter('A', singleDot) + escape("(5X") + "A\f";
   const auto sheets = render(job);
   ASSERT_EQ(sheets.size(), 1u);
   ASSERT_FALSE(sheets[0].reportLines.empty());
@@ -96,8 +96,10 @@ TEST(Interpreter, MarginsAndRowsInBothOrientations) {
   };
   for (const MarginCase& marginCase : cases) {
     SCOPED_TRACE(marginCase.name);
-    const Bytes character = defineCharacter('X', marginCase.orientation == 1 ? singleDotLandscape : singleDot);
-    const Bytes text = marginCase.pageSizeCommand + escape("&a" + std::to_string(marginCase.leftColumn) + "L") +
+    const Bytes character =
+        defineCharacter('X', marginCase.orientation == 1 ? singleDotLandscape : singleDot);
+    const Bytes text = marginCase.pageSizeCommand +
+                       escape("&a" + std::to_string(marginCase.leftColumn) + "L") +
                        escape("&a" + std::to_string(marginCase.row) + "R") + "\rX\f";
     const auto sheets = render(softFontJob(marginCase.orientation, character, text), marginCase.paper);
     ASSERT_EQ(sheets.size(), 1u);
@@ -122,7 +124,8 @@ TEST(Interpreter, TextAreaDefaultsFollowThePaper) {
       {Paper::a4, Orientation::landscape, 3389, 2480, 43},
   };
   for (const Case& pageCase : cases) {
-    SCOPED_TRACE(std::string(paperName(pageCase.paper)) + " " + std::string(orientationName(pageCase.orientation)));
+    SCOPED_TRACE(std::string(paperName(pageCase.paper)) + " " +
+                 std::string(orientationName(pageCase.orientation)));
     testing::CollectingSink sink;
     BuiltinFont font("");
     Interpreter printer(PrinterSettings{pageCase.paper, 300}, font, sink);
@@ -216,8 +219,8 @@ TEST(Interpreter, UnknownCommandsAreSkippedNotPrinted) {
 
 TEST(Interpreter, ResetKeepsOnlyPermanentFonts) {
   const Bytes job = defineFont(5) + defineCharacter('X', singleDot) + escape("*c5F") + defineFont(6) +
-                    defineCharacter('X', singleDot) + escape("E") + escape("(6X") + escape("(5X") + pageStart +
-                    "X\f";
+                    defineCharacter('X', singleDot) + escape("E") + escape("(6X") + escape("(5X") +
+                    pageStart + "X\f";
   const auto sheets = render(job);
   ASSERT_EQ(sheets.size(), 1u);
   EXPECT_EQ(blackPixels(sheets[0].page), (Pixels{{75, 186}}));
@@ -237,7 +240,8 @@ TEST(Interpreter, BadDownloadIsReportedAndNothingOfItPrints) {
   ASSERT_EQ(sheets[0].reportLines.size(), 2u);
   EXPECT_EQ(sheets[0].reportLines[0], "sheet 1: 1 character without a glyph in soft font 5: 0x41");
   EXPECT_EQ(sheets[0].reportLines[1],
-            "sheet 1: character 65 of soft font 5 rejected: raster of 3 x 2 dots needs 2 bytes, the command holds 1");
+            "sheet 1: character 65 of soft font 5 rejected: raster of 3 x 2 dots needs 2 bytes, the command "
+            "holds 1");
 }
 
 TEST(Interpreter, SheetsLeaveOnFormFeedResetAndAtTheEnd) {
@@ -257,6 +261,102 @@ TEST(Interpreter, SheetsLeaveOnFormFeedResetAndAtTheEnd) {
   for (const Case& ejectCase : cases) {
     SCOPED_TRACE(ejectCase.name);
     EXPECT_EQ(render(ejectCase.stream).size(), ejectCase.sheets);
+  }
+}
+
+// Drawn later, as sheets are on the workers, every glyph lands where it
+// would have landed at once, and the report says the same, also when the
+// glyphs change on the sheet that uses them.
+TEST(Interpreter, DeferredDrawingGivesTheSameSheetsAndReports) {
+  const CharacterFields bar{0, 4, 0, 120, {"1111", "1111", "0110"}};
+  struct Case {
+    const char* name;
+    Bytes stream;
+  };
+  const Case cases[] = {
+      {"a character redefined, its font deleted and downloaded again on one sheet",
+       softFontJob(0, defineCharacter('X', singleDot),
+                   pageStart + "XX" + defineCharacter('X', bar) + "XX" + escape("*c2F") + "X" +
+                       defineFont(5) + defineCharacter('X', singleDot) + escape("(5X") + "X\fX" +
+                       escape("*c0F") + "X\f")},
+      {"the printer's own font at the edges of the page and past them",
+       escape("E") + escape("(10U") + escape("*p0x0Y") + "Edge \xdb\xdb" + escape("*p2350x3290Y") +
+           "Edge \xb2\xb2" + escape("*p+5000Y") + "\rX" + std::string(90, 'W') + "\f"},
+      {"landscape box characters, a reset and a portrait sheet",
+       escape("E") + escape("&l1O") + escape("(10U") + "\xc9\xcd\xbb abc\r\n\xc8\xcd\xbc\r\n\f" +
+           escape("E") + escape("(10U") + "Portrait \xb0\xb1\xb2" + escape("&l1O") + "Landscape"},
+      {"a landscape soft font at the page's corner",
+       softFontJob(1, defineCharacter('X', singleDotLandscape),
+                   escape("*p0x0Y") + "X" + escape("*p3175x2540Y") + "XX\f")},
+  };
+  for (const Case& drawCase : cases) {
+    SCOPED_TRACE(drawCase.name);
+    const auto atOnce = render(drawCase.stream);
+    const auto later = render(drawCase.stream, Paper::letter, 300, true);
+    ASSERT_EQ(later.size(), atOnce.size());
+    ASSERT_FALSE(atOnce.empty());
+    for (std::size_t sheet = 0; sheet < atOnce.size(); ++sheet) {
+      SCOPED_TRACE(sheet + 1);
+      EXPECT_FALSE(blackPixels(atOnce[sheet].page).empty());
+      EXPECT_EQ(blackPixels(later[sheet].page), blackPixels(atOnce[sheet].page));
+      EXPECT_EQ(later[sheet].reportLines, atOnce[sheet].reportLines);
+    }
+  }
+}
+
+// A job as a print queue sends it: PJL lines between universal exits.
+TEST(Interpreter, PjlLinesChooseThePaperAndHandOverToPcl) {
+  const Bytes uel = escape("%-12345X");
+  const auto pjl = [](const std::string& command) { return "@PJL " + command + "\r\n"; };
+  const Bytes enterPcl = pjl("ENTER LANGUAGE=PCL");
+  struct Case {
+    const char* name;
+    Bytes stream;
+    std::vector<Paper> papers;
+    std::vector<std::string> firstSheetReport;
+  };
+  const Bytes endOfJob = uel + pjl("EOJ") + uel;
+  const std::string escapeAtEnd = uel + enterPcl + "X";
+  const Case cases[] = {
+      {"SET PAPER=A4 picks A4",
+       uel + pjl("JOB NAME=\"a\"") + pjl("SET PAPER=A4") + enterPcl + "X\f" + endOfJob,
+       {Paper::a4},
+       {}},
+      {"blanks around the equals sign, a bare line feed, lower case",
+       uel + "@PJL set paper = a4\n" + enterPcl + "X",
+       {Paper::a4},
+       {}},
+      {"the next PJL job has the printer's paper again",
+       uel + pjl("SET PAPER=A4") + enterPcl + "X\f" + uel + enterPcl + "X\f" + uel,
+       {Paper::a4, Paper::letter},
+       {}},
+      {"SET PAPER=LETTER", uel + pjl("SET PAPER=LETTER") + enterPcl + "X", {Paper::letter}, {}},
+      {"no PJL after the exit is PCL", uel + "X\f", {Paper::letter}, {}},
+      {"the exit ejects the page in progress", "X" + uel + "Y\f", {Paper::letter, Paper::letter}, {}},
+      {"a paper the printer does not load",
+       uel + pjl("SET PAPER=LEGAL") + enterPcl + "X",
+       {Paper::letter},
+       {"sheet 1: PJL paper LEGAL is not loaded; the paper stays as it was"}},
+      {"another language is skipped to the next exit",
+       uel + pjl("ENTER LANGUAGE=POSTSCRIPT") + "%!PS\n/Courier findfont\nshowpage\n" + uel + enterPcl + "X",
+       {Paper::letter},
+       {"sheet 1: PJL language POSTSCRIPT is not printed; the job is skipped to the next universal exit"}},
+      {"byte offsets count from the start of the whole stream",
+       escapeAtEnd + "\x1b",
+       {Paper::letter},
+       {"sheet 1: byte " + std::to_string(escapeAtEnd.size()) + ": escape at the end of the stream"}},
+  };
+  for (const Case& pjlCase : cases) {
+    SCOPED_TRACE(pjlCase.name);
+    const auto sheets = render(pjlCase.stream);
+    std::vector<Paper> papers;
+    for (const auto& sheet : sheets) papers.push_back(sheet.paper);
+    EXPECT_EQ(papers, pjlCase.papers);
+    if (sheets.empty()) continue;
+    EXPECT_EQ(sheets[0].reportLines, pjlCase.firstSheetReport);
+    // The paper and the page drawn on agree.
+    EXPECT_EQ(sheets[0].page.height(), sheets[0].paper == Paper::a4 ? 3507 : 3300);
+    EXPECT_GT(sheets[0].page.blackCount(0, 0, sheets[0].page.width(), sheets[0].page.height()), 0);
   }
 }
 

@@ -126,8 +126,10 @@ class CollectingSink final : public SheetSink {
   std::vector<Sheet> sheets;
 };
 
-// Runs the stream on a printer with the given paper and returns its sheets.
-inline std::vector<Sheet> render(const Bytes& stream, Paper paper = Paper::letter, int dotsPerInch = 300) {
+// Runs the stream on a printer with the given paper and returns its sheets;
+// with `deferDrawing` the glyphs are drawn as each sheet leaves.
+inline std::vector<Sheet> render(const Bytes& stream, Paper paper = Paper::letter, int dotsPerInch = 300,
+                                 bool deferDrawing = false) {
   static BuiltinFont builtinFont(defaultBuiltinFontPath());
   static const bool loaded = [] {
     std::string problem;
@@ -135,7 +137,7 @@ inline std::vector<Sheet> render(const Bytes& stream, Paper paper = Paper::lette
   }();
   (void)loaded;
   CollectingSink sink;
-  Interpreter printer(PrinterSettings{paper, dotsPerInch}, builtinFont, sink);
+  Interpreter printer(PrinterSettings{paper, dotsPerInch, false, deferDrawing}, builtinFont, sink);
   printer.run(std::span(reinterpret_cast<const std::uint8_t*>(stream.data()), stream.size()));
   return std::move(sink.sheets);
 }
@@ -144,9 +146,8 @@ inline std::vector<Sheet> render(const Bytes& stream, Paper paper = Paper::lette
 inline std::vector<std::pair<int, int>> blackPixels(const RasterPage& page) {
   std::vector<std::pair<int, int>> found;
   for (int y = 0; y < page.height(); ++y) {
-    const std::uint8_t* row = page.row(y);
     for (int x = 0; x < page.width(); ++x) {
-      if (row[x] != 0) found.emplace_back(x, y);
+      if (page.black(x, y)) found.emplace_back(x, y);
     }
   }
   return found;

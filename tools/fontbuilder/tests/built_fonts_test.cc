@@ -11,12 +11,12 @@
 #include <string_view>
 #include <utility>
 
-#include "box_drawing.h"
+#include "cellpaint/box_drawing.h"
+#include "cellpaint/outline_font.h"
 #include "character_sets.h"
 #include "font_assembly.h"
 #include "font_descriptions.h"
 #include "font_file_reader.h"
-#include "outline_rasterizer.h"
 #include "pcl_font_writer.h"
 #include "russian_letters.h"
 
@@ -170,52 +170,90 @@ TEST(BuiltFonts, CharacterDescriptorsAreFixedPitchPortraitBitmaps) {
 }
 
 TEST(BuiltFonts, RussianLettersStandWhereTheTranslationSendsThem) {
-  OutlineRasterizer rasterizer(TARN_OUTLINE_FONT);
+  cellpaint::OutlineFont outline(TARN_OUTLINE_FONT);
   for (const ExpectedFont& expected : expectedFonts) {
     if (!expected.cyrillic) continue;
     const DownloadedFont font = readBuiltFont(expected.fileName);
     ASSERT_EQ(font.fault, "") << expected.fileName;
     const FontDescription& description = descriptionOf(expected.fileName);
-    rasterizer.setSize(description.emWidthPoints, description.emHeightPoints,
-                       description.emboldenSixtyFourths);
     for (const auto& [letter, code] : russianLetters) {
       SCOPED_TRACE(std::string(expected.fileName) + " font code " + std::string(1, code));
       const auto found = font.characters.find(static_cast<unsigned char>(code));
       ASSERT_NE(found, font.characters.end());
-      expectSameCharacter(found->second, rasterizer.render(letter));
+      expectSameCharacter(found->second, renderOutlineCharacter(description, letter, outline));
     }
   }
 }
 
 TEST(BuiltFonts, LatinCharactersAreTheOutlineFontsOrDrawn) {
-  OutlineRasterizer rasterizer(TARN_OUTLINE_FONT);
+  cellpaint::OutlineFont outline(TARN_OUTLINE_FONT);
   for (const ExpectedFont& expected : expectedFonts) {
     if (expected.cyrillic) continue;
     const DownloadedFont font = readBuiltFont(expected.fileName);
     ASSERT_EQ(font.fault, "") << expected.fileName;
     const FontDescription& description = descriptionOf(expected.fileName);
-    rasterizer.setSize(description.emWidthPoints, description.emHeightPoints,
-                       description.emboldenSixtyFourths);
     for (int code = 0x21; code <= 0x7E; ++code) {
       SCOPED_TRACE(std::string(expected.fileName) + " code " + std::to_string(code));
-      expectSameCharacter(font.characters.at(code), rasterizer.render(static_cast<char32_t>(code)));
+      expectSameCharacter(font.characters.at(code),
+                          renderOutlineCharacter(description, static_cast<char32_t>(code), outline));
     }
     for (int index = 0; index < static_cast<int>(std::size(extraCharacters)); ++index) {
       SCOPED_TRACE(std::string(expected.fileName) + " code " + std::to_string(0xF2 + index));
-      expectSameCharacter(font.characters.at(0xF2 + index), rasterizer.render(extraCharacters[index]));
+      expectSameCharacter(font.characters.at(0xF2 + index),
+                          renderOutlineCharacter(description, extraCharacters[index], outline));
     }
-    const CellGeometry cell{expected.cellWidth, expected.cellHeight, expected.baseline,
-                            description.lineThickness, description.doubleLineOffset};
+    const cellpaint::CellFace cell{.pitch = expected.cellWidth,
+                                   .height = expected.cellHeight,
+                                   .baseline = expected.baseline,
+                                   .lineThickness = description.lineThickness,
+                                   .doubleLineOffset = description.doubleLineOffset};
     for (int code = 0xB0; code <= 0xDF; ++code) {
       SCOPED_TRACE(std::string(expected.fileName) + " code " + std::to_string(code));
       const DownloadedCharacter& character = font.characters.at(code);
-      expectSameCharacter(character, drawCharacter(static_cast<std::uint8_t>(code), cell));
+      expectSameCharacter(character, cellpaint::drawCharacter(static_cast<std::uint8_t>(code), cell));
       // A drawn character covers the cell from its top to its bottom.
       EXPECT_EQ(character.width, expected.cellWidth);
       EXPECT_EQ(character.height, expected.cellHeight);
       EXPECT_EQ(character.leftOffset, 0);
       EXPECT_EQ(character.topOffset, expected.baseline);
     }
+  }
+}
+
+// A 64-bit FNV-1a digest of the drawn characters 0xB0..0xDF of a font file:
+// each character's code, offsets, size and raster.
+std::uint64_t drawnCharactersDigest(const DownloadedFont& font) {
+  std::uint64_t digest = 14695981039346656037u;
+  const auto add = [&digest](int value) {
+    for (int shift = 0; shift < 32; shift += 8) {
+      digest = (digest ^ static_cast<std::uint8_t>(value >> shift)) * 1099511628211u;
+    }
+  };
+  for (int code = 0xB0; code <= 0xDF; ++code) {
+    const DownloadedCharacter& character = font.characters.at(code);
+    for (const int value : {code, character.leftOffset, character.topOffset, character.width,
+                            character.height, character.deltaX}) {
+      add(value);
+    }
+    for (const std::uint8_t byte : character.raster) add(byte);
+  }
+  return digest;
+}
+
+// The drawn characters need no outline font, so their pictures are the same
+// on every machine: the figures pin them as the builder drew them before the
+// cell painter was shared with tarn-view, so that a change made there for
+// the viewer's sake cannot alter the soft fonts unseen.
+TEST(BuiltFonts, DrawnCharactersKeepTheirPictures) {
+  const std::pair<std::string_view, std::uint64_t> expectedDigests[] = {
+      {"LFNAL", 6852638674130649381u},
+      {"LFNCL", 2019794433893845686u},
+  };
+  for (const auto& [fileName, expectedDigest] : expectedDigests) {
+    SCOPED_TRACE(std::string(fileName));
+    const DownloadedFont font = readBuiltFont(fileName);
+    ASSERT_EQ(font.fault, "");
+    EXPECT_EQ(drawnCharactersDigest(font), expectedDigest);
   }
 }
 

@@ -1,20 +1,28 @@
-#include "box_drawing.h"
+#include "cellpaint/box_drawing.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-namespace tarn::fontbuilder {
+namespace tarn::cellpaint {
 namespace {
 
 // The cells of the three font sizes that carry drawn characters, and an odd
 // one to keep the geometry honest.
-constexpr CellGeometry cells[] = {
-    {30, 50, 38, 3, 3},
-    {25, 44, 33, 3, 3},
-    {18, 38, 29, 2, 2},
-    {21, 37, 27, 1, 3},
+constexpr CellFace makeCell(int pitch, int height, int baseline, int lineThickness, int doubleLineOffset) {
+  return {.pitch = pitch,
+          .height = height,
+          .baseline = baseline,
+          .lineThickness = lineThickness,
+          .doubleLineOffset = doubleLineOffset};
+}
+
+constexpr CellFace cells[] = {
+    makeCell(30, 50, 38, 3, 3),
+    makeCell(25, 44, 33, 3, 3),
+    makeCell(18, 38, 29, 2, 2),
+    makeCell(21, 37, 27, 1, 3),
 };
 
 // What crosses one edge of the cell: nothing, one stroke or two.
@@ -64,7 +72,7 @@ std::vector<std::pair<int, int>> runsAlong(const Bitmap& bitmap, bool horizontal
 // The runs that a line of the given kind leaves on an edge whose centre is
 // at centre: one run of the line thickness on the centre, or two the double
 // line offset either side of it.
-std::vector<std::pair<int, int>> expectedRuns(Edge edge, int centre, const CellGeometry& cell) {
+std::vector<std::pair<int, int>> expectedRuns(Edge edge, int centre, const CellFace& cell) {
   const auto stroke = [&cell](int middle) {
     const int first = middle - cell.lineThickness / 2;
     return std::pair<int, int>(first, first + cell.lineThickness - 1);
@@ -107,26 +115,26 @@ int countStrokes(const Bitmap& bitmap) {
 }
 
 TEST(BoxDrawing, LinesLeaveEveryEdgeWhereTheNeighboursLinesArrive) {
-  for (const CellGeometry& cell : cells) {
+  for (const CellFace& cell : cells) {
     for (const BoxCase& box : boxCases) {
-      SCOPED_TRACE("cell " + std::to_string(cell.width) + "x" + std::to_string(cell.height) + " code " +
+      SCOPED_TRACE("cell " + std::to_string(cell.pitch) + "x" + std::to_string(cell.height) + " code " +
                    std::to_string(box.code));
       const Glyph glyph = drawCharacter(box.code, cell);
       const Bitmap& bitmap = glyph.bitmap;
-      const int middleColumn = cell.width / 2;
+      const int middleColumn = cell.pitch / 2;
       const int middleRow = cell.height / 2;
       EXPECT_EQ(runsAlong(bitmap, true, 0), expectedRuns(box.top, middleColumn, cell));
       EXPECT_EQ(runsAlong(bitmap, true, cell.height - 1), expectedRuns(box.bottom, middleColumn, cell));
       EXPECT_EQ(runsAlong(bitmap, false, 0), expectedRuns(box.left, middleRow, cell));
-      EXPECT_EQ(runsAlong(bitmap, false, cell.width - 1), expectedRuns(box.right, middleRow, cell));
+      EXPECT_EQ(runsAlong(bitmap, false, cell.pitch - 1), expectedRuns(box.right, middleRow, cell));
     }
   }
 }
 
 TEST(BoxDrawing, StrokesJoinIntoTheRightNumberOfPieces) {
-  for (const CellGeometry& cell : cells) {
+  for (const CellFace& cell : cells) {
     for (const BoxCase& box : boxCases) {
-      SCOPED_TRACE("cell " + std::to_string(cell.width) + "x" + std::to_string(cell.height) + " code " +
+      SCOPED_TRACE("cell " + std::to_string(cell.pitch) + "x" + std::to_string(cell.height) + " code " +
                    std::to_string(box.code));
       EXPECT_EQ(countStrokes(drawCharacter(box.code, cell).bitmap), box.strokeCount);
     }
@@ -136,9 +144,9 @@ TEST(BoxDrawing, StrokesJoinIntoTheRightNumberOfPieces) {
 // A double corner is two nested corners: the outer stroke turns round the
 // inner one, with a white gap between them at the corner too.
 TEST(BoxDrawing, DoubleCornerKeepsItsGap) {
-  const CellGeometry cell = cells[0];
+  const CellFace cell = cells[0];
   const Bitmap corner = drawCharacter(0xC9, cell).bitmap;  // ╔
-  const int centreX = cell.width / 2;
+  const int centreX = cell.pitch / 2;
   const int centreY = cell.height / 2;
   EXPECT_TRUE(corner.dot(centreX - cell.doubleLineOffset, centreY - cell.doubleLineOffset));
   EXPECT_TRUE(corner.dot(centreX + cell.doubleLineOffset, centreY + cell.doubleLineOffset));
@@ -149,11 +157,11 @@ TEST(BoxDrawing, DoubleCornerKeepsItsGap) {
 }
 
 TEST(BoxDrawing, CharactersFillTheCellFromTheBaseline) {
-  for (const CellGeometry& cell : cells) {
+  for (const CellFace& cell : cells) {
     for (int code = 0xB0; code <= 0xDF; ++code) {
       SCOPED_TRACE("code " + std::to_string(code));
       const Glyph glyph = drawCharacter(static_cast<std::uint8_t>(code), cell);
-      EXPECT_EQ(glyph.bitmap.width(), cell.width);
+      EXPECT_EQ(glyph.bitmap.width(), cell.pitch);
       EXPECT_EQ(glyph.bitmap.height(), cell.height);
       EXPECT_EQ(glyph.leftOffset, 0);
       EXPECT_EQ(glyph.topOffset, cell.baseline);
@@ -172,8 +180,8 @@ int blackDots(const Bitmap& bitmap, int left, int top, int right, int bottom) {
 }
 
 TEST(BoxDrawing, BlocksCoverTheirPartOfTheCell) {
-  const CellGeometry cell = cells[1];
-  const int w = cell.width;
+  const CellFace cell = cells[1];
+  const int w = cell.pitch;
   const int h = cell.height;
   struct BlockCase {
     std::uint8_t code;
@@ -193,13 +201,34 @@ TEST(BoxDrawing, BlocksCoverTheirPartOfTheCell) {
 }
 
 TEST(BoxDrawing, ShadesDarkenInSteps) {
-  const CellGeometry cell = cells[0];
-  const int area = cell.width * cell.height;
+  const CellFace cell = cells[0];
+  const int area = cell.pitch * cell.height;
   const int expectedPercent[] = {25, 50, 75};
   for (int step = 0; step < 3; ++step) {
     SCOPED_TRACE("code " + std::to_string(0xB0 + step));
     const Bitmap bitmap = drawCharacter(static_cast<std::uint8_t>(0xB0 + step), cell).bitmap;
-    EXPECT_NEAR(blackDots(bitmap, 0, 0, cell.width, cell.height) * 100 / area, expectedPercent[step], 2);
+    EXPECT_NEAR(blackDots(bitmap, 0, 0, cell.pitch, cell.height) * 100 / area, expectedPercent[step], 2);
+  }
+}
+
+// At a coarser shade spot each square of the pattern is spot dots wide:
+// the picture is the dot-by-dot pattern magnified.
+TEST(BoxDrawing, ShadeSpotMagnifiesThePattern) {
+  for (const int spot : {2, 3, 4}) {
+    for (int code = 0xB0; code <= 0xB2; ++code) {
+      SCOPED_TRACE("spot " + std::to_string(spot) + " code " + std::to_string(code));
+      CellFace coarse = makeCell(30 * spot, 50 * spot, 38 * spot, 3 * spot, 3 * spot);
+      coarse.shadeSpot = spot;
+      const Bitmap fine = drawCharacter(static_cast<std::uint8_t>(code), cells[0]).bitmap;
+      const Bitmap magnified = drawCharacter(static_cast<std::uint8_t>(code), coarse).bitmap;
+      int mismatches = 0;
+      for (int y = 0; y < magnified.height(); ++y) {
+        for (int x = 0; x < magnified.width(); ++x) {
+          mismatches += magnified.dot(x, y) != fine.dot(x / spot, y / spot) ? 1 : 0;
+        }
+      }
+      EXPECT_EQ(mismatches, 0);
+    }
   }
 }
 
@@ -212,4 +241,4 @@ TEST(BoxDrawing, OnlyShadesBoxesAndBlocksAreDrawn) {
 }
 
 }  // namespace
-}  // namespace tarn::fontbuilder
+}  // namespace tarn::cellpaint

@@ -1,4 +1,4 @@
-#include "outline_rasterizer.h"
+#include "cellpaint/outline_font.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -7,11 +7,9 @@
 #include <cmath>
 #include <stdexcept>
 
-namespace tarn::fontbuilder {
+namespace tarn::cellpaint {
 
 namespace {
-
-constexpr FT_UInt dotsPerInch = 300;
 
 [[nodiscard]] FT_F26Dot6 toSixtyFourths(double points) {
   return static_cast<FT_F26Dot6>(std::lround(points * 64.0));
@@ -19,13 +17,17 @@ constexpr FT_UInt dotsPerInch = 300;
 
 }  // namespace
 
-struct OutlineRasterizer::FreeTypeState {
+struct OutlineFont::FreeTypeState {
   FT_Library library = nullptr;
   FT_Face face = nullptr;
+  // The size the face is scaled to now, so that a run of characters of one
+  // face scales it once.
+  FT_F26Dot6 width = 0;
+  FT_F26Dot6 height = 0;
+  FT_UInt dotsPerInch = 0;
 };
 
-OutlineRasterizer::OutlineRasterizer(const std::string& fontPath)
-    : state_(std::make_unique<FreeTypeState>()) {
+OutlineFont::OutlineFont(const std::string& fontPath) : state_(std::make_unique<FreeTypeState>()) {
   if (FT_Init_FreeType(&state_->library) != 0) {
     throw std::runtime_error("FreeType does not start");
   }
@@ -35,24 +37,37 @@ OutlineRasterizer::OutlineRasterizer(const std::string& fontPath)
   }
 }
 
-OutlineRasterizer::~OutlineRasterizer() {
+OutlineFont::~OutlineFont() {
   FT_Done_Face(state_->face);
   FT_Done_FreeType(state_->library);
 }
 
-void OutlineRasterizer::setSize(double emWidthPoints, double emHeightPoints, int emboldenSixtyFourths) {
-  if (FT_Set_Char_Size(state_->face, toSixtyFourths(emWidthPoints), toSixtyFourths(emHeightPoints),
-                       dotsPerInch, dotsPerInch) != 0) {
-    throw std::runtime_error("the outline font cannot be scaled");
+double OutlineFont::advanceInEms(char32_t codePoint) const {
+  FT_Face face = state_->face;
+  const FT_UInt glyphIndex = FT_Get_Char_Index(face, codePoint);
+  if (glyphIndex == 0 || face->units_per_EM == 0 || FT_Load_Glyph(face, glyphIndex, FT_LOAD_NO_SCALE) != 0) {
+    return 0.0;
   }
-  emboldenSixtyFourths_ = emboldenSixtyFourths;
+  return static_cast<double>(face->glyph->advance.x) / face->units_per_EM;
 }
 
-Glyph OutlineRasterizer::render(char32_t codePoint) const {
+std::optional<Glyph> OutlineFont::render(char32_t codePoint, const CellFace& cellFace) {
   FT_Face face = state_->face;
   const FT_UInt glyphIndex = FT_Get_Char_Index(face, codePoint);
   if (glyphIndex == 0) {
-    throw std::runtime_error("the outline font has no character U+" + std::to_string(codePoint));
+    return std::nullopt;
+  }
+  const FT_F26Dot6 width = toSixtyFourths(cellFace.emWidthPoints);
+  const FT_F26Dot6 height = toSixtyFourths(cellFace.emHeightPoints);
+  const auto dotsPerInch = static_cast<FT_UInt>(cellFace.dotsPerInch);
+  if (width != state_->width || height != state_->height || dotsPerInch != state_->dotsPerInch) {
+    state_->width = 0;
+    if (FT_Set_Char_Size(face, width, height, dotsPerInch, dotsPerInch) != 0) {
+      throw std::runtime_error("the outline font cannot be scaled");
+    }
+    state_->width = width;
+    state_->height = height;
+    state_->dotsPerInch = dotsPerInch;
   }
   // Hinting for black-and-white output keeps stems of equal width; the
   // outline is thickened before it is filled.
@@ -63,8 +78,8 @@ Glyph OutlineRasterizer::render(char32_t codePoint) const {
   if (slot->format != FT_GLYPH_FORMAT_OUTLINE) {
     throw std::runtime_error("the outline font's character is not an outline");
   }
-  if (emboldenSixtyFourths_ > 0) {
-    FT_Outline_Embolden(&slot->outline, emboldenSixtyFourths_);
+  if (cellFace.emboldenSixtyFourths > 0) {
+    FT_Outline_Embolden(&slot->outline, cellFace.emboldenSixtyFourths);
   }
   if (FT_Render_Glyph(slot, FT_RENDER_MODE_MONO) != 0) {
     throw std::runtime_error("the outline font's character cannot be rendered");
@@ -82,4 +97,4 @@ Glyph OutlineRasterizer::render(char32_t codePoint) const {
   return glyph;
 }
 
-}  // namespace tarn::fontbuilder
+}  // namespace tarn::cellpaint

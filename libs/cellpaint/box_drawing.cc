@@ -1,9 +1,9 @@
-#include "box_drawing.h"
+#include "cellpaint/box_drawing.h"
 
 #include <array>
 #include <stdexcept>
 
-namespace tarn::fontbuilder {
+namespace tarn::cellpaint {
 
 namespace {
 
@@ -85,7 +85,7 @@ struct Profile {
   Span channel;
 };
 
-Profile makeProfile(Stroke kind, int centre, const CellGeometry& cell) {
+Profile makeProfile(Stroke kind, int centre, const CellFace& cell) {
   const auto strokeAt = [&cell](int middle) {
     const int low = middle - cell.lineThickness / 2;
     return Span{low, low + cell.lineThickness};
@@ -170,11 +170,11 @@ void clearHorizontalChannel(Bitmap& bitmap, bool fromLeft, const Profile& own, c
 }
 
 // The horizontal centre line of the cell, on which horizontal strokes lie.
-int horizontalCentre(const CellGeometry& cell) { return cell.height / 2; }
-int verticalCentre(const CellGeometry& cell) { return cell.width / 2; }
+int horizontalCentre(const CellFace& cell) { return cell.height / 2; }
+int verticalCentre(const CellFace& cell) { return cell.pitch / 2; }
 
-Bitmap drawBox(const Arms& arms, const CellGeometry& cell) {
-  Bitmap bitmap(cell.width, cell.height);
+Bitmap drawBox(const Arms& arms, const CellFace& cell) {
+  Bitmap bitmap(cell.pitch, cell.height);
   const Stroke verticalKind = arms.up != Stroke::none ? arms.up : arms.down;
   const Stroke horizontalKind = arms.left != Stroke::none ? arms.left : arms.right;
   const Profile vertical = makeProfile(verticalKind, verticalCentre(cell), cell);
@@ -200,16 +200,18 @@ Bitmap drawBox(const Arms& arms, const CellGeometry& cell) {
   return bitmap;
 }
 
-// Shading by a fixed dot pattern laid on the cell's own coordinates, one in
-// four, two in four and three in four dots black.
+// Shading by a fixed pattern of squares shadeSpot dots wide laid on the
+// cell's own coordinates, one in four, two in four and three in four squares
+// black.
 enum class Shade { light, medium, dark };
 
-Bitmap drawShade(Shade shade, const CellGeometry& cell) {
-  Bitmap bitmap(cell.width, cell.height);
+Bitmap drawShade(Shade shade, const CellFace& cell) {
+  Bitmap bitmap(cell.pitch, cell.height);
+  const int spot = cell.shadeSpot > 0 ? cell.shadeSpot : 1;
   for (int y = 0; y < cell.height; ++y) {
-    for (int x = 0; x < cell.width; ++x) {
-      const bool evenColumn = x % 2 == 0;
-      const bool evenRow = y % 2 == 0;
+    for (int x = 0; x < cell.pitch; ++x) {
+      const bool evenColumn = (x / spot) % 2 == 0;
+      const bool evenRow = (y / spot) % 2 == 0;
       bool black = false;
       switch (shade) {
         case Shade::light:
@@ -232,13 +234,13 @@ Bitmap drawShade(Shade shade, const CellGeometry& cell) {
 
 bool isDrawnCharacter(std::uint8_t code) { return code >= 0xB0 && code <= 0xDF; }
 
-Glyph drawCharacter(std::uint8_t code, const CellGeometry& cell) {
+Glyph drawCharacter(std::uint8_t code, const CellFace& cell) {
   if (!isDrawnCharacter(code)) {
     throw std::invalid_argument("not a drawn character");
   }
-  Bitmap bitmap(cell.width, cell.height);
+  Bitmap bitmap(cell.pitch, cell.height);
   const int middleRow = cell.height / 2;
-  const int middleColumn = cell.width / 2;
+  const int middleColumn = cell.pitch / 2;
   switch (code) {
     case 0xB0:
       bitmap = drawShade(Shade::light, cell);
@@ -250,19 +252,19 @@ Glyph drawCharacter(std::uint8_t code, const CellGeometry& cell) {
       bitmap = drawShade(Shade::dark, cell);
       break;
     case 0xDB:  // full block
-      bitmap.fillRectangle(0, 0, cell.width, cell.height, true);
+      bitmap.fillRectangle(0, 0, cell.pitch, cell.height, true);
       break;
     case 0xDC:  // lower half block
-      bitmap.fillRectangle(0, middleRow, cell.width, cell.height, true);
+      bitmap.fillRectangle(0, middleRow, cell.pitch, cell.height, true);
       break;
     case 0xDD:  // left half block
       bitmap.fillRectangle(0, 0, middleColumn, cell.height, true);
       break;
     case 0xDE:  // right half block
-      bitmap.fillRectangle(middleColumn, 0, cell.width, cell.height, true);
+      bitmap.fillRectangle(middleColumn, 0, cell.pitch, cell.height, true);
       break;
     case 0xDF:  // upper half block
-      bitmap.fillRectangle(0, 0, cell.width, middleRow, true);
+      bitmap.fillRectangle(0, 0, cell.pitch, middleRow, true);
       break;
     default:
       if (code < firstBoxCode || code > lastBoxCode) {
@@ -274,4 +276,4 @@ Glyph drawCharacter(std::uint8_t code, const CellGeometry& cell) {
   return Glyph{bitmap, 0, cell.baseline};
 }
 
-}  // namespace tarn::fontbuilder
+}  // namespace tarn::cellpaint

@@ -1,9 +1,9 @@
-#include "bitmap.h"
+#include "cellpaint/bitmap.h"
 
 #include <algorithm>
 #include <cstddef>
 
-namespace tarn::fontbuilder {
+namespace tarn::cellpaint {
 
 Bitmap::Bitmap(int width, int height)
     : width_(width),
@@ -48,4 +48,4 @@ std::vector<std::uint8_t> Bitmap::packRows() const {
   return rows;
 }
 
-}  // namespace tarn::fontbuilder
+}  // namespace tarn::cellpaint

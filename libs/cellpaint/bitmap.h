@@ -1,9 +1,10 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
-namespace tarn::fontbuilder {
+namespace tarn::cellpaint {
 
 // A black-and-white picture of one character, one byte per dot while it is
 // being made; packRows turns it into the printer's raster layout.
@@ -22,6 +23,9 @@ class Bitmap {
   // [left, right) and rows [top, bottom), clipped to the picture.
   void fillRectangle(int left, int top, int right, int bottom, bool black);
 
+  // The dots row by row from the top, width() to a row, 1 black and 0 white.
+  [[nodiscard]] std::span<const std::uint8_t> dots() const { return dots_; }
+
   // The rows from top to bottom, (width + 7) / 8 bytes each, most significant
   // bit leftmost, unused low bits of a row's last byte zero.
   [[nodiscard]] std::vector<std::uint8_t> packRows() const;
@@ -34,7 +38,7 @@ class Bitmap {
   std::vector<std::uint8_t> dots_;
 };
 
-// A character ready for download: its picture and where the picture lies
+// A character ready to print: its picture and where the picture lies
 // relative to the reference point on the baseline (dots; the left offset to
 // the picture's left edge, the top offset up to its top row).
 struct Glyph {
@@ -45,4 +49,4 @@ struct Glyph {
   friend bool operator==(const Glyph&, const Glyph&) = default;
 };
 
-}  // namespace tarn::fontbuilder
+}  // namespace tarn::cellpaint

@@ -1,0 +1,62 @@
+#!/usr/bin/env bash
+# Speed and peak memory of tarn-view drawing a generated 100-sheet job at
+# 300 dpi, to PNG files and to one PDF, on one worker and on the default
+# (one for each processor), next to the 38 ms a sheet PNG output took
+# before the sheets were kept packed and encoded in parallel.
+#
+#   bench/view.sh [BUILD_DIR] [SHEETS]
+#
+# Needs tarn and its soft fonts built, GNU time (/usr/bin/time) and perl.
+set -euo pipefail
+
+build=${1:-build}
+sheets=${2:-100}
+tarn="$(cd "$build" && pwd)/tarn"
+viewer="$(cd "$build" && pwd)/tarn-view"
+[ -x "$tarn" ] && [ -x "$viewer" ] || { echo "no tarn or tarn-view in $build: build it first" >&2; exit 1; }
+[ -x /usr/bin/time ] || { echo "GNU time is not installed (Debian package \"time\")" >&2; exit 1; }
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+# Russian and Latin words with box characters, CR LF ends, a form feed every
+# 50 lines: one Letter sheet a form feed.
+perl -e '
+  my @words = ("\x8f\xe0\xa8\xa2\xa5\xe2", "\xac\xa8\xe0", "text", "\xb3", "12345", "\x84\xae\xac", "\xc4\xc4\xc4\xc4", "\xda\xc4\xbf");
+  srand(1); binmode STDOUT;
+  for my $line (1 .. $ARGV[0] * 50) {
+    print join(" ", map { $words[int(rand(@words))] } 1..11), "\r\n";
+    print "\f" if $line % 50 == 0 && $line < $ARGV[0] * 50;
+  }' "$sheets" > "$work/job.txt"
+TARN_PRINTER="$work/job.pcl" "$tarn" "$work/job.txt" > /dev/null 2>&1
+printed=$("$viewer" -j 1 -o "$work/count.pdf" "$work/job.pcl" 2>&1 | grep -c ': sheet [0-9]*: page ' || true)
+rm -f "$work/count.pdf"
+echo "job: $printed sheets, Letter portrait, 300 dpi; $(nproc) processors"
+printf '%-22s %10s %12s %12s %12s\n' "run" "best of 3" "ms a sheet" "before" "memory peak"
+
+# Runs tarn-view three times; shows the best wall time, the time a sheet and
+# the peak resident memory of one more run.
+measure() {  # label, output, workers
+  local label=$1 output=$2 workers=$3 best=0 start end elapsed
+  for _ in 1 2 3; do
+    rm -f "$work"/out*
+    start=$(date +%s%N)
+    "$viewer" -r 300 -j "$workers" -o "$work/$output" "$work/job.pcl" 2> /dev/null
+    end=$(date +%s%N)
+    elapsed=$(( (end - start) / 1000 ))
+    if [ "$best" -eq 0 ] || [ "$elapsed" -lt "$best" ]; then best=$elapsed; fi
+  done
+  rm -f "$work"/out*
+  /usr/bin/time -o "$work/time" -f "%M" "$viewer" -r 300 -j "$workers" -o "$work/$output" "$work/job.pcl" 2> /dev/null
+  perl -e 'my ($label, $micro, $sheets, $kb) = @ARGV;
+           printf "%-22s %8.3f s %12.1f %12s %9.1f MB\n", $label, $micro / 1e6, $micro / 1e3 / $sheets,
+                  $label =~ /PNG/ ? "38" : "-", $kb / 1024' \
+    "$label" "$best" "$printed" "$(tail -n 1 "$work/time")"
+}
+
+cores=$(nproc)
+measure "PNG, -j 1" "out-%d.png" 1
+measure "PNG, -j $cores (default)" "out-%d.png" "$cores"
+measure "PDF, -j 1" "out.pdf" 1
+measure "PDF, -j $cores (default)" "out.pdf" "$cores"
+ls -l "$work/out.pdf" | awk '{ printf "PDF file: %.1f MB\n", $5 / 1048576 }'
