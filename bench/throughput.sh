@@ -30,13 +30,13 @@ generate() {
     }' "$1"
 }
 
-# Runs a command three times; shows the best wall time, the throughput on the
+# Runs a command five times; shows the best wall time, the throughput on the
 # input and the peak memory (resident set) of the run.
 measure() {  # label, output file, command...
   local label=$1 out=$2
   shift 2
   local best=0 start end elapsed
-  for _ in 1 2 3; do
+  for _ in 1 2 3 4 5; do
     start=$(date +%s%N)
     "$@" > /dev/null 2> /dev/null
     end=$(date +%s%N)
@@ -53,7 +53,7 @@ measure() {  # label, output file, command...
   rm -f "$out"
 }
 
-printf '%-28s %11s %14s %13s\n' "run" "best of 3" "throughput" "memory"
+printf '%-28s %11s %14s %13s\n' "run" "best of 5" "throughput" "memory"
 for size in "${sizes[@]}"; do
   input="$work/input-$size.txt"
   generate "$size" > "$input"

@@ -191,7 +191,8 @@ void fetchLineIfUsedUp() {
         reader.formFeedAt = line.size() - 1;
       }
     } else {
-      line.append("\r\n");
+      line.append(static_cast<char>(carriageReturn));
+      line.append(static_cast<char>(lineFeed));
     }
   }
   reader.linePos = 1;

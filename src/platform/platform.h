@@ -35,7 +35,7 @@ void start(int argumentTotal, char** arguments);
 // Writes the run-time error report (nothing else is written this way) to the
 // standard output stream, or to standard error when the printer is the
 // standard output (TARN_PRINTER=-). Returns 0 or errno.
-int writeStandardOutput(std::string_view text);
+int writeErrorReport(std::string_view text);
 
 // The system's own text for an error number.
 [[nodiscard]] std::string_view errorText(int error);

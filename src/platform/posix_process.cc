@@ -97,7 +97,7 @@ std::string_view programPath() { return {programPathBuffer.data(), programPathLe
 
 void exitProgram(int status) { std::_Exit(status); }
 
-int writeStandardOutput(std::string_view text) {
+int writeErrorReport(std::string_view text) {
   // When the printer is the standard output, it carries the job and nothing else.
   const int descriptor = posix::printerIsStandardOutput() ? STDERR_FILENO : STDOUT_FILENO;
   return posix::writeAll(descriptor, text.data(), text.size());

@@ -33,7 +33,7 @@ enum class PrinterDelivery { deliver, abandon };
   report.append(':');
   report.append(HexText(where.offset, 4).view());
   report.append(".\n");
-  (void)platform::writeStandardOutput(report.view());
+  (void)platform::writeErrorReport(report.view());
 
   if (delivery == PrinterDelivery::deliver) {
     // Bytes already handed to the printer still reach it, once and in order.

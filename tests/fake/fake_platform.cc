@@ -107,7 +107,7 @@ void exitProgram(int status) {
   throw fake::ProgramExit{status};
 }
 
-int writeStandardOutput(std::string_view text) {
+int writeErrorReport(std::string_view text) {
   theWorld.standardOutput += text;
   return 0;
 }
