@@ -12,6 +12,8 @@ packages=(
   tesseract-ocr tesseract-ocr-rus tesseract-ocr-eng  # the tests read printed sheets back
   clang libclang-rt-14-dev    # fuzzing with libFuzzer
   time perl                   # the benchmark
+  libcups2-dev                # building the CUPS filter tarn-cups
+  cups cups-client cups-ipp-utils  # the queue tests run a CUPS server of their own, lp, lpadmin, ipptool, cupstestppd
 )
 
 missing=()

@@ -1,0 +1,3 @@
+#include "filter_run.h"
+
+int main(int argumentTotal, char** arguments) { return tarn::cups::runFilter(argumentTotal, arguments); }
