@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Throughput and peak memory of tarn printing a large generated CP866 file to
-# a capture file, next to cat copying the same file, in one run.
+# a capture file, next to cat copying the same file (also with the flush to
+# the disk that tarn makes before it reports the job printed), in one run.
 #
 #   bench/throughput.sh [BUILD_DIR] [SIZES_IN_MB...]
 #
@@ -60,6 +61,8 @@ for size in "${sizes[@]}"; do
   generate "$size" > "$input"
   capture="$work/capture.pcl"
   measure "cat, $size MB" "$capture" sh -c "cat '$input' > '$capture'"
+  # tarn flushes a capture file to the disk before it says the job is done.
+  measure "cat and fsync, $size MB" "$capture" sh -c "cat '$input' > '$capture' && sync '$capture'"
   measure "tarn portrait, $size MB" "$capture" env TARN_PRINTER="$capture" "$tarn" "$input"
   measure "tarn landscape, $size MB" "$capture" env TARN_PRINTER="$capture" "$tarn" -ol "$input"
 done

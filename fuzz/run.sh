@@ -31,6 +31,7 @@ cmake --build "$build" --target fuzz_targets -j "$(nproc)"
 declare -A maxLength=(
   [command_line]=512
   [text_reader]=4096
+  [text_source]=4096
   [font_download]=8192
   [pcl_parser]=4096
   [pcl_interpreter]=4096
@@ -40,7 +41,7 @@ artifacts="$build/fuzz-artifacts"
 work="$build/fuzz-work"
 mkdir -p "$artifacts"
 status=0
-for target in command_line text_reader font_download pcl_parser pcl_interpreter; do
+for target in command_line text_reader text_source font_download pcl_parser pcl_interpreter; do
   binary="$build/fuzz/fuzz_$target"
   if [[ ! -x "$binary" ]]; then
     echo "fuzz: $target not built (tarn-view is not part of this build), skipped"

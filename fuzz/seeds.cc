@@ -74,13 +74,27 @@ void writeTextSeeds() {
   writeSeed("text_reader", "three_lines_a_page", bytes("\x03\x03\x00\x00\x00") + lines + lines);
   writeSeed("text_reader", "form_feeds",
             bytes("\x02\x00\x00\x00\x00") + "page one\r\n\f\r\n\fab\r\ncd\f\r\nef\r\n");
-  writeSeed("text_reader", "end_of_file_mark", bytes("\x00\x01\x0c\x00\x00") + "before\r\nhere\x1a" "after\r\n");
+  writeSeed("text_reader", "end_of_file_mark",
+            bytes("\x00\x01\x0c\x00\x00") +
+                "before\r\nhere\x1a"
+                "after\r\n");
   writeSeed("text_reader", "long_lines",
             bytes("\x05\x04\x00\x00\x00") + std::string(300, 'x') + "\r\n" + std::string(254, 'y') + "\r\n" +
                 std::string(255, 'z') + "\r\n" + std::string(254, 'w') + "\f\r\n" + std::string(300, '\n'));
-  writeSeed("text_reader", "two_files_lone_line_ends",
-            bytes("\x00\x01\x10\x00\x00") + "a\nb\rc\r\r\nd\n\re");
+  writeSeed("text_reader", "two_files_lone_line_ends", bytes("\x00\x01\x10\x00\x00") + "a\nb\rc\r\r\nd\n\re");
   writeSeed("text_reader", "three_files_short_reads", bytes("\x01\x05\x08\x00\x07") + lines);
+}
+
+void writeTextSourceSeeds() {
+  writeSeed("text_source", "cyrillic_and_boxes",
+            bytes("\x00") + "\x8f\xe0\xa8\xa2\xa5\xe2, \xac\xa8\xe0! \xc9\xcd\xbb \xfc 5\r\n\xf0\xf1\n");
+  writeSeed("text_source", "escapes_dropped",
+            bytes("\x10") +
+                "\x1b"
+                "E\x1b&l1O text\r\n");
+  writeSeed("text_source", "utf8_with_replacements",
+            bytes("\x01") +
+                "\xef\xbb\xbf\xd0\x9c\xd0\xb8\xd1\x80 \xc2\xab\xe2\x80\x94\xc2\xbb \xf0\x9f\x98\x80 \xff\n");
 }
 
 void writeFontSeeds() {
@@ -104,8 +118,9 @@ void writeFontSeeds() {
   // Broken fonts: each ends the landscape job with its diagnostic.
   const std::string font = smallFont();
   writeSeed("font_download", "broken_short_character", font.substr(0, font.size() - 1));
-  writeSeed("font_download", "broken_wrong_length", "\x1b(s17W" + bytes("\x04\x00\x0e\x01\x00\x00\x00\x00\x00\x00"
-                                                                         "\x00\x03\x00\x02\x00\x78\xa0\xc0"));
+  writeSeed("font_download", "broken_wrong_length",
+            "\x1b(s17W" + bytes("\x04\x00\x0e\x01\x00\x00\x00\x00\x00\x00"
+                                "\x00\x03\x00\x02\x00\x78\xa0\xc0"));
   writeSeed("font_download", "broken_header_length", "\x1b)s64W" + std::string(64, '@'));
   writeSeed("font_download", "broken_carriage_return", fontHeaderCommand() + "\r\n");
   writeSeed("font_download", "broken_large_number", "\x1b*c99999E");

@@ -11,6 +11,7 @@ build_packages=(
   libfreetype-dev fonts-freefont-ttf  # the font builder renders GNU FreeMono
   libpng-dev                  # tarn-view writes PNG
   libqpdf-dev zlib1g-dev      # tarn-view writes PDF
+  libcups2-dev                # building the CUPS filter tarn-cups
 )
 test_packages=(
   libgtest-dev                # the test suite
@@ -19,6 +20,7 @@ test_packages=(
   lintian                     # the package check
   clang libclang-rt-14-dev    # fuzzing with libFuzzer
   time perl                   # the benchmark
+  cups cups-client cups-ipp-utils  # the queue tests run a CUPS server of their own, lp, lpadmin, ipptool, cupstestppd
 )
 
 packages=("${build_packages[@]}")

@@ -1,0 +1,458 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The filter's contact with the outside world: the scheduler's arguments and
+// options, the queue's PPD, tarn run as a child with an explicit environment
+// and never through a shell, the held printer stream, and cancellation.
+
+#include "filter_run.h"
+
+#include <cups/cups.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
+#include <strings.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <climits>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "console_messages.h"
+#include "job_options.h"
+#include "pjl_wrapper.h"
+
+// The PPD calls are marked deprecated, yet a filter learns the queue's option
+// defaults from its PPD through them.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+#include <cups/ppd.h>
+
+namespace tarn::cups {
+
+namespace {
+
+volatile std::sig_atomic_t cancelRequested = 0;
+
+extern "C" void onCancel(int /*signal*/) { cancelRequested = 1; }
+
+constexpr int consoleWaitMilliseconds = 250;
+constexpr int tarnStopSeconds = 5;
+constexpr std::size_t copyBlockSize = 64 * 1024;
+
+void say(std::string_view prefix, std::string_view text) {
+  const std::string line = messageLine(prefix, text);
+  std::size_t done = 0;
+  while (done < line.size()) {
+    const ssize_t written = ::write(STDERR_FILENO, line.data() + done, line.size() - done);
+    if (written < 0) {
+      if (errno == EINTR) {
+        continue;
+      }
+      return;  // the scheduler has gone; nothing is left to tell
+    }
+    done += static_cast<std::size_t>(written);
+  }
+}
+
+void passMessages(ConsoleTranslator& translator) {
+  std::size_t done = 0;
+  while (done < translator.messages.size()) {
+    const ssize_t written =
+        ::write(STDERR_FILENO, translator.messages.data() + done, translator.messages.size() - done);
+    if (written < 0 && errno == EINTR) {
+      continue;
+    }
+    if (written < 0) {
+      break;
+    }
+    done += static_cast<std::size_t>(written);
+  }
+  translator.messages.clear();
+}
+
+std::string systemText(int error) { return std::strerror(error); }
+
+OptionList jobOptionList(const char* encoded) {
+  cups_option_t* options = nullptr;
+  const int count = cupsParseOptions(encoded, 0, &options);
+  OptionList list;
+  for (int i = 0; i < count; ++i) {
+    list.emplace_back(options[i].name, options[i].value);
+  }
+  cupsFreeOptions(count, options);
+  return list;
+}
+
+// The queue's own choices: the PPD's defaults as the administrator left them,
+// with what libcups maps from the job's other options (media=A4 to PageSize).
+OptionList queueDefaultList(const char* encoded) {
+  OptionList list;
+  const char* ppdPath = std::getenv("PPD");
+  if (ppdPath == nullptr || *ppdPath == '\0') {
+    return list;
+  }
+  ppd_file_t* ppd = ppdOpenFile(ppdPath);
+  if (ppd == nullptr) {
+    say("DEBUG:", std::string("Cannot read the PPD ") + ppdPath + "; the built-in defaults hold");
+    return list;
+  }
+  cups_option_t* options = nullptr;
+  const int count = cupsParseOptions(encoded, 0, &options);
+  ppdMarkDefaults(ppd);
+  cupsMarkOptions(ppd, count, options);
+  for (const char* name : {"PageSize", "TarnFont", "TarnCharset", "TarnPageNumbers"}) {
+    if (const ppd_choice_t* choice = ppdFindMarkedChoice(ppd, name)) {
+      list.emplace_back(name, choice->choice);
+    }
+  }
+  cupsFreeOptions(count, options);
+  ppdClose(ppd);
+  return list;
+}
+
+// The scheduler gives the charset= of the document's format as CHARSET, and
+// utf-8 when the format names none: so utf-8 there cannot tell a client's
+// choice from the default, and only another character set overrides the
+// queue's choice (under the default Auto, UTF-8 text is read as UTF-8 anyway).
+std::string contentCharset() {
+  const char* charset = std::getenv("CHARSET");
+  if (charset == nullptr) {
+    return {};
+  }
+  const std::string_view name(charset);
+  if (name.empty() || strcasecmp(charset, "utf-8") == 0 || strcasecmp(charset, "utf8") == 0) {
+    return {};
+  }
+  return std::string(name);
+}
+
+// tarn lies beside the filter's resolved executable, as its fonts lie beside it.
+std::string tarnPath() {
+  std::array<char, PATH_MAX + 1> path{};
+  const ssize_t length = ::readlink("/proc/self/exe", path.data(), PATH_MAX);
+  if (length <= 0) {
+    return {};
+  }
+  std::string own(path.data(), static_cast<std::size_t>(length));
+  return own.substr(0, own.rfind('/') + 1) + "tarn";
+}
+
+// An unnamed file in the scheduler's temporary directory: tarn's stream is held
+// there until tarn has finished the job, so memory stays flat for any size.
+int openHoldingFile(int& error) {
+  const char* directory = std::getenv("TMPDIR");
+  std::string place = (directory != nullptr && *directory != '\0') ? directory : "/tmp";
+  int descriptor = ::open(place.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+  if (descriptor >= 0) {
+    return descriptor;
+  }
+  std::string pattern = place + "/tarn-cups-XXXXXX";
+  descriptor = ::mkostemp(pattern.data(), O_CLOEXEC);
+  if (descriptor < 0) {
+    error = errno;
+    return -1;
+  }
+  ::unlink(pattern.c_str());
+  return descriptor;
+}
+
+struct TarnRun {
+  pid_t process = -1;
+  int console = -1;  // the read end of tarn's standard error
+  int status = 0;
+  bool stopped = false;  // stopped on cancel
+};
+
+int startTarn(const std::string& program, const FilterJob& job, int input, int holding, TarnRun& run) {
+  std::array<int, 2> consolePipe{};
+  if (::pipe2(consolePipe.data(), O_CLOEXEC) != 0) {
+    return errno;
+  }
+  // The document reaches tarn as its standard input: no file name of the
+  // scheduler's, however long or odd, is ever read as an option or cut.
+  std::vector<std::string> argumentTexts;
+  argumentTexts.push_back(program);
+  argumentTexts.insert(argumentTexts.end(), job.tarnArguments.begin(), job.tarnArguments.end());
+  argumentTexts.emplace_back("/dev/stdin");
+  std::vector<std::string> environmentTexts = {"TARN_PRINTER=-", "TARN_ESCAPES=drop",
+                                               "TARN_CHARSET=" + job.charset, "NO_COLOR=1"};
+  std::vector<char*> argumentPointers;
+  for (std::string& text : argumentTexts) {
+    argumentPointers.push_back(text.data());
+  }
+  argumentPointers.push_back(nullptr);
+  std::vector<char*> environmentPointers;
+  for (std::string& text : environmentTexts) {
+    environmentPointers.push_back(text.data());
+  }
+  environmentPointers.push_back(nullptr);
+
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, input, STDIN_FILENO);
+  posix_spawn_file_actions_adddup2(&actions, holding, STDOUT_FILENO);
+  posix_spawn_file_actions_adddup2(&actions, consolePipe[1], STDERR_FILENO);
+  // The scheduler's back and side channels are not tarn's business.
+  posix_spawn_file_actions_addclosefrom_np(&actions, 3);
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  sigset_t defaults;
+  sigemptyset(&defaults);
+  sigaddset(&defaults, SIGTERM);
+  sigaddset(&defaults, SIGPIPE);
+  sigaddset(&defaults, SIGINT);
+  sigset_t none;
+  sigemptyset(&none);
+  posix_spawnattr_setsigdefault(&attributes, &defaults);
+  posix_spawnattr_setsigmask(&attributes, &none);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+  const int error = posix_spawn(&run.process, program.c_str(), &actions, &attributes, argumentPointers.data(),
+                                environmentPointers.data());
+  posix_spawn_file_actions_destroy(&actions);
+  posix_spawnattr_destroy(&attributes);
+  ::close(consolePipe[1]);
+  if (error != 0) {
+    ::close(consolePipe[0]);
+    return error;
+  }
+  run.console = consolePipe[0];
+  return 0;
+}
+
+// Passes tarn's console on as it comes; on cancel stops tarn (SIGTERM is its
+// break request), and kills it when it has not stopped within a few seconds.
+void followTarn(TarnRun& run, ConsoleTranslator& translator) {
+  std::array<char, 4096> buffer{};
+  int waitsLeft = -1;
+  for (;;) {
+    if (cancelRequested != 0 && !run.stopped) {
+      run.stopped = true;
+      ::kill(run.process, SIGTERM);
+      waitsLeft = tarnStopSeconds * 1000 / consoleWaitMilliseconds;
+    }
+    pollfd watch{run.console, POLLIN, 0};
+    const int ready = ::poll(&watch, 1, consoleWaitMilliseconds);
+    if (ready == 0) {
+      if (waitsLeft > 0 && --waitsLeft == 0) {
+        ::kill(run.process, SIGKILL);
+      }
+      continue;
+    }
+    if (ready < 0) {
+      continue;  // EINTR: the cancel is seen at the top
+    }
+    const ssize_t count = ::read(run.console, buffer.data(), buffer.size());
+    if (count < 0 && errno == EINTR) {
+      continue;
+    }
+    if (count <= 0) {
+      break;
+    }
+    takeConsoleText(translator, std::string_view(buffer.data(), static_cast<std::size_t>(count)));
+    passMessages(translator);
+  }
+  finishConsoleText(translator);
+  passMessages(translator);
+  ::close(run.console);
+  while (::waitpid(run.process, &run.status, 0) < 0 && errno == EINTR) {
+  }
+}
+
+std::string statusInWords(int status) {
+  if (WIFEXITED(status)) {
+    return "exit status " + std::to_string(WEXITSTATUS(status));
+  }
+  if (WIFSIGNALED(status)) {
+    return std::string("signal ") + strsignal(WTERMSIG(status));
+  }
+  return "status " + std::to_string(status);
+}
+
+// Standard output, written in full; a cancel interrupts only where asked.
+struct Delivery {
+  PclPosition position;
+  int error = 0;
+  bool cancelled = false;
+};
+
+enum class OnCancel { stop, carryOn };
+
+// Writes the bytes; returns how many reached standard output before a cancel
+// (with OnCancel::stop) or an error.
+std::size_t writeOut(Delivery& delivery, const char* bytes, std::size_t count, OnCancel onCancel) {
+  std::size_t done = 0;
+  while (done < count && delivery.error == 0) {
+    if (onCancel == OnCancel::stop && cancelRequested != 0) {
+      delivery.cancelled = true;
+      break;
+    }
+    const ssize_t written = ::write(STDOUT_FILENO, bytes + done, count - done);
+    if (written < 0) {
+      if (errno != EINTR) {
+        delivery.error = errno;
+      }
+      continue;
+    }
+    done += static_cast<std::size_t>(written);
+  }
+  return done;
+}
+
+void writeStreamBytes(Delivery& delivery, const char* bytes, std::size_t count, OnCancel onCancel,
+                      std::size_t& written) {
+  written = writeOut(delivery, bytes, count, onCancel);
+  for (std::size_t i = 0; i < written; ++i) {
+    advance(delivery.position, static_cast<std::uint8_t>(bytes[i]));
+  }
+}
+
+// The held stream, `copies` times, inside the one PJL job. A cancel stops it at
+// the next point outside an escape sequence and its data, then resets the printer.
+void deliverJob(const FilterJob& job, int holding, Delivery& delivery) {
+  const std::string start = pjlJobStart(job);
+  writeOut(delivery, start.data(), start.size(), OnCancel::carryOn);
+  std::vector<char> block(copyBlockSize);
+  for (int copy = 1; copy <= job.copies && delivery.error == 0 && !delivery.cancelled; ++copy) {
+    off_t offset = 0;
+    for (;;) {
+      const ssize_t count = ::pread(holding, block.data(), block.size(), offset);
+      if (count < 0 && errno == EINTR) {
+        continue;
+      }
+      if (count < 0) {
+        delivery.error = errno;
+        break;
+      }
+      if (count == 0) {
+        break;
+      }
+      std::size_t written = 0;
+      writeStreamBytes(delivery, block.data(), static_cast<std::size_t>(count), OnCancel::stop, written);
+      offset += static_cast<off_t>(written);
+      if (delivery.cancelled) {
+        say("INFO:", "Job cancelled; ending the stream with a printer reset");
+        // On to the next cut point, then no further.
+        while (!atCutPoint(delivery.position) && delivery.error == 0) {
+          const ssize_t more = ::pread(holding, block.data(), block.size(), offset);
+          if (more <= 0) {
+            break;
+          }
+          std::size_t length = 0;
+          PclPosition ahead = delivery.position;
+          while (length < static_cast<std::size_t>(more) && !atCutPoint(ahead)) {
+            advance(ahead, static_cast<std::uint8_t>(block[length++]));
+          }
+          writeStreamBytes(delivery, block.data(), length, OnCancel::carryOn, written);
+          offset += static_cast<off_t>(written);
+        }
+        break;
+      }
+      if (delivery.error != 0) {
+        break;
+      }
+    }
+  }
+  if (delivery.error != 0) {
+    return;
+  }
+  const std::string end = delivery.cancelled ? cancelledJobEnd(job) : pjlJobEnd(job);
+  writeOut(delivery, end.data(), end.size(), OnCancel::carryOn);
+}
+
+}  // namespace
+
+int runFilter(int argumentTotal, char** arguments) {
+  if (argumentTotal != 6 && argumentTotal != 7) {
+    say("ERROR:", "Usage: tarn-cups job-id user title copies options [file]");
+    return 1;
+  }
+  struct sigaction cancel {};
+  cancel.sa_handler = onCancel;
+  sigemptyset(&cancel.sa_mask);
+  cancel.sa_flags = 0;  // no restart: a blocked write or wait returns and sees the cancel
+  sigaction(SIGTERM, &cancel, nullptr);
+  std::signal(SIGPIPE, SIG_IGN);
+
+  JobRequest request;
+  request.title = arguments[3];
+  request.copies = arguments[4];
+  request.fileNamed = argumentTotal == 7;
+  request.jobOptions = jobOptionList(arguments[5]);
+  request.queueDefaults = queueDefaultList(arguments[5]);
+  request.contentCharset = contentCharset();
+  FilterJob job;
+  if (const auto fault = readJobRequest(request, job)) {
+    say("ERROR:", *fault);
+    return 1;
+  }
+
+  int input = STDIN_FILENO;
+  if (request.fileNamed) {
+    input = ::open(arguments[6], O_RDONLY | O_CLOEXEC);
+    if (input < 0) {
+      say("ERROR:", "Cannot open the document: " + systemText(errno));
+      return 1;
+    }
+  }
+  int error = 0;
+  const int holding = openHoldingFile(error);
+  if (holding < 0) {
+    say("ERROR:", "Cannot create a temporary file for the printer stream: " + systemText(error));
+    return 1;
+  }
+  const std::string program = tarnPath();
+  TarnRun run;
+  if (const int spawnError = startTarn(program, job, input, holding, run); spawnError != 0) {
+    say("ERROR:", "Cannot run " + program + ": " + systemText(spawnError));
+    return 1;
+  }
+  std::string command = "Running tarn";
+  for (const std::string& argument : job.tarnArguments) {
+    command += ' ';
+    command += argument;
+  }
+  say("DEBUG:", command + " with TARN_CHARSET=" + job.charset);
+  ConsoleTranslator translator;
+  followTarn(run, translator);
+
+  if (run.stopped) {
+    say("INFO:", "Job cancelled before anything was sent to the printer");
+    return 0;
+  }
+  const bool finished = WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0 && translator.endSeen;
+  if (!finished) {
+    if (!translator.errorSeen) {
+      say("ERROR:", "tarn did not finish the job (" + statusInWords(run.status) + ")");
+    }
+    say("DEBUG:", "tarn ended with " + statusInWords(run.status) + "; nothing was sent to the printer");
+    return 1;
+  }
+
+  Delivery delivery;
+  deliverJob(job, holding, delivery);
+  ::close(holding);
+  if (delivery.error != 0) {
+    say("ERROR:", "Cannot send the job to the printer: " + systemText(delivery.error));
+    return 1;
+  }
+  if (delivery.cancelled) {
+    say("INFO:", "Job cancelled; the printer was reset and the job ended");
+    return 0;
+  }
+  // The page log counts sheets: each of tarn's sheets, once per copy.
+  for (int sheet = 1; sheet <= translator.sheets; ++sheet) {
+    say("PAGE:", std::to_string(sheet) + " " + std::to_string(job.copies));
+  }
+  return 0;
+}
+
+}  // namespace tarn::cups
+
+#pragma GCC diagnostic pop

@@ -1,0 +1,318 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "job_options.h"
+
+#include <array>
+#include <cstdint>
+
+#include "job/command_line.h"
+#include "job/line_spacing.h"
+
+namespace tarn::cups {
+
+namespace {
+
+// Page geometry in dots at 300 per inch: the physical page and the logical
+// page offset in landscape, where the long edge is the width.
+struct PaperGeometry {
+  int longEdge;
+  int shortEdge;
+  int landscapeOffset;
+};
+constexpr PaperGeometry letterGeometry{3300, 2550, 60};
+constexpr PaperGeometry a4Geometry{3507, 2480, 59};
+
+// Columns of the four font choices A..D are 1/10, 1/10, 1/12 and 1/16.67 inch.
+constexpr std::array<int, 4> columnWidth = {30, 30, 25, 18};
+// The printer's default text area: 1/2 inch margins top and bottom, lines of 1/6 inch.
+constexpr int topAndBottomMargins = 300;
+constexpr int defaultLineHeight = 50;
+// Page numbers take the header line and the empty line after it.
+constexpr int pageNumberLines = 2;
+// tarn cuts each argument to this many bytes; a longer value would be read cut.
+constexpr std::size_t tarnArgumentLimit = 60;
+constexpr int copiesLimit = 9999;
+
+const PaperGeometry& geometryOf(Paper paper) { return paper == Paper::a4 ? a4Geometry : letterGeometry; }
+
+char lowerCase(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool sameLetters(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) {
+    return false;
+  }
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (lowerCase(a[i]) != lowerCase(b[i])) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// Option names are compared as libcups compares them, ignoring letter case.
+std::optional<std::string_view> findOption(const OptionList& options, std::string_view name) {
+  for (const auto& [optionName, value] : options) {
+    if (sameLetters(optionName, name)) {
+      return value;
+    }
+  }
+  return std::nullopt;
+}
+
+std::string choiceList(const std::vector<std::string_view>& choices) {
+  std::string text;
+  for (std::size_t i = 0; i < choices.size(); ++i) {
+    if (i > 0) {
+      text += i + 1 == choices.size() ? " or " : ", ";
+    }
+    text += choices[i];
+  }
+  return text;
+}
+
+std::string badValue(std::string_view name, std::string_view value, std::string_view allowed) {
+  std::string message = "Unsupported value \"";
+  message += quotedForMessage(value);
+  message += "\" for option ";
+  message += name;
+  message += ": use ";
+  message += allowed;
+  return message;
+}
+
+// A PPD option: the job's own choice (checked), else the queue's, else the
+// first of the list. Choices are matched ignoring letter case, as libcups
+// marks them; the result is the index of the choice.
+std::optional<std::string> pickChoice(const JobRequest& request, std::string_view name,
+                                      const std::vector<std::string_view>& choices, std::size_t& picked) {
+  auto indexOf = [&](std::string_view value) -> std::optional<std::size_t> {
+    for (std::size_t i = 0; i < choices.size(); ++i) {
+      if (sameLetters(value, choices[i])) {
+        return i;
+      }
+    }
+    return std::nullopt;
+  };
+  picked = 0;
+  if (const auto value = findOption(request.jobOptions, name)) {
+    const auto index = indexOf(*value);
+    if (!index) {
+      return badValue(name, *value, choiceList(choices));
+    }
+    picked = *index;
+  } else if (const auto queueValue = findOption(request.queueDefaults, name)) {
+    picked = indexOf(*queueValue).value_or(0);
+  }
+  return std::nullopt;
+}
+
+// A whole number written in decimal digits only, within [low, high].
+std::optional<int> decimalInRange(std::string_view text, int low, int high) {
+  if (text.empty()) {
+    return std::nullopt;
+  }
+  std::int64_t value = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') {
+      return std::nullopt;
+    }
+    value = value * 10 + (c - '0');
+    if (value > high) {
+      return std::nullopt;
+    }
+  }
+  if (value < low) {
+    return std::nullopt;
+  }
+  return static_cast<int>(value);
+}
+
+std::optional<std::string> pickWholeNumber(const JobRequest& request, std::string_view name, int low,
+                                           int high, std::optional<int>& picked) {
+  picked.reset();
+  const auto value = findOption(request.jobOptions, name);
+  if (!value) {
+    return std::nullopt;
+  }
+  picked = decimalInRange(*value, low, high);
+  if (!picked) {
+    return badValue(name, *value,
+                    "a whole number from " + std::to_string(low) + " to " + std::to_string(high));
+  }
+  return std::nullopt;
+}
+
+// "landscape" is a boolean; "orientation-requested" 3 is portrait, 4 landscape.
+// tarn turns no page upside down, so the reverse orientations (5, 6) are refused.
+std::optional<std::string> pickLandscape(const JobRequest& request, bool& landscape) {
+  landscape = false;
+  if (const auto value = findOption(request.jobOptions, "landscape")) {
+    if (value->empty() || sameLetters(*value, "true") || sameLetters(*value, "yes") ||
+        sameLetters(*value, "on")) {
+      landscape = true;
+    } else if (!sameLetters(*value, "false") && !sameLetters(*value, "no") && !sameLetters(*value, "off")) {
+      return badValue("landscape", *value, "true or false");
+    }
+  }
+  if (const auto value = findOption(request.jobOptions, "orientation-requested")) {
+    const auto orientation = decimalInRange(*value, 3, 4);
+    if (!orientation) {
+      return badValue("orientation-requested", *value, "3 (portrait) or 4 (landscape)");
+    }
+    landscape = landscape || *orientation == 4;
+  }
+  return std::nullopt;
+}
+
+// A content type's character set, by its registered names and aliases. ASCII
+// is the lower half of code page 866, so its bytes are taken as they are.
+std::optional<std::string> charsetOfContent(std::string_view name, std::string& charset) {
+  for (std::string_view utf8 : {"utf-8", "utf8"}) {
+    if (sameLetters(name, utf8)) {
+      charset = "UTF-8";
+      return std::nullopt;
+    }
+  }
+  for (std::string_view cp866 : {"ibm866", "cp866", "866", "csibm866", "us-ascii", "ascii"}) {
+    if (sameLetters(name, cp866)) {
+      charset = "CP866";
+      return std::nullopt;
+    }
+  }
+  return "Unsupported character set \"" + quotedForMessage(name) + "\" of the document: use UTF-8 or IBM866";
+}
+
+}  // namespace
+
+std::string pjlJobName(std::string_view title) {
+  constexpr std::size_t nameLimit = 80;
+  std::string name;
+  for (char c : title) {
+    if (name.size() == nameLimit) {
+      break;
+    }
+    if (c >= ' ' && c <= '~' && c != '"') {
+      name += c;
+    }
+  }
+  return name;
+}
+
+std::string quotedForMessage(std::string_view value, std::size_t limit) {
+  std::string text;
+  for (char c : value) {
+    if (text.size() == limit) {
+      text += "...";
+      break;
+    }
+    // No line end may reach the scheduler: it would start a message of its own.
+    text += (c >= ' ' && c <= '~' && c != '"') ? c : '?';
+  }
+  return text;
+}
+
+int halfSheetColumns(Paper paper, char fontLetter) {
+  const PaperGeometry& geometry = geometryOf(paper);
+  const int logicalWidth = geometry.longEdge - 2 * geometry.landscapeOffset;
+  return logicalWidth / (2 * columnWidth[static_cast<std::size_t>(fontLetter - 'A')]);
+}
+
+int landscapeTextLines(Paper paper) {
+  return (geometryOf(paper).shortEdge - topAndBottomMargins) / defaultLineHeight;
+}
+
+std::optional<std::string> readJobRequest(const JobRequest& request, FilterJob& job) {
+  job = FilterJob{};
+  job.jobName = pjlJobName(request.title);
+
+  // The copies argument counts only with a file: on standard input the filter
+  // before this one has made the copies already.
+  if (request.fileNamed) {
+    const auto copies = decimalInRange(request.copies, 1, copiesLimit);
+    if (!copies) {
+      return "Unsupported number of copies \"" + quotedForMessage(request.copies) + "\": use 1 to " +
+             std::to_string(copiesLimit);
+    }
+    job.copies = *copies;
+  }
+
+  std::size_t paper = 0;
+  std::size_t font = 0;
+  std::size_t charset = 0;
+  std::size_t pageNumbers = 0;
+  if (auto fault = pickChoice(request, "PageSize", {"Letter", "A4"}, paper)) {
+    return fault;
+  }
+  if (auto fault = pickChoice(request, "TarnFont", {"A", "B", "C", "D"}, font)) {
+    return fault;
+  }
+  if (auto fault = pickChoice(request, "TarnCharset", {"Auto", "UTF-8", "CP866"}, charset)) {
+    return fault;
+  }
+  if (auto fault = pickChoice(request, "TarnPageNumbers", {"False", "True"}, pageNumbers)) {
+    return fault;
+  }
+  bool landscape = false;
+  if (auto fault = pickLandscape(request, landscape)) {
+    return fault;
+  }
+  std::optional<int> numberUp;
+  std::optional<int> linesPerPage;
+  std::optional<int> firstPage;
+  if (auto fault = pickWholeNumber(request, "number-up", 1, 2, numberUp)) {
+    return fault;
+  }
+  if (auto fault = pickWholeNumber(request, "tarn-lines-per-page", 1, 200, linesPerPage)) {
+    return fault;
+  }
+  if (auto fault = pickWholeNumber(request, "tarn-first-page", 1, 32767, firstPage)) {
+    return fault;
+  }
+
+  job.paper = paper == 1 ? Paper::a4 : Paper::letter;
+  const char fontLetter = static_cast<char>('A' + font);
+  constexpr std::array<std::string_view, 3> charsetValues = {"auto", "UTF-8", "CP866"};
+  job.charset = charsetValues[charset];
+  if (!request.contentCharset.empty()) {
+    if (auto fault = charsetOfContent(request.contentCharset, job.charset)) {
+      return fault;
+    }
+  }
+
+  std::string lineSpacing;
+  if (const auto value = findOption(request.jobOptions, "tarn-line-spacing")) {
+    // tarn's own reading of the value, and its limit of a 32767-dot move with this font.
+    const std::optional<DecimalValue> spacing = parseRealText(*value);
+    const bool fits = value->size() + 2 <= tarnArgumentLimit && spacing && !isBelowZero(*spacing) &&
+                      roundedProduct(*spacing, lineHeight[font]).has_value();
+    if (!fits) {
+      return badValue("tarn-line-spacing", *value,
+                      "a number from 0 up, the line height times it at most 32767 dots");
+    }
+    lineSpacing = *value;
+  }
+
+  const bool twoUp = numberUp.value_or(1) == 2;
+  const bool numbered = pageNumbers == 1 || firstPage.has_value();
+  std::vector<std::string>& arguments = job.tarnArguments;
+  arguments.push_back(std::string("-f") + fontLetter);
+  arguments.push_back((landscape || twoUp) ? "-ol" : "-op");
+  if (twoUp) {
+    arguments.insert(arguments.end(), {"-m2", "-p1", "-l0", "-p2",
+                                       "-l" + std::to_string(halfSheetColumns(job.paper, fontLetter))});
+  }
+  if (linesPerPage) {
+    arguments.push_back("-b" + std::to_string(*linesPerPage));
+  } else if (twoUp) {
+    arguments.push_back("-b" +
+                        std::to_string(landscapeTextLines(job.paper) - (numbered ? pageNumberLines : 0)));
+  }
+  if (!lineSpacing.empty()) {
+    arguments.push_back("-i" + lineSpacing);
+  }
+  if (numbered) {
+    arguments.push_back("-n" + std::to_string(firstPage.value_or(1)));
+  }
+  return std::nullopt;
+}
+
+}  // namespace tarn::cups

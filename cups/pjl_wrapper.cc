@@ -1,0 +1,125 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "pjl_wrapper.h"
+
+namespace tarn::cups {
+
+namespace {
+
+constexpr std::string_view pjlLineEnd = "\r\n";
+constexpr std::uint8_t escape = 0x1B;
+constexpr std::int64_t dataCountLimit = INT64_C(1) << 40;
+
+bool isGroupOrCombiningLetter(std::uint8_t byte) { return byte >= 0x60 && byte <= 0x7E; }
+bool isTerminatingLetter(std::uint8_t byte) { return byte >= 0x40 && byte <= 0x5E; }
+
+void startValue(PclPosition& position) {
+  position.phase = PclPosition::Phase::value;
+  position.value = 0;
+  position.digitSeen = false;
+  position.fractionSeen = false;
+}
+
+// The letter after a value: lower case combines another value of the same
+// family, upper case ends the sequence; W and w carry binary data.
+void endValue(PclPosition& position, std::uint8_t letter) {
+  const bool combining = isGroupOrCombiningLetter(letter);
+  if ((letter == 'W' || letter == 'w') && position.value > 0) {
+    position.phase = PclPosition::Phase::binaryData;
+    position.dataLeft = position.value;
+    position.moreAfterData = combining;
+    return;
+  }
+  if (combining) {
+    startValue(position);
+  } else {
+    position.phase = PclPosition::Phase::text;
+  }
+}
+
+}  // namespace
+
+std::string pjlJobStart(const FilterJob& job) {
+  std::string start(universalExit);
+  start += "@PJL JOB NAME=\"";
+  start += job.jobName;
+  start += "\"";
+  start += pjlLineEnd;
+  start += job.paper == Paper::a4 ? "@PJL SET PAPER=A4" : "@PJL SET PAPER=LETTER";
+  start += pjlLineEnd;
+  start += "@PJL ENTER LANGUAGE=PCL";
+  start += pjlLineEnd;
+  return start;
+}
+
+std::string pjlJobEnd(const FilterJob& job) {
+  std::string end(universalExit);
+  end += "@PJL EOJ NAME=\"";
+  end += job.jobName;
+  end += "\"";
+  end += pjlLineEnd;
+  end += universalExit;
+  return end;
+}
+
+std::string cancelledJobEnd(const FilterJob& job) {
+  return "\x1b"
+         "E" +
+         pjlJobEnd(job);
+}
+
+void advance(PclPosition& position, std::uint8_t byte) {
+  using Phase = PclPosition::Phase;
+  switch (position.phase) {
+    case Phase::text:
+      if (byte == escape) {
+        position.phase = Phase::afterEscape;
+      }
+      return;
+    case Phase::afterEscape:
+      if (byte >= 0x21 && byte <= 0x2F) {
+        // ESC ( s ... and ESC & l ...: a parameter character, then perhaps a group.
+        position.phase = Phase::afterParameter;
+      } else if (byte == escape) {
+        position.phase = Phase::afterEscape;
+      } else {
+        // ESC E, ESC 9 and the like: two bytes and done.
+        position.phase = Phase::text;
+      }
+      return;
+    case Phase::afterParameter:
+      startValue(position);
+      if (isGroupOrCombiningLetter(byte)) {
+        return;
+      }
+      [[fallthrough]];
+    case Phase::value:
+      if (byte >= '0' && byte <= '9') {
+        position.digitSeen = true;
+        if (!position.fractionSeen && position.value < dataCountLimit) {
+          position.value = position.value * 10 + (byte - '0');
+        }
+      } else if ((byte == '+' || byte == '-') && !position.digitSeen && !position.fractionSeen) {
+        // The sign counts for nothing here: data counts are never negative.
+      } else if (byte == '.' && !position.fractionSeen) {
+        position.fractionSeen = true;
+      } else if (isGroupOrCombiningLetter(byte) || isTerminatingLetter(byte)) {
+        endValue(position, byte);
+      } else if (byte == escape) {
+        position.phase = Phase::afterEscape;
+      } else {
+        position.phase = Phase::text;
+      }
+      return;
+    case Phase::binaryData:
+      if (--position.dataLeft == 0) {
+        if (position.moreAfterData) {
+          startValue(position);
+        } else {
+          position.phase = Phase::text;
+        }
+      }
+      return;
+  }
+}
+
+}  // namespace tarn::cups
