@@ -12,7 +12,8 @@
 #     sample text in each font choice exactly as the built tarn does, its
 #     tarn-view draws the same sheets as the built one, its CUPS filter (run
 #     through the link in the filter directory) makes the same job as the
-#     built one, and removing the package leaves the root as it was
+#     built one and its PPD passes cupstestppd in that root, and removing the
+#     package leaves the root as it was
 set -euo pipefail
 mode=$1
 deb=$2
@@ -124,6 +125,10 @@ check_install() {
       echo "the packaged CUPS filter made another job:"
       cat "$work/packaged.messages"
       failures=$((failures + 1))
+    fi
+    # The PPD names the filter in the filter directory of the installed root.
+    if command -v cupstestppd > /dev/null; then
+      cupstestppd -R "$root" "$root/usr/share/ppd/tarn/tarn.ppd" || failures=$((failures + 1))
     fi
   fi
   [ "$failures" -eq 0 ] || exit 1
