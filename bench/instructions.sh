@@ -17,15 +17,7 @@ tarn="$(cd "$build" && pwd)/tarn"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-perl -e '
-  my $target = $ARGV[0] * 1024 * 1024;
-  my @words = ("\x8f\xe0\xa8\xa2\xa5\xe2", "\xac\xa8\xe0", "text", "\xb3", "12345", "\x84\xae\xac");
-  srand(1); my ($size, $line) = (0, 0); binmode STDOUT;
-  while ($size < $target) {
-    my $text = join(" ", map { $words[int(rand(@words))] } 1..12) . "\r\n";
-    $text .= "\f" if (++$line % 60) == 0;
-    print $text; $size += length $text;
-  }' "$size" > "$work/input.txt"
+"$(dirname "${BASH_SOURCE[0]}")/generate_text.sh" "$size" > "$work/input.txt"
 : > "$work/empty.txt"
 bytes=$(stat -c %s "$work/input.txt")
 

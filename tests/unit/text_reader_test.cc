@@ -13,21 +13,7 @@ class TextReaderTest : public JobTest {
   // The whole stream the reader yields for these files, up to the end of the job.
   static std::string streamOf(const std::vector<std::string>& contents, std::int16_t linesPerPage = -1) {
     jobSettings.linesPerPage = linesPerPage;
-    jobSettings.fileCount = 0;
-    for (const std::string& text : contents) {
-      const std::string name = "f" + std::to_string(++jobSettings.fileCount) + ".txt";
-      jobSettings.fileNames[jobSettings.fileCount] = FileName(name);
-      world().files[name] = text;
-    }
-    startReader();
-    std::string stream;
-    try {
-      for (;;) {
-        stream.push_back(static_cast<char>(nextChar()));
-      }
-    } catch (const fake::ProgramExit&) {
-    }
-    return stream;
+    return readerStream(contents);
   }
 };
 

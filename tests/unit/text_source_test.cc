@@ -16,21 +16,7 @@ class TextSourceTest : public JobTest {
     world().environment["TARN_CHARSET"] = characterSet;
     world().environment["TARN_ESCAPES"] = escapes;
     readTextSettings();
-    jobSettings.fileCount = 0;
-    for (const std::string& text : contents) {
-      const std::string name = "f" + std::to_string(++jobSettings.fileCount) + ".txt";
-      jobSettings.fileNames[jobSettings.fileCount] = FileName(name);
-      world().files[name] = text;
-    }
-    startReader();
-    std::string stream;
-    try {
-      for (;;) {
-        stream.push_back(static_cast<char>(nextChar()));
-      }
-    } catch (const fake::ProgramExit&) {
-    }
-    return stream;
+    return readerStream(contents);
   }
 };
 
