@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Writes SIZE_IN_MB of generated CP866 text to standard output: lines of
 # Russian and Latin words with box characters, CR LF ends, a form feed every
 # 60 lines. The same text every time (a fixed seed). Needs perl.
