@@ -95,6 +95,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string asUtf8 =
       fuzzing::streamOf(fuzzing::cp866ToUtf8(withoutLineFeeds), "UTF-8", escapes, readPiece);
   fuzzing::check(asUtf8 == asCodePage, "UTF-8 text reads as the code page 866 text it came from");
+  fuzzing::check(
+      fuzzing::streamOf(fuzzing::cp866ToUtf8(withoutLineFeeds), "auto", escapes, readPiece) == asCodePage,
+      "the automatic choice reads the UTF-8 text the same");
   fuzzing::check(textSource.replacedCharacters == 0, "no character of code page 866 is replaced");
   if (std::string_view(escapes) == "drop") {
     fuzzing::check(asUtf8.find('\x1b') == std::string::npos, "no ESC is left");

@@ -78,9 +78,15 @@ int decideFile(platform::FileHandle file) {
   if (const int error = fillFileBytes(file); error != 0) {
     return error;
   }
-  source.converting = source.characterSet == CharacterSet::utf8 ||
-                      looksLikeUtf8(source.fileBytes.data(), source.fileLength,
+  const Utf8Check start = checkUtf8(source.fileBytes.data(), source.fileLength,
                                     source.fileEnded ? TextEnd::endOfFile : TextEnd::cut);
+  source.converting = source.characterSet == CharacterSet::utf8 || start == Utf8Check::beyondAscii;
+  // A file whose start is all ASCII may come from either system: its bytes
+  // are taken as they are (code page 866 letters further on stay letters),
+  // and a line feed alone ends a line, as in a UTF-8 file, so that a text
+  // file written on this system prints line by line. A DOS file's CR LF
+  // line ends are not touched.
+  source.unixLineEnds = source.converting || start == Utf8Check::ascii;
   if (!source.converting) {
     return 0;
   }
@@ -178,6 +184,17 @@ bool convertMore(platform::FileHandle file, int& error) {
     std::size_t inputLeft = std::min(available, conversionPiece);
     std::uint8_t* output = source.converted.data() + source.convertedLength;
     std::size_t outputLeft = source.converted.size() - source.convertedLength;
+    if (!source.converting) {
+      // Code page 866 bytes as they are, only through the line-end rule.
+      const std::size_t count = std::min(available, outputLeft);
+      std::memcpy(output, input, count);
+      source.filePosition += count;
+      source.convertedLength += count;
+      if (source.convertedLength == source.converted.size()) {
+        return true;
+      }
+      continue;
+    }
     const platform::ConversionEnd end =
         platform::convertCharset(source.exactConverter, input, inputLeft, output, outputLeft);
     source.filePosition = static_cast<std::size_t>(input - source.fileBytes.data());
@@ -208,10 +225,10 @@ bool convertMore(platform::FileHandle file, int& error) {
   }
 }
 
-// The next bytes of a UTF-8 file, converted. A line feed without a carriage
-// return before it ends a line of a UTF-8 file (its lines end in LF alone, as
-// text files on this system do), so it becomes the DOS line end CR LF that
-// the reader knows.
+// The next bytes of a UTF-8 file, converted, or of a code page 866 file with
+// the line ends of this system. A line feed without a carriage return before
+// it ends a line there (lines end in LF alone, as text files on this system
+// do), so it becomes the DOS line end CR LF that the reader knows.
 int readConverted(platform::FileHandle file, std::uint8_t* block, std::size_t size, std::size_t& count) {
   TextSource& source = textSource;
   count = 0;
@@ -283,6 +300,7 @@ void startTextFile() {
   TextSource& source = textSource;
   source.fileDecided = false;
   source.converting = false;
+  source.unixLineEnds = false;
   source.fileEnded = false;
   source.lastWasCarriageReturn = false;
   source.filePosition = 0;
@@ -299,7 +317,7 @@ int readText(platform::FileHandle file, std::uint8_t* block, std::size_t size, s
       return error;
     }
   }
-  if (source.converting) {
+  if (source.unixLineEnds) {
     return readConverted(file, block, size, count);
   }
   do {
@@ -360,21 +378,22 @@ int utf8CharacterLength(const std::uint8_t* text, std::size_t available) {
   return length;
 }
 
-bool looksLikeUtf8(const std::uint8_t* text, std::size_t length, TextEnd end) {
+Utf8Check checkUtf8(const std::uint8_t* text, std::size_t length, TextEnd end) {
   bool beyondAscii = false;
   std::size_t position = 0;
   while (position < length) {
     const int characterLength = utf8CharacterLength(text + position, length - position);
     if (characterLength == 0) {
-      return false;
+      return Utf8Check::invalid;
     }
     if (characterLength < 0) {
-      return end == TextEnd::cut;  // the cut character lies beyond ASCII itself
+      // The cut character lies beyond ASCII itself.
+      return end == TextEnd::cut ? Utf8Check::beyondAscii : Utf8Check::invalid;
     }
     beyondAscii = beyondAscii || characterLength > 1;
     position += static_cast<std::size_t>(characterLength);
   }
-  return beyondAscii;
+  return beyondAscii ? Utf8Check::beyondAscii : Utf8Check::ascii;
 }
 
 }  // namespace tarn

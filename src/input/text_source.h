@@ -12,7 +12,7 @@ namespace tarn {
 enum class CharacterSet : std::uint8_t {
   cp866,         // files are code page 866, bytes as they are
   utf8,          // files are UTF-8, converted to code page 866
-  chosenPerFile  // UTF-8 where the start of the file says so, code page 866 otherwise
+  chosenPerFile  // UTF-8 where the start of the file is valid UTF-8, code page 866 otherwise
 };
 
 enum class EscapeBytes : std::uint8_t { pass, drop };
@@ -37,9 +37,10 @@ constexpr std::size_t replacementCacheSize = 1024;
 struct TextSource {
   CharacterSet characterSet = CharacterSet::cp866;
   EscapeBytes escapeBytes = EscapeBytes::pass;
-  bool fileDecided = false;  // the open file's character set is known
-  bool converting = false;   // the open file is read as UTF-8
-  bool fileEnded = false;    // every byte of the open file has been read
+  bool fileDecided = false;   // the open file's character set is known
+  bool converting = false;    // the open file is read as UTF-8
+  bool unixLineEnds = false;  // a line feed alone ends a line of the open file
+  bool fileEnded = false;     // every byte of the open file has been read
   bool lastWasCarriageReturn = false;
   std::array<std::uint8_t, sourceBlockSize> fileBytes{};
   std::size_t filePosition = 0;
@@ -71,10 +72,12 @@ int readText(platform::FileHandle file, std::uint8_t* block, std::size_t size, s
 // end inside a character that is valid so far.
 [[nodiscard]] int utf8CharacterLength(const std::uint8_t* text, std::size_t available);
 
-// True when the text is valid UTF-8 with at least one character beyond
-// ASCII. A character cut by the end of the text counts as valid when the text
-// is a cut piece of a longer file.
+// What the start of a file is as UTF-8: not valid, valid and all ASCII, or
+// valid with at least one character beyond ASCII. A character cut by the end
+// of the text counts as valid (and beyond ASCII) when the text is a cut piece
+// of a longer file.
 enum class TextEnd { endOfFile, cut };
-[[nodiscard]] bool looksLikeUtf8(const std::uint8_t* text, std::size_t length, TextEnd end);
+enum class Utf8Check { invalid, ascii, beyondAscii };
+[[nodiscard]] Utf8Check checkUtf8(const std::uint8_t* text, std::size_t length, TextEnd end);
 
 }  // namespace tarn

@@ -80,9 +80,26 @@ TEST_F(TextSourceTest, CodePage866IsReadAsItIs) {
 
 TEST_F(TextSourceTest, AutomaticChoiceIsMadePerFile) {
   const std::string utf8 = "\xD0\x9C\xD0\xB8\xD1\x80\n";
-  const std::string cp866 = "\x8C\xA8\xE0\r\n";
+  const std::string cp866 = "\x8C\xA8\xE0\r\nx\ny\r\n";
+  // A code page 866 file keeps its lone LF as text; the UTF-8 file and the
+  // ASCII file get line ends for theirs.
   EXPECT_EQ(hexDump(streamOf({cp866, utf8, "plain\nascii\r\n"}, "auto")),
-            hexDump(cp866 + "\x8C\xA8\xE0\r\n" + "plain\nascii\r\n"));
+            hexDump(cp866 + "\x8C\xA8\xE0\r\n" + "plain\r\nascii\r\n"));
+}
+
+TEST_F(TextSourceTest, AFileThatStartsInAsciiKeepsItsCodePage866Letters) {
+  // The first 64 KiB are ASCII with lines ending in LF alone; code page 866
+  // letters come later and print as they are.
+  std::string text;
+  while (text.size() < 70000) {
+    text += "plain line\n";
+  }
+  text += "\x8C\xA8\xE0\n";
+  const std::string stream = streamOf({text}, "auto");
+  EXPECT_EQ(stream.size(), text.size() + text.size() / 11 + 1);
+  EXPECT_TRUE(stream.ends_with("plain line\r\n\x8C\xA8\xE0\r\n"));
+  EXPECT_EQ(stream.find('?'), std::string::npos);
+  EXPECT_EQ(textSource.replacedCharacters, 0);
 }
 
 TEST_F(TextSourceTest, AutomaticChoiceLooksAtTheFirst64KiB) {
