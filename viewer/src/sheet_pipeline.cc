@@ -65,14 +65,18 @@ bool SheetPipeline::deliverOldest(bool wait) {
 bool SheetPipeline::submit(int sheetNumber, const RasterPage& page, const PageGeometry& geometry,
                            std::vector<std::string> reportLines, std::span<const GlyphPlacement> glyphs) {
   if (failed_) return false;
-  if (workers_.empty()) {
-    SheetWork& work = slots_[0];
+  // The sheet's work, copied into a slot of its own.
+  const auto fill = [&](SheetWork& work) {
     work.sheetNumber = sheetNumber;
     work.page = page;
     work.glyphs.assign(glyphs.begin(), glyphs.end());
     work.geometry = geometry;
     work.reportLines = std::move(reportLines);
     work.problem.clear();
+  };
+  if (workers_.empty()) {
+    SheetWork& work = slots_[0];
+    fill(work);
     encode_(work);
     if (!deliver_(work)) failed_ = true;
     return !failed_;
@@ -81,13 +85,7 @@ bool SheetPipeline::submit(int sheetNumber, const RasterPage& page, const PageGe
   }
   if (inFlight_ == slots_.size()) deliverOldest(true);
   if (failed_) return false;
-  SheetWork& work = slots_[nextToQueue_];
-  work.sheetNumber = sheetNumber;
-  work.page = page;
-  work.glyphs.assign(glyphs.begin(), glyphs.end());
-  work.geometry = geometry;
-  work.reportLines = std::move(reportLines);
-  work.problem.clear();
+  fill(slots_[nextToQueue_]);
   {
     const std::lock_guard lock(mutex_);
     states_[nextToQueue_] = SlotState::queued;

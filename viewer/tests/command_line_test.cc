@@ -40,17 +40,7 @@ Image readPng(const std::string& path) {
   return result;
 }
 
-class CommandLine : public ::testing::Test {
- protected:
-  void SetUp() override {
-    directory_ = testing::makeTemporaryDirectory();
-    ASSERT_FALSE(directory_.empty());
-  }
-  void TearDown() override { std::filesystem::remove_all(directory_); }
-  std::string path(const std::string& name) const { return directory_ + "/" + name; }
-
-  std::string directory_;
-};
+class CommandLine : public testing::TemporaryDirectoryTest {};
 
 // One dot at home in a downloaded font: the sheet's pixel (75, 186).
 std::string singleDotJob(int orientation, const std::string& text) {

@@ -4,11 +4,13 @@
 // Runs programs for the tests that treat tarn-view, tarn and tesseract as
 // the user does: by command line.
 
+#include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -24,11 +26,13 @@ struct CommandResult {
 // Quotes an argument for the shell.
 inline std::string quoted(const std::string& argument) {
   std::string result = "'";
-  for (const char character : argument) result += character == '\'' ? std::string("'\\''") : std::string(1, character);
+  for (const char character : argument)
+    result += character == '\'' ? std::string("'\\''") : std::string(1, character);
   return result + "'";
 }
 
-inline CommandResult runCommand(const std::vector<std::string>& arguments, const std::string& environment = "") {
+inline CommandResult runCommand(const std::vector<std::string>& arguments,
+                                const std::string& environment = "") {
   std::string line = environment.empty() ? "" : environment + " ";
   for (const std::string& argument : arguments) line += quoted(argument) + " ";
   line += "2>&1";
@@ -51,6 +55,19 @@ inline std::string makeTemporaryDirectory() {
   name.push_back('\0');
   return mkdtemp(name.data()) != nullptr ? std::string(name.data()) : std::string();
 }
+
+// A test with a fresh temporary directory of its own, removed afterwards.
+class TemporaryDirectoryTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    directory_ = makeTemporaryDirectory();
+    ASSERT_FALSE(directory_.empty());
+  }
+  void TearDown() override { std::filesystem::remove_all(directory_); }
+  std::string path(const std::string& name) const { return directory_ + "/" + name; }
+
+  std::string directory_;
+};
 
 inline void writeFile(const std::string& path, const std::string& bytes) {
   std::ofstream file(path, std::ios::binary);

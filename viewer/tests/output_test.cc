@@ -78,15 +78,8 @@ std::vector<PageInfo> pdfPages(const std::string& path) {
   return pages;
 }
 
-class Output : public ::testing::Test {
+class Output : public testing::TemporaryDirectoryTest {
  protected:
-  void SetUp() override {
-    directory_ = testing::makeTemporaryDirectory();
-    ASSERT_FALSE(directory_.empty());
-  }
-  void TearDown() override { std::filesystem::remove_all(directory_); }
-  std::string path(const std::string& name) const { return directory_ + "/" + name; }
-
   // One page of a PDF drawn by poppler at `dotsPerInch`, in one bit: by its
   // own rasterizer (pdftoppm) or through cairo (pdftocairo).
   enum class Renderer { splash, cairo };
@@ -105,8 +98,6 @@ class Output : public ::testing::Test {
     EXPECT_EQ(drawn.status, 0) << drawn.output;
     return testing::readPngBitmap(base + ".png");
   }
-
-  std::string directory_;
 };
 
 TEST_F(Output, PdfPagesHaveTheDotsOfThePngSheets) {
