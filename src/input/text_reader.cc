@@ -49,6 +49,13 @@ void closeInput() {
   textReader.inputOpen = false;
 }
 
+// One LF directly after a line's CR belongs to the line end.
+void takeLineFeedAfterReturn() {
+  if (haveByte() && textReader.block[textReader.blockPosition] == lineFeed) {
+    ++textReader.blockPosition;
+  }
+}
+
 // Takes the next line of the file into the line buffer: its text up to its
 // CR, a ^Z, the end of the file, or 255 bytes. The rest of a longer line is
 // dropped, up to and including its CR and one LF after it; a ^Z stays, so
@@ -78,13 +85,8 @@ void readLineOfFile() {
   }
   // The common end of a line: its CR, and the LF after it.
   if (lineEnded && reader.block[reader.blockPosition] == carriageReturn) {
-    if (++reader.blockPosition < reader.blockLength) {
-      reader.blockPosition += reader.block[reader.blockPosition] == lineFeed ? 1 : 0;
-      return;
-    }
-    if (haveByte() && reader.block[reader.blockPosition] == lineFeed) {
-      ++reader.blockPosition;
-    }
+    ++reader.blockPosition;
+    takeLineFeedAfterReturn();
     return;
   }
   // What is left of the line is dropped, FFs included.
@@ -101,9 +103,7 @@ void readLineOfFile() {
     }
     ++reader.blockPosition;
     if (start[stop] == carriageReturn) {
-      if (haveByte() && reader.block[reader.blockPosition] == lineFeed) {
-        ++reader.blockPosition;
-      }
+      takeLineFeedAfterReturn();
       return;
     }
   }
