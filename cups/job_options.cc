@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 
+#include "common/letter_case.h"
 #include "job/command_line.h"
 #include "job/line_spacing.h"
 
@@ -33,20 +34,6 @@ constexpr std::size_t tarnArgumentLimit = 60;
 constexpr int copiesLimit = 9999;
 
 const PaperGeometry& geometryOf(Paper paper) { return paper == Paper::a4 ? a4Geometry : letterGeometry; }
-
-char lowerCase(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool sameLetters(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) {
-    return false;
-  }
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (lowerCase(a[i]) != lowerCase(b[i])) {
-      return false;
-    }
-  }
-  return true;
-}
 
 // Option names are compared as libcups compares them, ignoring letter case.
 std::optional<std::string_view> findOption(const OptionList& options, std::string_view name) {

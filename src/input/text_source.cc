@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "common/control_bytes.h"
+#include "common/letter_case.h"
 #include "runtime/console.h"
 #include "runtime/termination.h"
 
@@ -21,13 +22,6 @@ constexpr std::array<std::uint8_t, 3> byteOrderMark = {0xEF, 0xBB, 0xBF};
 // would not fit here is printed as "?".
 constexpr std::size_t replacementRoom = 16;
 constexpr std::size_t conversionPiece = 64;
-
-bool sameLetters(std::string_view text, std::string_view name) {
-  return std::equal(text.begin(), text.end(), name.begin(), name.end(), [](char a, char b) {
-    const auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; };
-    return lower(a) == lower(b);
-  });
-}
 
 [[noreturn]] void rejectSetting(std::string_view before, std::string_view value, std::string_view after) {
   setTextColour(colour::lightRed);

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "common/job_settings.h"
+#include "common/letter_case.h"
 #include "job/banner.h"
 #include "job/line_spacing.h"
 #include "platform/platform.h"
@@ -49,9 +50,6 @@ DecimalValue realOptionValue(const Argument& argument) {
   rejectArgument("Option ", argument, " is not yet implemented");
 }
 
-// -f and -o take one letter; whatever follows it is ignored.
-char upperCase(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-
 }  // namespace
 
 void parseCommandLine() {
@@ -82,6 +80,7 @@ void parseCommandLine() {
       continue;
     }
     const char letter = argument.size() >= 2 ? upperCase(argument[1]) : '\0';
+    // -f and -o take one letter; whatever follows it is ignored.
     const char firstValueLetter = argument.size() >= 3 ? upperCase(argument[2]) : '\0';
     switch (letter) {
       case 'B':
