@@ -84,14 +84,11 @@ TEST_F(CharsetTest, AUtf8StreamKeepsMemoryFlat) {
   constexpr std::size_t total = std::size_t{256} << 20;
 #endif
   std::thread writer([&] {
-    std::string block;
-    while (block.size() < 65536) {
-      block +=
-          "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82, \xC2\xAB\xD0\xBC\xD0\xB8\xD1\x80\xC2\xBB "
-          "\xE2\x80\x94 12345\n";
-    }
-    block.resize(65536);  // characters cut at the block's end land across reads
-    feedFifo(fifo, block, total);
+    // Characters cut at the ends of the writes land across reads.
+    feedFifo(fifo,
+             "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82, \xC2\xAB\xD0\xBC\xD0\xB8\xD1\x80\xC2\xBB "
+             "\xE2\x80\x94 12345\n",
+             total);
   });
   const ProgramRun run =
       tarn({"-b60", "big.fifo"}, {.environment = {{"TARN_PRINTER", "/dev/null"}, {"TARN_CHARSET", "UTF-8"}}});

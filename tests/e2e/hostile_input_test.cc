@@ -95,14 +95,8 @@ TEST_F(HostileInputTest, AStreamOfTwoGigabytesKeepsMemoryFlat) {
 #else
   constexpr std::size_t total = std::size_t{2} << 30;
 #endif
-  std::thread writer([&] {
-    std::string block;
-    while (block.size() < 65536) {
-      block += "\x8f\xe0\xa8\xa2\xa5\xe2, \xac\xa8\xe0! Line of text \xb3 12345\r\n";
-    }
-    block.resize(65536);
-    feedFifo(fifo, block, total);
-  });
+  std::thread writer(
+      [&] { feedFifo(fifo, "\x8f\xe0\xa8\xa2\xa5\xe2, \xac\xa8\xe0! Line of text \xb3 12345\r\n", total); });
   const ProgramRun run = tarn({"-b60", "big.fifo"}, {.environment = {{"TARN_PRINTER", "/dev/null"}}});
   writer.join();
   EXPECT_EQ(run.status, 0);

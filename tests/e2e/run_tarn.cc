@@ -152,7 +152,12 @@ bool pathExists(const std::string& path) {
 
 namespace tarn::testing {
 
-void feedFifo(const std::string& fifo, const std::string& block, std::size_t total) {
+void feedFifo(const std::string& fifo, const std::string& text, std::size_t total) {
+  std::string block;
+  while (block.size() < 65536) {
+    block += text;
+  }
+  block.resize(65536);
   // tarn opens the FIFO once to see that it exists and again to read it; a
   // writer that met the first opening sees its reader go (EPIPE) and waits
   // for the second. What went into the pipe in between is lost, which the

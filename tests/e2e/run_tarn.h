@@ -50,8 +50,9 @@ std::string readWholeFile(const std::string& path);
 void writeWholeFile(const std::string& path, const std::string& contents);
 bool pathExists(const std::string& path);
 
-// Writes the block into the FIFO again and again, total bytes in all, for a
-// reader that opens it (and may open it once before for a look).
-void feedFifo(const std::string& fifo, const std::string& block, std::size_t total);
+// Writes the text into the FIFO again and again, total bytes in all, in
+// writes of 64 KiB (so that lines and characters are cut at their ends), for
+// a reader that opens it (and may open it once before for a look).
+void feedFifo(const std::string& fifo, const std::string& text, std::size_t total);
 
 }  // namespace tarn::testing
