@@ -45,11 +45,16 @@ Glyph fromCellPainter(const cellpaint::Glyph& painted, int dotsPerInch) {
   Glyph glyph;
   glyph.leftOffset = painted.leftOffset;
   glyph.topOffset = painted.topOffset;
-  glyph.width = painted.bitmap.width();
-  glyph.height = painted.bitmap.height();
   glyph.dotsPerInch = dotsPerInch;
+  const int width = painted.bitmap.width();
+  glyph.resize(width, painted.bitmap.height());
   const auto dots = painted.bitmap.dots();
-  glyph.dots.assign(dots.begin(), dots.end());
+  for (int row = 0; row < glyph.height; ++row) {
+    const std::uint8_t* line = dots.data() + static_cast<std::size_t>(row) * static_cast<std::size_t>(width);
+    for (int column = 0; column < width; ++column) {
+      if (line[column] != 0) glyph.setBlack(column, row);
+    }
+  }
   return glyph;
 }
 

@@ -28,6 +28,26 @@ void fillRun(std::uint8_t* line, int left, int right) {
   line[lastByte] |= bitRange(0, right - lastByte * 8);
 }
 
+// The 64 dots of `source` from bit `first` on, the first in the highest
+// bit; `first` may lie before the start (the dots there read white), and
+// the words past `last` are not read.
+std::uint64_t dotsAt(const std::uint64_t* source, long first, long wordCount) {
+  const long word = first >= 0 ? first / 64 : -((63 - first) / 64);
+  const int shift = static_cast<int>(first - word * 64);
+  const auto at = [&](long index) { return index >= 0 && index < wordCount ? source[index] : 0; };
+  if (shift == 0) return at(word);
+  return at(word) << shift | at(word + 1) >> (64 - shift);
+}
+
+// ORs eight bytes of a packed row with 64 dots, the first in the highest bit.
+void orWord(std::uint8_t* bytes, std::uint64_t dots) {
+  std::uint64_t stored;
+  std::memcpy(&stored, bytes, sizeof stored);
+  if constexpr (std::endian::native == std::endian::little) dots = __builtin_bswap64(dots);
+  stored |= dots;
+  std::memcpy(bytes, &stored, sizeof stored);
+}
+
 }  // namespace
 
 RasterPage::RasterPage(Units physicalWidth, Units physicalHeight, int dotsPerInch)
@@ -74,6 +94,33 @@ void RasterPage::fill(const Rectangle& physical) {
   for (int y = std::max(top, 0); y < std::min(bottom, height_); ++y) {
     fillRun(bits_.data() + static_cast<std::size_t>(y) * bytesPerRow_, clippedLeft, clippedRight);
     marked_ = true;
+  }
+}
+
+void RasterPage::orDots(int y, int x, const std::uint64_t* source, long first, int count) {
+  if (count <= 0) return;
+  std::uint8_t* line = bits_.data() + static_cast<std::size_t>(y) * bytesPerRow_;
+  // The row is walked in steps of 64 pixels from the byte that holds x; the
+  // source dots are read shifted so that dot `first` lands on pixel x.
+  const int shift = x % 8;
+  const long wordCount = (first + count + 63) / 64;
+  const int end = x + count;
+  int byte = x / 8;
+  long from = first - shift;
+  for (int pixel = byte * 8; pixel < end; pixel += 64, from += 64, byte += 8) {
+    std::uint64_t dots = dotsAt(source, from, wordCount);
+    // Only the pixels [x, end) take dots.
+    if (pixel < x) dots &= ~std::uint64_t{0} >> (x - pixel);
+    if (end - pixel < 64) dots &= ~(~std::uint64_t{0} >> (end - pixel));
+    if (dots == 0) continue;
+    marked_ = true;
+    if (byte + 8 <= bytesPerRow_) {
+      orWord(line + byte, dots);
+    } else {
+      for (int index = 0; byte + index < bytesPerRow_; ++index) {
+        line[byte + index] |= static_cast<std::uint8_t>(dots >> (56 - 8 * index));
+      }
+    }
   }
 }
 

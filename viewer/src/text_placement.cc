@@ -48,6 +48,7 @@ bool Interpreter::placeCharacter() {
 }
 
 void Interpreter::drawAtCursor(const Glyph& glyph) {
+  prepareForSheet(glyph, geometry_.orientation());
   DrawOutcome outcome;
   if (settings_.deferDrawing) {
     // The glyph must stay put until its sheet is drawn: a soft font's are
