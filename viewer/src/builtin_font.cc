@@ -83,8 +83,13 @@ bool BuiltinFont::load(std::string& problem) {
   }
   advanceInEms_ = advance;
   outline_ = std::move(outline);
-  cache_.clear();
+  emptyCache();
   return true;
+}
+
+void BuiltinFont::emptyCache() {
+  cache_.clear();
+  cachedBytes_ = 0;
 }
 
 cellpaint::CellFace BuiltinFont::face(Units pitch, int dotsPerInch) const {
@@ -130,6 +135,10 @@ const Glyph* BuiltinFont::glyph(int code, Units pitch, int dotsPerInch) {
     } else if (const char32_t character = pc8ToUnicode(code); character != 0 && outline_ != nullptr) {
       made = renderOutline(character, cellFace);
     }
+    // A glyph may be turned for a landscape sheet later, which takes as
+    // much again; the entry itself is counted too.
+    constexpr std::size_t entryBytes = sizeof(std::tuple<int, Units, int>) + sizeof(std::optional<Glyph>) + 64;
+    cachedBytes_ += entryBytes + (made ? 2 * made->rasterBytes() : 0);
     found = cache_.emplace(key, std::move(made)).first;
   }
   return found->second ? &*found->second : nullptr;

@@ -215,6 +215,10 @@ void Interpreter::takeMotionIndexFromActiveFont() {
 void Interpreter::glyphsWillChange() {
   if (!settings_.deferDrawing) return;
   sink_.beforeGlyphsChange();
+  drawPendingGlyphs();
+}
+
+void Interpreter::drawPendingGlyphs() {
   // What this sheet holds so far is drawn now; dots only ever blacken, so
   // the glyphs still to come may be drawn later all the same.
   for (const GlyphPlacement& placement : pendingGlyphs_) {

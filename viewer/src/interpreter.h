@@ -58,6 +58,9 @@ inline constexpr int symbolSetRoman8 = symbolSetValue(8, 'U');
 inline constexpr Units builtinTenPitch = unitsPerInch / 10;  // 30 dots
 inline constexpr Units builtinCompressedPitch = dots(18);    // 16.67 characters per inch
 
+// The most glyph placements a sheet keeps waiting to be drawn.
+inline constexpr std::size_t largestPendingGlyphs = 16384;
+
 // What the printer chose for the primary or the secondary font.
 struct FontSelection {
   std::optional<int> softFontId;  // selected by ID; otherwise the built-in font
@@ -144,6 +147,8 @@ class Interpreter : private StreamEvents {
   void printWithSoftFont(int code, int softFontId, const SoftFont& font);
   bool placeCharacter();
   void drawAtCursor(const Glyph& glyph);
+  // Deferred drawing: draws the sheet's glyphs so far on the page here.
+  void drawPendingGlyphs();
 
   PrinterSettings settings_;
   BuiltinFont& builtinFont_;

@@ -56,6 +56,10 @@ void Interpreter::drawAtCursor(const Glyph& glyph) {
     // keeps each glyph in its place in its cache for as long as it lives.
     outcome = glyphOutcome(geometry_, glyph, state_.cursorX, state_.cursorY);
     pendingGlyphs_.push_back({&glyph, state_.cursorX, state_.cursorY});
+    // A sheet of text holds a few thousand glyphs; a job that strikes far
+    // more on one sheet has them drawn here as they come, so that the
+    // placements kept stay few.
+    if (pendingGlyphs_.size() >= largestPendingGlyphs) drawPendingGlyphs();
   } else {
     outcome = drawGlyph(*page_, geometry_, glyph, state_.cursorX, state_.cursorY);
   }
@@ -103,9 +107,13 @@ void Interpreter::printWithBuiltinFont(int code, const FontSelection& selection)
   // Only the PC-8 symbol set is known above 127; below it every symbol set
   // this printer offers agrees with ASCII. The font draws its characters in
   // cells of its own height, whatever the line spacing.
-  const Glyph* glyph = (code < 128 || selection.symbolSet == symbolSetPc8)
-                           ? builtinFont_.glyph(code, selection.builtinPitch, settings_.dotsPerInch)
-                           : nullptr;
+  const bool known = code < 128 || selection.symbolSet == symbolSetPc8;
+  if (known && builtinFont_.cacheFull()) {
+    // The glyphs about to go may still be waiting to be drawn.
+    glyphsWillChange();
+    builtinFont_.emptyCache();
+  }
+  const Glyph* glyph = known ? builtinFont_.glyph(code, selection.builtinPitch, settings_.dotsPerInch) : nullptr;
   if (glyph != nullptr) {
     drawAtCursor(*glyph);
   } else if (code != ' ') {
