@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "cellpaint/box_drawing.h"
+#include "escaped_text.h"
 #include "pc8_characters.h"
 
 namespace tarn::view {
@@ -71,14 +72,14 @@ bool BuiltinFont::load(std::string& problem) {
   try {
     outline = std::make_unique<cellpaint::OutlineFont>(fontPath_);
   } catch (const std::runtime_error&) {
-    problem = "cannot open the font " + fontPath_;
+    problem = "cannot open the font " + escapedText(fontPath_);
     return false;
   }
   // The advance of "M" is taken as every character's: the font is meant to
   // be monospaced, and each glyph is placed in its cell in any case.
   const double advance = outline->advanceInEms(U'M');
   if (advance <= 0.0) {
-    problem = "the font " + fontPath_ + " has no usable letter M";
+    problem = "the font " + escapedText(fontPath_) + " has no usable letter M";
     return false;
   }
   advanceInEms_ = advance;

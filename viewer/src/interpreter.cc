@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "command_table.h"
+#include "escaped_text.h"
 #include "pjl.h"
 
 namespace tarn::view {
@@ -78,12 +79,12 @@ std::size_t Interpreter::runPjl(std::span<const std::uint8_t> stream, std::size_
       if (line.paper) {
         paper = line.paper;
       } else {
-        noteOnce("PJL paper " + line.value + " is not loaded; the paper stays as it was");
+        noteOnce("PJL paper " + escapedText(line.value) + " is not loaded; the paper stays as it was");
       }
     }
     if (line.kind == PjlLine::Kind::enterLanguage) {
       if (line.value != "PCL") {
-        noteOnce("PJL language " + line.value +
+        noteOnce("PJL language " + escapedText(line.value) +
                  " is not printed; the job is skipped to the next universal exit");
         return findUniversalExit(stream, next);
       }

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "escaped_text.h"
 #include "view_job.h"
 #include "view_options.h"
 
@@ -13,7 +14,8 @@ int main(int argumentCount, char** argumentValues) {
   const std::vector<std::string_view> arguments(argumentValues + 1, argumentValues + argumentCount);
   const auto parsed = parseViewArguments(arguments);
   if (const auto* problem = std::get_if<std::string>(&parsed)) {
-    std::cerr << "tarn-view: " << *problem << '\n' << usageText();
+    // The problem may quote an argument, which may hold any byte.
+    std::cerr << "tarn-view: " << escapedText(*problem) << '\n' << usageText();
     return exitUsage;
   }
   const ViewOptions& options = std::get<ViewOptions>(parsed);
