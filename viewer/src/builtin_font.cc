@@ -47,15 +47,10 @@ Glyph fromCellPainter(const cellpaint::Glyph& painted, int dotsPerInch) {
   glyph.leftOffset = painted.leftOffset;
   glyph.topOffset = painted.topOffset;
   glyph.dotsPerInch = dotsPerInch;
-  const int width = painted.bitmap.width();
-  glyph.resize(width, painted.bitmap.height());
-  const auto dots = painted.bitmap.dots();
-  for (int row = 0; row < glyph.height; ++row) {
-    const std::uint8_t* line = dots.data() + static_cast<std::size_t>(row) * static_cast<std::size_t>(width);
-    for (int column = 0; column < width; ++column) {
-      if (line[column] != 0) glyph.setBlack(column, row);
-    }
-  }
+  glyph.resize(painted.bitmap.width(), painted.bitmap.height());
+  const auto rows = painted.bitmap.packedRows();
+  const auto bytesPerRow = static_cast<std::size_t>(painted.bitmap.bytesPerRow());
+  for (int row = 0; row < glyph.height; ++row) glyph.setRow(row, rows.data() + static_cast<std::size_t>(row) * bytesPerRow);
   return glyph;
 }
 
