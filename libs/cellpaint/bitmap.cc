@@ -34,8 +34,8 @@ void Bitmap::setDot(int x, int y, bool black) {
   if (x < 0 || y < 0 || x >= width_ || y >= height_) {
     return;
   }
-  std::uint8_t& byte =
-      rows_[static_cast<std::size_t>(y) * static_cast<std::size_t>(bytesPerRow()) + static_cast<std::size_t>(x / 8)];
+  std::uint8_t& byte = rows_[static_cast<std::size_t>(y) * static_cast<std::size_t>(bytesPerRow()) +
+                             static_cast<std::size_t>(x / 8)];
   const auto bit = static_cast<std::uint8_t>(0x80u >> (x % 8));
   byte = black ? static_cast<std::uint8_t>(byte | bit) : static_cast<std::uint8_t>(byte & ~bit);
 }
@@ -52,8 +52,10 @@ void Bitmap::fillRectangle(int left, int top, int right, int bottom, bool black)
     std::uint8_t* row = rows_.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(bytesPerRow());
     // The whole bytes of the span at once, its partial end bytes bit by bit.
     for (int byte = firstByte; byte <= lastByte; ++byte) {
-      const std::uint8_t mask = bitRange(byte == firstByte ? left % 8 : 0, byte == lastByte ? right - byte * 8 : 8);
-      row[byte] = black ? static_cast<std::uint8_t>(row[byte] | mask) : static_cast<std::uint8_t>(row[byte] & ~mask);
+      const std::uint8_t mask =
+          bitRange(byte == firstByte ? left % 8 : 0, byte == lastByte ? right - byte * 8 : 8);
+      row[byte] =
+          black ? static_cast<std::uint8_t>(row[byte] | mask) : static_cast<std::uint8_t>(row[byte] & ~mask);
     }
   }
 }

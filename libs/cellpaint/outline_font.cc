@@ -91,8 +91,9 @@ std::optional<Glyph> OutlineFont::render(char32_t codePoint, const CellFace& cel
   // FreeType's monochrome rows are already the bitmap's layout: the
   // leftmost dot in the high bit of each row's first byte.
   for (unsigned row = 0; row < source.rows; ++row) {
-    const unsigned char* line = source.pitch >= 0 ? source.buffer + static_cast<long>(row) * source.pitch
-                                                  : source.buffer + static_cast<long>(source.rows - 1 - row) * -source.pitch;
+    const unsigned char* line =
+        source.pitch >= 0 ? source.buffer + static_cast<long>(row) * source.pitch
+                          : source.buffer + static_cast<long>(source.rows - 1 - row) * -source.pitch;
     glyph.bitmap.setPackedRow(static_cast<int>(row), line);
   }
   return glyph;

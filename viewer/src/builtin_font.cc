@@ -50,7 +50,8 @@ Glyph fromCellPainter(const cellpaint::Glyph& painted, int dotsPerInch) {
   glyph.resize(painted.bitmap.width(), painted.bitmap.height());
   const auto rows = painted.bitmap.packedRows();
   const auto bytesPerRow = static_cast<std::size_t>(painted.bitmap.bytesPerRow());
-  for (int row = 0; row < glyph.height; ++row) glyph.setRow(row, rows.data() + static_cast<std::size_t>(row) * bytesPerRow);
+  for (int row = 0; row < glyph.height; ++row)
+    glyph.setRow(row, rows.data() + static_cast<std::size_t>(row) * bytesPerRow);
   return glyph;
 }
 
@@ -133,7 +134,8 @@ const Glyph* BuiltinFont::glyph(int code, Units pitch, int dotsPerInch) {
     }
     // A glyph may be turned for a landscape sheet later, which takes as
     // much again; the entry itself is counted too.
-    constexpr std::size_t entryBytes = sizeof(std::tuple<int, Units, int>) + sizeof(std::optional<Glyph>) + 64;
+    constexpr std::size_t entryBytes =
+        sizeof(std::tuple<int, Units, int>) + sizeof(std::optional<Glyph>) + 64;
     cachedBytes_ += entryBytes + (made ? 2 * made->rasterBytes() : 0);
     found = cache_.emplace(key, std::move(made)).first;
   }

@@ -85,7 +85,8 @@ void drawByRuns(RasterPage& page, const PageGeometry& geometry, const Glyph& gly
         if (ones < 64 - bit) break;
       }
       column = std::min(column, glyph.width);
-      const Rectangle onPage = logicalDots(glyph, x, y, runStart, row, column, row + 1).intersection(logicalPage);
+      const Rectangle onPage =
+          logicalDots(glyph, x, y, runStart, row, column, row + 1).intersection(logicalPage);
       if (onPage.empty()) continue;
       const Rectangle inked = geometry.toPhysical(onPage).intersection(printable);
       if (!inked.empty()) page.fill(inked);
@@ -118,7 +119,8 @@ void Glyph::resize(int newWidth, int newHeight) {
 }
 
 void Glyph::setRow(int index, const std::uint8_t* packed) {
-  std::uint64_t* target = words.data() + static_cast<std::size_t>(index) * static_cast<std::size_t>(wordsPerRow());
+  std::uint64_t* target =
+      words.data() + static_cast<std::size_t>(index) * static_cast<std::size_t>(wordsPerRow());
   const int bytes = (width + 7) / 8;
   for (int word = 0; word < wordsPerRow(); ++word) {
     std::uint64_t value = 0;
@@ -183,11 +185,13 @@ DrawOutcome drawGlyph(RasterPage& page, const PageGeometry& geometry, const Glyp
   const Units endColumn =
       std::min({Units{image->width}, ceilingDivide(clip.right - sheet.left, unit), page.width() - left});
   const Units firstRow = std::max({Units{0}, floorDivide(clip.top - sheet.top, unit), -top});
-  const Units endRow = std::min({Units{image->height}, ceilingDivide(clip.bottom - sheet.top, unit), page.height() - top});
+  const Units endRow =
+      std::min({Units{image->height}, ceilingDivide(clip.bottom - sheet.top, unit), page.height() - top});
   if (firstColumn >= endColumn) return outcome;
   for (Units row = firstRow; row < endRow; ++row) {
-    page.orDots(static_cast<int>(top + row), static_cast<int>(left + firstColumn), image->row(static_cast<int>(row)),
-                static_cast<long>(firstColumn), static_cast<int>(endColumn - firstColumn));
+    page.orDots(static_cast<int>(top + row), static_cast<int>(left + firstColumn),
+                image->row(static_cast<int>(row)), static_cast<long>(firstColumn),
+                static_cast<int>(endColumn - firstColumn));
   }
   return outcome;
 }

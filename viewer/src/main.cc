@@ -2,6 +2,7 @@
 // tarn-view: a virtual LaserJet that draws the sheets of a PCL job as PNG.
 
 #include <iostream>
+#include <new>
 #include <string_view>
 #include <vector>
 
@@ -23,5 +24,12 @@ int main(int argumentCount, char** argumentValues) {
     std::cout << usageText();
     return exitSuccess;
   }
-  return viewJob(options, std::cerr);
+  try {
+    return viewJob(options, std::cerr);
+  } catch (const std::bad_alloc&) {
+    // Memory is bounded whatever the job, but the machine may still have
+    // less to give than that.
+    std::cerr << "tarn-view: not enough memory to draw the job\n";
+    return exitFileProblem;
+  }
 }

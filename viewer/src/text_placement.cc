@@ -113,7 +113,8 @@ void Interpreter::printWithBuiltinFont(int code, const FontSelection& selection)
     glyphsWillChange();
     builtinFont_.emptyCache();
   }
-  const Glyph* glyph = known ? builtinFont_.glyph(code, selection.builtinPitch, settings_.dotsPerInch) : nullptr;
+  const Glyph* glyph =
+      known ? builtinFont_.glyph(code, selection.builtinPitch, settings_.dotsPerInch) : nullptr;
   if (glyph != nullptr) {
     drawAtCursor(*glyph);
   } else if (code != ' ') {

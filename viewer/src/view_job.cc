@@ -92,8 +92,8 @@ int viewJob(const ViewOptions& options, std::ostream& messages) {
   std::string problem;
   if (!readJob(options.inputPath, stream, problem)) {
     messages << prefix << "cannot read "
-             << (options.inputPath == standardInputName ? "standard input" : escapedText(options.inputPath)) << ": "
-             << problem << '\n';
+             << (options.inputPath == standardInputName ? "standard input" : escapedText(options.inputPath))
+             << ": " << problem << '\n';
     return exitFileProblem;
   }
   BuiltinFont builtinFont(options.fontPath.empty() ? defaultBuiltinFontPath() : options.fontPath);
@@ -143,8 +143,8 @@ int viewJob(const ViewOptions& options, std::ostream& messages) {
       failed = true;
       return false;
     }
-    messages << prefix << "sheet " << work.sheetNumber << ": " << escapedText(path) << " (" << sheetDescription(work)
-             << ")\n";
+    messages << prefix << "sheet " << work.sheetNumber << ": " << escapedText(path) << " ("
+             << sheetDescription(work) << ")\n";
     return true;
   };
 
