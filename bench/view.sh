@@ -75,7 +75,7 @@ perl -e '
   my ($width, $height, $strikes) = (512, 511, 100000);
   my $bytesPerRow = int(($width + 7) / 8);
   my $header = pack("n C C n n n n C C n n n n", 26, 0, 2, 0, $height, $width, $height, 0, 0, 341,
-                    $width * 4, $height * 4, 0) . "\0" x 6;
+                    $width * 4, $height * 4, 0) . "\0" x 4;
   my $raster = join("", map { ($_ % 2 ? "\x55" : "\xaa") x $bytesPerRow } 0 .. $height - 1);
   my $character = pack("C C C C C C n n n n n", 4, 0, 14, 1, 0, 0, 0, $height, $width, $height, $width * 4)
                   . $raster;
