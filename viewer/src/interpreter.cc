@@ -229,6 +229,14 @@ void Interpreter::drawPendingGlyphs() {
 }
 
 void Interpreter::noteOnce(const std::string& text) {
+  // A job can make any number of different notes (a skipped command for
+  // each value); past a few thousand on one sheet they are only counted,
+  // repeats and all, so that what is kept for the sheet stays small.
+  constexpr std::size_t largestNotedTexts = 4096;
+  if (notedOnThisSheet_.size() >= largestNotedTexts) {
+    if (notedOnThisSheet_.find(text) == notedOnThisSheet_.end()) report_.note(text);
+    return;
+  }
   if (notedOnThisSheet_.insert(text).second) report_.note(text);
 }
 

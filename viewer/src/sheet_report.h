@@ -42,6 +42,7 @@ class SheetReport {
   static void count(PlaceCount& place, Units x, Units y);
 
   std::map<std::string, std::map<int, long>> missing_;
+  long missingInOtherFonts_ = 0;  // in fonts past the first few named
   PlaceCount pastRightMargin_;
   PlaceCount outsidePrintable_;
   std::vector<std::string> notes_;

@@ -197,6 +197,30 @@ TEST(Interpreter, MissingGlyphIsReportedAndAdvances) {
   EXPECT_EQ(sheets[0].reportLines[0], "sheet 1: 2 characters without a glyph in soft font 5: 0x42 (2 times)");
 }
 
+TEST(Interpreter, MissingGlyphsPastEightFontsAreCountedTogether) {
+  // Ten soft fonts without characters, each selected and asked for an A.
+  Bytes job = escape("E");
+  for (int id = 1; id <= 10; ++id) job += defineFont(id) + escape("(" + std::to_string(id) + "X") + "A";
+  const auto sheets = render(job + "\f");
+  ASSERT_EQ(sheets.size(), 1u);
+  EXPECT_EQ(sheets[0].missingGlyphs, 10);
+  ASSERT_EQ(sheets[0].reportLines.size(), 9u);
+  EXPECT_EQ(sheets[0].reportLines[0], "sheet 1: 1 character without a glyph in soft font 1: 0x41");
+  EXPECT_EQ(sheets[0].reportLines[8], "sheet 1: 2 characters without a glyph in other fonts");
+}
+
+TEST(Interpreter, EndlessDifferentNotesAreCountedOnce) {
+  // Five thousand different skipped commands, and the first of them again.
+  Bytes job = "A";
+  for (int value = 0; value < 5000; ++value) job += escape("&z" + std::to_string(value) + "Q");
+  job += escape("&z0Q") + "\f";
+  const auto sheets = render(job);
+  ASSERT_EQ(sheets.size(), 1u);
+  ASSERT_EQ(sheets[0].reportLines.size(), 21u);
+  EXPECT_EQ(sheets[0].reportLines[0], "sheet 1: command ESC &z0Q skipped");
+  EXPECT_EQ(sheets[0].reportLines[20], "sheet 1: and 4980 more such problems");
+}
+
 TEST(Interpreter, ShiftOutAndInSwitchFontsAndPitch) {
   // Primary font 1 at 30 dots, secondary font 5 at 20 dots whose dot stands
   // 2 dots right of the reference point.
