@@ -52,7 +52,8 @@ void SheetReport::note(std::string text) {
 }
 
 bool SheetReport::empty() const {
-  return missing_.empty() && missingInOtherFonts_ == 0 && pastRightMargin_.count == 0 && outsidePrintable_.count == 0 && notes_.empty();
+  return missing_.empty() && missingInOtherFonts_ == 0 && pastRightMargin_.count == 0 &&
+         outsidePrintable_.count == 0 && notes_.empty();
 }
 
 long SheetReport::missingGlyphCount() const {
