@@ -137,10 +137,13 @@ void Interpreter::resetPrinter() {
   // ones stay, and every setting returns to the printer's default.
   if (page_ != nullptr) ejectPageIfMarked();
   glyphsWillChange();
-  std::map<int, SoftFont> kept;
-  for (auto& [id, font] : state_.softFonts) {
-    if (font.permanent) kept.emplace(id, std::move(font));
-  }
+  // The permanent fonts stay where they are; the temporary ones are only
+  // looked for when one may have been made since the last reset, so that
+  // a stream of resets costs nothing for each font kept.
+  if (temporaryFontsPossible_)
+    std::erase_if(state_.softFonts, [](const auto& entry) { return !entry.second.permanent; });
+  temporaryFontsPossible_ = false;
+  std::map<int, SoftFont> kept = std::move(state_.softFonts);
   state_ = PrinterState();
   state_.softFonts = std::move(kept);
   state_.verticalMotionIndex = defaultVerticalMotionIndex;

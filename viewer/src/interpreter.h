@@ -131,6 +131,8 @@ class Interpreter : private StreamEvents {
   void noteOnce(const std::string& text);
   // To be called before a downloaded glyph is replaced, deleted or moved.
   void glyphsWillChange();
+  // To be called when a soft font is made, or made temporary.
+  void fontMayBeTemporary() { temporaryFontsPossible_ = true; }
 
  private:
   void onText(std::uint8_t byte, std::size_t position) override;
@@ -161,6 +163,7 @@ class Interpreter : private StreamEvents {
   SheetReport report_;
   std::set<std::string> notedOnThisSheet_;
   bool pageMarked_ = false;
+  bool temporaryFontsPossible_ = false;  // since the last reset
   bool stopped_ = false;
   std::size_t streamOffset_ = 0;  // where the part of the stream being parsed starts
   int sheetsPrinted_ = 0;

@@ -89,7 +89,8 @@ void Interpreter::printWithSoftFont(int code, int softFontId, const SoftFont& fo
   }
   if (!placeCharacter()) return;
   pageMarked_ = true;
-  const auto& character = font.characters[static_cast<std::size_t>(code)];
+  const auto found = font.characters.find(code);
+  const SoftCharacter* character = found == font.characters.end() ? nullptr : &found->second;
   Units advance = state_.horizontalMotionIndex;
   if (character) {
     drawAtCursor(character->glyph);

@@ -54,6 +54,15 @@ std::string hugeShading() {
   return job + "\f";
 }
 
+// Thirty thousand soft fonts made permanent, each a header without a
+// character, then a thousand resets.
+std::string manyFontHeaders() {
+  std::string job;
+  for (int id = 1; id <= 30000; ++id) job += testing::defineFont(id) + escape("*c5F");
+  for (int reset = 0; reset < 1000; ++reset) job += escape("E");
+  return job + "Text\f";
+}
+
 struct MemoryCase {
   const char* name;
   std::function<std::string()> job;
@@ -74,6 +83,7 @@ TEST_F(HostileJob, HugeCellsOfThePrintersOwnFontStayWithinMemory) {
       {"a huge pitch for each character at 300 dpi", hugePitches, 300, 150, 40},
       {"a huge pitch for each character at 1200 dpi", hugePitches, 1200, 300, 40},
       {"huge shading at 300 dpi", hugeShading, 300, 150, 40},
+      {"thirty thousand soft font headers", manyFontHeaders, 300, 150, 0},
   };
   for (const MemoryCase& row : cases) {
     SCOPED_TRACE(row.name);
@@ -85,11 +95,13 @@ TEST_F(HostileJob, HugeCellsOfThePrintersOwnFontStayWithinMemory) {
         {viewer, "-j", "1", "-r", std::to_string(row.dotsPerInch), "-o", path("out-%d.png"), path("job.pcl")},
         "ulimit -v " + std::to_string(row.limitMegabytes * 1024) + " &&");
     EXPECT_EQ(result.status, 0) << result.output;
-    EXPECT_EQ(result.output,
-              "tarn-view: sheet 1: " + std::to_string(row.characters) +
-                  " characters outside the printable area, cut off (the first at x 0, y 187 dots)\n"
-                  "tarn-view: sheet 1: " +
-                  image + " (Letter, portrait, " + std::to_string(row.dotsPerInch) + " dpi)\n");
+    const std::string cutOff = row.characters == 0
+                                   ? std::string()
+                                   : "tarn-view: sheet 1: " + std::to_string(row.characters) +
+                                         " characters outside the printable area, cut off (the "
+                                         "first at x 0, y 187 dots)\n";
+    EXPECT_EQ(result.output, cutOff + "tarn-view: sheet 1: " + image + " (Letter, portrait, " +
+                                 std::to_string(row.dotsPerInch) + " dpi)\n");
     EXPECT_TRUE(fileExists(image));
   }
 }

@@ -253,6 +253,19 @@ TEST(Interpreter, ResetKeepsOnlyPermanentFonts) {
   EXPECT_EQ(sheets[0].reportLines[0], "sheet 1: no soft font 6 to select; the font stays as it was");
 }
 
+TEST(Interpreter, ResetDropsFontsMadeTemporaryAfterAnEarlierReset) {
+  // Font 5 survives the first reset as permanent, is made temporary, and
+  // goes with the second; font 7, made after the first, goes too.
+  const Bytes job = defineFont(5) + defineCharacter('X', singleDot) + escape("*c5F") + escape("E") +
+                    escape("*c5D") + escape("*c4F") + defineFont(7) + escape("E") + escape("(5X") +
+                    escape("(7X") + pageStart + "X\f";
+  const auto sheets = render(job);
+  ASSERT_EQ(sheets.size(), 1u);
+  ASSERT_EQ(sheets[0].reportLines.size(), 2u);
+  EXPECT_EQ(sheets[0].reportLines[0], "sheet 1: no soft font 5 to select; the font stays as it was");
+  EXPECT_EQ(sheets[0].reportLines[1], "sheet 1: no soft font 7 to select; the font stays as it was");
+}
+
 TEST(Interpreter, BadDownloadIsReportedAndNothingOfItPrints) {
   // A raster one byte short of its 3 x 2 dots.
   Bytes data = testing::characterData({1, 2, 0, 120, {"101", "110"}});
