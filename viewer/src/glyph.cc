@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstring>
 
 namespace tarn::view {
 
@@ -119,10 +120,17 @@ void Glyph::resize(int newWidth, int newHeight) {
 }
 
 void Glyph::setRow(int index, const std::uint8_t* packed) {
-  std::uint64_t* target =
-      words.data() + static_cast<std::size_t>(index) * static_cast<std::size_t>(wordsPerRow());
+  std::uint64_t* target = words.data() + static_cast<std::size_t>(index) * static_cast<std::size_t>(wordsPerRow());
   const int bytes = (width + 7) / 8;
-  for (int word = 0; word < wordsPerRow(); ++word) {
+  // Eight bytes at a time as one big-endian word, the last few one by one.
+  int word = 0;
+  for (; (word + 1) * 8 <= bytes; ++word) {
+    std::uint64_t value;
+    std::memcpy(&value, packed + word * 8, sizeof value);
+    if constexpr (std::endian::native == std::endian::little) value = __builtin_bswap64(value);
+    target[word] = value;
+  }
+  if (word < wordsPerRow()) {
     std::uint64_t value = 0;
     for (int byte = 0; byte < 8; ++byte) {
       const int at = word * 8 + byte;
