@@ -28,17 +28,6 @@ void fillRun(std::uint8_t* line, int left, int right) {
   line[lastByte] |= bitRange(0, right - lastByte * 8);
 }
 
-// The 64 dots of `source` from bit `first` on, the first in the highest
-// bit; `first` may lie before the start (the dots there read white), and
-// the words past `last` are not read.
-std::uint64_t dotsAt(const std::uint64_t* source, long first, long wordCount) {
-  const long word = first >= 0 ? first / 64 : -((63 - first) / 64);
-  const int shift = static_cast<int>(first - word * 64);
-  const auto at = [&](long index) { return index >= 0 && index < wordCount ? source[index] : 0; };
-  if (shift == 0) return at(word);
-  return at(word) << shift | at(word + 1) >> (64 - shift);
-}
-
 // ORs eight bytes of a packed row with 64 dots, the first in the highest bit.
 void orWord(std::uint8_t* bytes, std::uint64_t dots) {
   std::uint64_t stored;
@@ -100,15 +89,21 @@ void RasterPage::fill(const Rectangle& physical) {
 void RasterPage::orDots(int y, int x, const std::uint64_t* source, long first, int count) {
   if (count <= 0) return;
   std::uint8_t* line = bits_.data() + static_cast<std::size_t>(y) * bytesPerRow_;
-  // The row is walked in steps of 64 pixels from the byte that holds x; the
-  // source dots are read shifted so that dot `first` lands on pixel x.
-  const int shift = x % 8;
-  const long wordCount = (first + count + 63) / 64;
+  // The row is walked in steps of 64 pixels from the byte that holds x. Step
+  // k takes the source dots from bit `from` + 64 k on: the same shift within
+  // a word for every step, so each step is two words shifted and joined.
   const int end = x + count;
+  const long from = first - x % 8;
+  const long lastWord = (first + count - 1) / 64;  // the last source word holding a dot
+  long word = from >= 0 ? from / 64 : -1;
+  const int shift = static_cast<int>(from - word * 64);
+  const auto at = [&](long index) { return index >= 0 && index <= lastWord ? source[index] : 0; };
   int byte = x / 8;
-  long from = first - shift;
-  for (int pixel = byte * 8; pixel < end; pixel += 64, from += 64, byte += 8) {
-    std::uint64_t dots = dotsAt(source, from, wordCount);
+  for (int pixel = byte * 8; pixel < end; pixel += 64, ++word, byte += 8) {
+    // Inside the row both words are there to read; the ends are checked.
+    std::uint64_t dots = word >= 0 && word + 1 <= lastWord
+                             ? (shift == 0 ? source[word] : source[word] << shift | source[word + 1] >> (64 - shift))
+                             : (shift == 0 ? at(word) : at(word) << shift | at(word + 1) >> (64 - shift));
     // Only the pixels [x, end) take dots.
     if (pixel < x) dots &= ~std::uint64_t{0} >> (x - pixel);
     if (end - pixel < 64) dots &= ~(~std::uint64_t{0} >> (end - pixel));
