@@ -197,6 +197,22 @@ wait_for_jobs() {
 # The jobs a printer received, in order of arrival.
 received() { ls "$work/printers/$1"/job-*.bin 2> /dev/null | sort; }
 
+# repeat_file FILE COUNT: the file COUNT times on standard output, by doubling
+# (thousands of copies without thousands of processes).
+repeat_file() {
+  local block=$work/repeat.block count=$2
+  cp "$1" "$block"
+  while [ "$count" -gt 0 ]; do
+    if [ $((count % 2)) -eq 1 ]; then cat "$block"; fi
+    count=$((count / 2))
+    if [ "$count" -gt 0 ]; then
+      cat "$block" "$block" > "$block.next"
+      mv "$block.next" "$block"
+    fi
+  done
+  rm -f "$block"
+}
+
 # expected_stream OUT CHARSET COPIES PAPER TITLE FILE TARN_ARGS...
 expected_stream() {
   local out=$1 charset=$2 copies=$3 paper=$4 title=$5 file=$6; shift 6
@@ -213,10 +229,11 @@ expected_stream() {
       local download_begin download_end
       download_begin=$(LC_ALL=C grep -obUaP '\x1b\*c0F' "$capture" | head -n 1 | cut -d: -f1)
       download_end=$(($(LC_ALL=C grep -obUaP '\x1b\*c5F' "$capture" | tail -n 1 | cut -d: -f1) + 5))
-      for _ in $(seq 2 "$copies"); do
+      {
         head -c "$download_begin" "$capture"
         tail -c +"$((download_end + 1))" "$capture"
-      done
+      } > "$work/expected.copy"
+      repeat_file "$work/expected.copy" $((copies - 1))
     fi
     printf '\033%%-12345X@PJL EOJ NAME="%s"\r\n\033%%-12345X' "$title"
   } > "$out"
