@@ -685,7 +685,7 @@ TEST_F(PrinterTargetTest, ABreakEndsAPrinterCommandWithSigterm) {
       std::filesystem::remove(directory.file(name));
     }
     const ProgramRun run = tarn({"a.txt"}, {.environment = {{"TARN_PRINTER", command}},
-                                            .interruptAfterMilliseconds = 2000,
+                                            .interruptAfterMilliseconds = 3000,
                                             .interruptSignal = row.signal,
                                             .killAfterMilliseconds = hangBound});
     EXPECT_EQ(run.status, 255);
