@@ -52,6 +52,23 @@ status=0
 run_filter 11 someone missing 1 '' "$work/no-such-file" > "$work/out.bin" 2> "$work/err.txt" || status=$?
 [ "$status" -eq 1 ] && [ ! -s "$work/out.bin" ] || fail "a missing document: status $status"
 grep -q '^ERROR: Cannot open the document: No such file or directory' "$work/err.txt" || fail "$(cat "$work/err.txt")"
+# Cancelled while tarn still reads the document: tarn is stopped, nothing at
+# all reaches the printer (not even a PJL end), and the filter ends cleanly.
+mkfifo "$work/endless"
+exec 3<> "$work/endless"
+printf 'a line that never ends the document\r\n' >&3
+env -i PATH=/usr/bin:/bin TMPDIR="$work/spool/tmp" "$filter" 12 someone endless 1 '' < "$work/endless" \
+  > "$work/out.bin" 2> "$work/err.txt" &
+filter_pid=$!
+wait_until 20 grep -q 'Reading file' "$work/err.txt" || fail "tarn never started reading: $(cat "$work/err.txt")"
+kill -TERM "$filter_pid"
+status=0
+wait "$filter_pid" || status=$?
+exec 3>&-
+[ "$status" -eq 0 ] || fail "a cancelled filter ended with status $status: $(cat "$work/err.txt")"
+[ ! -s "$work/out.bin" ] || fail "a job cancelled before printing sent $(wc -c < "$work/out.bin") bytes"
+grep -qx 'INFO: Job cancelled before anything was sent to the printer' "$work/err.txt" || fail "$(cat "$work/err.txt")"
+
 # A document that opens but cannot be read (root reads every file, yet not a
 # directory, nor the filter's own memory at offset 0) says why.
 for unreadable in "$work/files:Is a directory" "/proc/self/mem:Input/output error"; do
@@ -91,20 +108,4 @@ same_bytes "$work/expected.bin" "$work/out.bin" "9999 copies"
 [ "$(stat -c %s "$work/out.bin")" -lt 2000000 ] || fail "9999 copies of 7 bytes: $(stat -c %s "$work/out.bin") bytes"
 grep -qx 'PAGE: 1 9999' "$work/err.txt" || fail "no PAGE: line for 9999 copies: $(cat "$work/err.txt")"
 
-# Cancelled while tarn still reads the document: tarn is stopped, nothing at
-# all reaches the printer (not even a PJL end), and the filter ends cleanly.
-mkfifo "$work/endless"
-exec 3<> "$work/endless"
-printf 'a line that never ends the document\r\n' >&3
-env -i PATH=/usr/bin:/bin TMPDIR="$work/spool/tmp" "$filter" 12 someone endless 1 '' < "$work/endless" \
-  > "$work/out.bin" 2> "$work/err.txt" &
-filter_pid=$!
-wait_until 20 grep -q 'Reading file' "$work/err.txt" || fail "tarn never started reading: $(cat "$work/err.txt")"
-kill -TERM "$filter_pid"
-status=0
-wait "$filter_pid" || status=$?
-exec 3>&-
-[ "$status" -eq 0 ] || fail "a cancelled filter ended with status $status: $(cat "$work/err.txt")"
-[ ! -s "$work/out.bin" ] || fail "a job cancelled before printing sent $(wc -c < "$work/out.bin") bytes"
-grep -qx 'INFO: Job cancelled before anything was sent to the printer' "$work/err.txt" || fail "$(cat "$work/err.txt")"
 echo "PASSED: the filter by hand"
