@@ -2,6 +2,7 @@
 #include "glyph.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstring>
 
@@ -57,8 +58,9 @@ InkBox inkBox(const Glyph& glyph) {
 }
 
 // Draws by runs of black dots, each filled as a rectangle: for a glyph whose
-// dots are not the page's pixels (another resolution, or a position between
-// pixels at a resolution that does not divide the unit).
+// dots do not map onto whole pixels (a page of a coarser resolution, or one
+// whose pixel is no whole number of units) or that was not turned for a
+// landscape sheet.
 void drawByRuns(RasterPage& page, const PageGeometry& geometry, const Glyph& glyph, Units x, Units y) {
   const Rectangle logicalPage = geometry.logicalPage();
   const Rectangle printable = geometry.printableArea();
@@ -95,6 +97,50 @@ void drawByRuns(RasterPage& page, const PageGeometry& geometry, const Glyph& gly
   }
 }
 
+// Each byte of dots spread `scale` times wider: the dots of the byte's
+// highest bit first, in the highest bits of the 8 * scale that come back.
+constexpr std::array<std::uint32_t, 256> widenedBytes(int scale) {
+  std::array<std::uint32_t, 256> table{};
+  for (int byte = 0; byte < 256; ++byte) {
+    for (int bit = 0; bit < 8; ++bit) {
+      if ((byte & (0x80 >> bit)) == 0) continue;
+      for (int copy = 0; copy < scale; ++copy)
+        table[byte] |= std::uint32_t{1} << (8 * scale - 1 - (bit * scale + copy));
+    }
+  }
+  return table;
+}
+
+constexpr int largestScale = 4;  // a 300 dpi glyph on a 1200 dpi page
+constexpr std::array<std::array<std::uint32_t, 256>, largestScale + 1> widened{
+    widenedBytes(1), widenedBytes(1), widenedBytes(2), widenedBytes(3), widenedBytes(4)};
+
+// One row of `width` dots spread `scale` times wider into `target`, packed
+// as the glyph's rows are.
+void widenRow(const std::uint64_t* source, int width, int scale, std::vector<std::uint64_t>& target) {
+  target.assign((static_cast<std::size_t>(width) * static_cast<std::size_t>(scale) + 63) / 64 + 1, 0);
+  const std::array<std::uint32_t, 256>& table = widened[static_cast<std::size_t>(scale)];
+  const int bits = 8 * scale;
+  std::uint64_t gathered = 0;
+  int filled = 0;
+  std::size_t next = 0;
+  for (int byte = 0; byte < (width + 7) / 8; ++byte) {
+    const std::uint64_t piece = table[(source[byte / 8] >> (56 - 8 * (byte % 8))) & 0xFF];
+    const int room = 64 - filled;
+    if (bits < room) {
+      gathered |= piece << (room - bits);
+      filled += bits;
+      continue;
+    }
+    // The piece fills the word, and what is left of it starts the next.
+    gathered |= piece >> (bits - room);
+    target[next++] = gathered;
+    filled = bits - room;
+    gathered = filled == 0 ? 0 : piece << (64 - filled);
+  }
+  if (filled > 0) target[next] = gathered;
+}
+
 // A quarter turn of the reading image to the way it lies on a landscape
 // sheet: the text reads up the sheet, so the reading image's right column
 // becomes the top row.
@@ -120,7 +166,8 @@ void Glyph::resize(int newWidth, int newHeight) {
 }
 
 void Glyph::setRow(int index, const std::uint8_t* packed) {
-  std::uint64_t* target = words.data() + static_cast<std::size_t>(index) * static_cast<std::size_t>(wordsPerRow());
+  std::uint64_t* target =
+      words.data() + static_cast<std::size_t>(index) * static_cast<std::size_t>(wordsPerRow());
   const int bytes = (width + 7) / 8;
   // Eight bytes at a time as one big-endian word, the last few one by one.
   int word = 0;
@@ -177,29 +224,40 @@ DrawOutcome drawGlyph(RasterPage& page, const PageGeometry& geometry, const Glyp
   const Glyph* image = landscape ? glyph.turnedForLandscape.get() : &glyph;
   const int dotsPerInch = page.dotsPerInch();
   const Units unit = unitsPerInch / dotsPerInch;
-  // The raster where it lies on the sheet; its dots are the page's pixels
-  // when the resolutions agree and a dot is a whole number of units.
-  const Rectangle sheet = geometry.toPhysical(logicalDots(glyph, x, y, 0, 0, glyph.width, glyph.height));
-  if (image == nullptr || glyph.dotsPerInch != dotsPerInch || unit * dotsPerInch != unitsPerInch) {
+  // The glyph's dots are whole squares of pixels when the page's resolution
+  // is a multiple of the glyph's and a pixel is a whole number of units.
+  const int scale = dotsPerInch % glyph.dotsPerInch == 0 ? dotsPerInch / glyph.dotsPerInch : 0;
+  if (image == nullptr || scale < 1 || scale > largestScale || unit * dotsPerInch != unitsPerInch) {
     drawByRuns(page, geometry, glyph, x, y);
     return outcome;
   }
-  // Each dot blackens the pixel it starts in; a dot is drawn when any of it
-  // lies on the logical page and in the printable area.
+  // The raster where it lies on the sheet, scale pixels to a dot; a pixel
+  // of it is drawn when its top-left corner lies on the logical page and in
+  // the printable area, as a filled rectangle's would be.
+  const Rectangle sheet = geometry.toPhysical(logicalDots(glyph, x, y, 0, 0, glyph.width, glyph.height));
   const Rectangle clip = geometry.toPhysical(geometry.logicalPage()).intersection(geometry.printableArea());
   const Units left = floorDivide(sheet.left, unit);
   const Units top = floorDivide(sheet.top, unit);
-  const Units firstColumn = std::max({Units{0}, floorDivide(clip.left - sheet.left, unit), -left});
-  const Units endColumn =
-      std::min({Units{image->width}, ceilingDivide(clip.right - sheet.left, unit), page.width() - left});
-  const Units firstRow = std::max({Units{0}, floorDivide(clip.top - sheet.top, unit), -top});
-  const Units endRow =
-      std::min({Units{image->height}, ceilingDivide(clip.bottom - sheet.top, unit), page.height() - top});
+  const Units width = static_cast<Units>(image->width) * scale;
+  const Units height = static_cast<Units>(image->height) * scale;
+  const Units firstColumn = std::max({Units{0}, ceilingDivide(clip.left, unit) - left, -left});
+  const Units endColumn = std::min({width, ceilingDivide(clip.right, unit) - left, page.width() - left});
+  const Units firstRow = std::max({Units{0}, ceilingDivide(clip.top, unit) - top, -top});
+  const Units endRow = std::min({height, ceilingDivide(clip.bottom, unit) - top, page.height() - top});
   if (firstColumn >= endColumn) return outcome;
+  std::vector<std::uint64_t> widenedRow;
+  int widenedFrom = -1;
   for (Units row = firstRow; row < endRow; ++row) {
-    page.orDots(static_cast<int>(top + row), static_cast<int>(left + firstColumn),
-                image->row(static_cast<int>(row)), static_cast<long>(firstColumn),
-                static_cast<int>(endColumn - firstColumn));
+    const int sourceRow = static_cast<int>(row / scale);
+    const std::uint64_t* dots = image->row(sourceRow);
+    if (scale > 1) {
+      // Each row of the glyph is widened once for the pixel rows it covers.
+      if (sourceRow != widenedFrom) widenRow(dots, image->width, scale, widenedRow);
+      widenedFrom = sourceRow;
+      dots = widenedRow.data();
+    }
+    page.orDots(static_cast<int>(top + row), static_cast<int>(left + firstColumn), dots,
+                static_cast<long>(firstColumn), static_cast<int>(endColumn - firstColumn));
   }
   return outcome;
 }

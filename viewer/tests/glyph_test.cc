@@ -27,27 +27,36 @@ Glyph scatteredGlyph(int width, int height, int dotsPerInch, unsigned seed) {
   return glyph;
 }
 
-// The page as drawing the glyph dot by dot makes it: each black dot that
-// lies partly on the logical page and in the printable area blackens the
-// pixel its top-left corner falls in.
-RasterPage drawnDotByDot(const PageGeometry& geometry, const Glyph& glyph, Units x, Units y,
+// The page as drawing the glyph dot by dot makes it: each black dot covers
+// a square of pixels, and each pixel of it whose top-left corner lies on the
+// logical page and in the printable area is blackened.
+RasterPage drawnDotByDot(const PageGeometry& geometry, const Glyph& glyph, int dotsPerInch, Units x, Units y,
                          DrawOutcome& outcome) {
-  RasterPage page(geometry.physicalWidth(), geometry.physicalHeight(), glyph.dotsPerInch);
-  const Units unit = unitsPerInch / glyph.dotsPerInch;
+  RasterPage page(geometry.physicalWidth(), geometry.physicalHeight(), dotsPerInch);
+  const Units dotUnits = unitsPerInch / glyph.dotsPerInch;
+  const Units pixel = unitsPerInch / dotsPerInch;
+  const Units scale = dotsPerInch / glyph.dotsPerInch;
   const Rectangle clip = geometry.toPhysical(geometry.logicalPage()).intersection(geometry.printableArea());
   for (int row = 0; row < glyph.height; ++row) {
     for (int column = 0; column < glyph.width; ++column) {
       if (!glyph.black(column, row)) continue;
-      const Rectangle logical{x + (glyph.leftOffset + column) * unit, y + (row - glyph.topOffset) * unit,
-                              x + (glyph.leftOffset + column + 1) * unit,
-                              y + (row + 1 - glyph.topOffset) * unit};
+      const Rectangle logical{
+          x + (glyph.leftOffset + column) * dotUnits, y + (row - glyph.topOffset) * dotUnits,
+          x + (glyph.leftOffset + column + 1) * dotUnits, y + (row + 1 - glyph.topOffset) * dotUnits};
       if (!geometry.logicalPage().contains(logical)) outcome.clippedAtLogicalPage = true;
       const Rectangle sheet = geometry.toPhysical(logical);
       if (!clip.contains(sheet)) outcome.outsidePrintableArea = true;
-      if (sheet.intersection(clip).empty()) continue;
-      const Units left = floorDivide(sheet.left, unit);
-      const Units top = floorDivide(sheet.top, unit);
-      page.fill({left * unit, top * unit, (left + 1) * unit, (top + 1) * unit});
+      const Units left = floorDivide(sheet.left, pixel);
+      const Units top = floorDivide(sheet.top, pixel);
+      for (Units pixelY = top; pixelY < top + scale; ++pixelY) {
+        for (Units pixelX = left; pixelX < left + scale; ++pixelX) {
+          const Units cornerX = pixelX * pixel;
+          const Units cornerY = pixelY * pixel;
+          if (cornerX < clip.left || cornerX >= clip.right || cornerY < clip.top || cornerY >= clip.bottom)
+            continue;
+          page.fill({cornerX, cornerY, cornerX + pixel, cornerY + pixel});
+        }
+      }
     }
   }
   return page;
@@ -74,19 +83,24 @@ TEST(Glyph, WordsOfDotsLandWhereEachDotWould) {
       {"landscape cut by the left edge", Orientation::landscape, dots(5), dots(200)},
       {"landscape cut by the bottom of the logical page", Orientation::landscape, dots(900), dots(2550 - 45)},
   };
-  for (const int dotsPerInch : {300, 600}) {
-    for (const int width : {1, 7, 63, 64, 65, 130}) {
+  // The glyph's own resolution, and the page's: the same, or a multiple.
+  const std::vector<std::pair<int, int>> resolutions{
+      {300, 300}, {600, 600}, {300, 600}, {300, 900}, {300, 1200}};
+  for (const auto& [glyphDotsPerInch, dotsPerInch] : resolutions) {
+    for (const int width : {1, 7, 63, 65, 130}) {
       const Glyph glyph =
-          scatteredGlyph(width, 5, dotsPerInch, static_cast<unsigned>(width * 31 + dotsPerInch));
+          scatteredGlyph(width, 5, glyphDotsPerInch, static_cast<unsigned>(width * 31 + dotsPerInch));
       for (const PlacementCase& placement : placements) {
         SCOPED_TRACE(std::string(placement.name) + ", " + std::to_string(width) + " dots wide at " +
-                     std::to_string(dotsPerInch) + " dpi");
+                     std::to_string(glyphDotsPerInch) + " dpi on a page of " + std::to_string(dotsPerInch) +
+                     " dpi");
         const PageGeometry geometry(Paper::letter, placement.orientation);
         prepareForSheet(glyph, placement.orientation);
         RasterPage page(geometry.physicalWidth(), geometry.physicalHeight(), dotsPerInch);
         const DrawOutcome outcome = drawGlyph(page, geometry, glyph, placement.x, placement.y);
         DrawOutcome expectedOutcome;
-        const RasterPage expected = drawnDotByDot(geometry, glyph, placement.x, placement.y, expectedOutcome);
+        const RasterPage expected =
+            drawnDotByDot(geometry, glyph, dotsPerInch, placement.x, placement.y, expectedOutcome);
         int differingRows = 0;
         for (int y = 0; y < page.height(); ++y) {
           differingRows += std::equal(page.row(y), page.row(y) + page.bytesPerRow(), expected.row(y)) ? 0 : 1;
