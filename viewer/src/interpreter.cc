@@ -113,6 +113,7 @@ void Interpreter::fitPageToPaper() {
 void Interpreter::startNewPage() {
   fitPageToPaper();
   pendingGlyphs_.clear();
+  lastStrike_ = Strike();
   report_ = SheetReport();
   notedOnThisSheet_.clear();
   pageMarked_ = false;
@@ -217,6 +218,7 @@ void Interpreter::takeMotionIndexFromActiveFont() {
 }
 
 void Interpreter::glyphsWillChange() {
+  lastStrike_ = Strike();
   if (!settings_.deferDrawing) return;
   sink_.beforeGlyphsChange();
   drawPendingGlyphs();

@@ -162,6 +162,14 @@ class Interpreter : private StreamEvents {
   std::vector<GlyphPlacement> pendingGlyphs_;  // deferred drawing: on the sheet, not yet drawn
   SheetReport report_;
   std::set<std::string> notedOnThisSheet_;
+  // The glyph last put on this sheet, while none has changed since.
+  struct Strike {
+    const Glyph* glyph = nullptr;
+    Units x = 0;
+    Units y = 0;
+    DrawOutcome outcome;
+  };
+  Strike lastStrike_;
   bool pageMarked_ = false;
   bool temporaryFontsPossible_ = false;  // since the last reset
   bool stopped_ = false;

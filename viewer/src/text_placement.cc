@@ -48,12 +48,20 @@ bool Interpreter::placeCharacter() {
 }
 
 void Interpreter::drawAtCursor(const Glyph& glyph) {
+  // A glyph struck again where it stands, with no glyph changed since, adds
+  // no dot: it is counted as before but not drawn again.
+  if (lastStrike_.glyph == &glyph && lastStrike_.x == state_.cursorX && lastStrike_.y == state_.cursorY) {
+    if (lastStrike_.outcome.clippedAtLogicalPage || lastStrike_.outcome.outsidePrintableArea) {
+      report_.outsidePrintableArea(state_.cursorX, state_.cursorY);
+    }
+    return;
+  }
   prepareForSheet(glyph, geometry_.orientation());
   DrawOutcome outcome;
   if (settings_.deferDrawing) {
     // The glyph must stay put until its sheet is drawn: a soft font's are
-    // drawn before they change (glyphsWillChange), and the built-in font
-    // keeps each glyph in its place in its cache for as long as it lives.
+    // drawn before they change (glyphsWillChange), and the built-in font's
+    // cache is emptied only once the sheets that use it are drawn.
     outcome = glyphOutcome(geometry_, glyph, state_.cursorX, state_.cursorY);
     pendingGlyphs_.push_back({&glyph, state_.cursorX, state_.cursorY});
     // A sheet of text holds a few thousand glyphs; a job that strikes far
@@ -63,6 +71,7 @@ void Interpreter::drawAtCursor(const Glyph& glyph) {
   } else {
     outcome = drawGlyph(*page_, geometry_, glyph, state_.cursorX, state_.cursorY);
   }
+  lastStrike_ = {&glyph, state_.cursorX, state_.cursorY, outcome};
   if (outcome.clippedAtLogicalPage || outcome.outsidePrintableArea) {
     report_.outsidePrintableArea(state_.cursorX, state_.cursorY);
   }

@@ -266,6 +266,23 @@ TEST(Interpreter, ResetDropsFontsMadeTemporaryAfterAnEarlierReset) {
   EXPECT_EQ(sheets[0].reportLines[1], "sheet 1: no soft font 7 to select; the font stays as it was");
 }
 
+TEST(Interpreter, GlyphStruckAgainIsCountedAndADownloadInBetweenIsDrawn) {
+  // With no advance every X lands on the same spot: struck twice, then
+  // downloaded again one dot to the right and struck, then a character
+  // reaching off the logical page struck three times.
+  const CharacterFields offPage{-100, 1, 0, 120, {"1"}};
+  const Bytes job =
+      softFontJob(0, defineCharacter('X', singleDot) + defineCharacter('O', offPage),
+                  pageStart + escape("&k0H") + "XX" + defineCharacter('X', {1, 1, 0, 120, {"1"}}) + "XOOO\f");
+  for (const bool deferred : {false, true}) {
+    SCOPED_TRACE(deferred ? "drawn when the sheet leaves" : "drawn as it comes");
+    const auto sheets = render(job, Paper::letter, 300, deferred);
+    ASSERT_EQ(sheets.size(), 1u);
+    EXPECT_EQ(blackPixels(sheets[0].page), (Pixels{{75, 186}, {76, 186}}));
+    EXPECT_EQ(sheets[0].outsidePrintable, 3);
+  }
+}
+
 TEST(Interpreter, BadDownloadIsReportedAndNothingOfItPrints) {
   // A raster one byte short of its 3 x 2 dots.
   Bytes data = testing::characterData({1, 2, 0, 120, {"101", "110"}});
