@@ -5,8 +5,8 @@
 # (one for each processor), next to the 38 ms a sheet PNG output took
 # before the sheets were kept packed and encoded in parallel. Then the time
 # per input byte and the peak memory of hostile jobs beside plain text in
-# the printer's own font: one big glyph struck 100,000 times over, and
-# cells of the printer's own font ten inches wide.
+# the printer's own font: one big glyph struck 100,000 times over, two
+# struck by turns, and cells of the printer's own font ten inches wide.
 #
 #   bench/view.sh [BUILD_DIR] [SHEETS]
 #
@@ -81,6 +81,22 @@ perl -e '
                   . $raster;
   print "\x1bE\x1b*c1D\x1b)s26W$header\x1b*c65E\x1b(s" . length($character) . "W$character";
   print "\x1b(1X\x1b&k0H\x1b*p300x1000Y", "A" x $strikes, "\f";' > "$work/overstrike.pcl"
+# The same, with the checkerboard and its negative struck by turns, so that
+# every strike is drawn.
+perl -e '
+  binmode STDOUT;
+  my ($width, $height, $pairs) = (512, 511, 50000);
+  my $bytesPerRow = int(($width + 7) / 8);
+  my $header = pack("n C C n n n n C C n n n n", 26, 0, 2, 0, $height, $width, $height, 0, 0, 341,
+                    $width * 4, $height * 4, 0) . "\0" x 4;
+  print "\x1bE\x1b*c1D\x1b)s26W$header";
+  for my $code (65, 66) {
+    my $raster = join("", map { (($_ + $code) % 2 ? "\x55" : "\xaa") x $bytesPerRow } 0 .. $height - 1);
+    my $character = pack("C C C C C C n n n n n", 4, 0, 14, 1, 0, 0, 0, $height, $width, $height, $width * 4)
+                    . $raster;
+    print "\x1b*c${code}E\x1b(s" . length($character) . "W$character";
+  }
+  print "\x1b(1X\x1b&k0H\x1b*p300x1000Y", "AB" x $pairs, "\f";' > "$work/by-turns.pcl"
 perl -e '
   binmode STDOUT;
   for my $round (1 .. 10) { printf "\x1b(s0.%02dHA\r", $_ for 10 .. 99; }
@@ -116,4 +132,5 @@ perByte() {  # label, job
 }
 perByte "plain text, the printer's own font" "$work/plain.pcl"
 perByte "one glyph struck 100,000 times" "$work/overstrike.pcl"
+perByte "two glyphs by turns, 100,000" "$work/by-turns.pcl"
 perByte "own font 10 inches wide, 900 pitches" "$work/huge-cells.pcl"

@@ -106,25 +106,37 @@ TEST_F(HostileJob, HugeCellsOfThePrintersOwnFontStayWithinMemory) {
   }
 }
 
-// Soft font 1 with one character, A: 512 x 511 dots in a checkerboard, its
-// top row 511 dots above the baseline; selected, with no advance at all, and
-// the cursor at (300, 1000) dots.
+// Soft font 1 with two characters of 512 x 511 dots, their top rows 511
+// dots above the baseline: A a checkerboard, B the same with the colours
+// swapped. Selected, with no advance at all, and the cursor at (300, 1000)
+// dots.
 std::string checkerboardFont(int orientation) {
   testing::HeaderFields header;
   header.cellWidth = 512;
   header.cellHeight = 511;
   header.baseline = 511;
   header.pitchDots = 512;
-  testing::CharacterFields character;
-  character.topOffset = 511;
-  character.deltaXQuarterDots = 512 * 4;
-  for (int row = 0; row < 511; ++row) {
-    std::string dots;
-    for (int column = 0; column < 512; ++column) dots += (row + column) % 2 == 0 ? '1' : '0';
-    character.rows.push_back(dots);
+  std::string job =
+      escape("E") + escape("&l" + std::to_string(orientation) + "O") + testing::defineFont(1, header);
+  for (const char code : {'A', 'B'}) {
+    testing::CharacterFields character;
+    character.topOffset = 511;
+    character.deltaXQuarterDots = 512 * 4;
+    for (int row = 0; row < 511; ++row) {
+      std::string dots;
+      for (int column = 0; column < 512; ++column)
+        dots += ((row + column) % 2 == 0) == (code == 'A') ? '1' : '0';
+      character.rows.push_back(dots);
+    }
+    job += testing::defineCharacter(code, character);
   }
-  return escape("E") + escape("&l" + std::to_string(orientation) + "O") + testing::defineFont(1, header) +
-         testing::defineCharacter('A', character) + escape("(1X") + escape("&k0H") + escape("*p300x1000Y");
+  return job + escape("(1X") + escape("&k0H") + escape("*p300x1000Y");
+}
+
+long blackCount(const testing::Bitmap& image) {
+  long black = 0;
+  for (const std::uint8_t dot : image.black) black += dot;
+  return black;
 }
 
 TEST_F(HostileJob, GlyphStruckOverAndOverIsDrawnAsStruckOnce) {
@@ -139,9 +151,7 @@ TEST_F(HostileJob, GlyphStruckOverAndOverIsDrawnAsStruckOnce) {
     ASSERT_EQ(often.status, 0) << often.output;
     EXPECT_EQ(testing::readFile(path("often-1.png")), testing::readFile(path("once-1.png")));
     const testing::Bitmap image = testing::readPngBitmap(path("once-1.png"));
-    long black = 0;
-    for (const std::uint8_t dot : image.black) black += dot;
-    EXPECT_EQ(black, 512L * 511 / 2);
+    EXPECT_EQ(blackCount(image), 512L * 511 / 2);
     if (orientation == 0) {
       // The top-left dot: 75 + 300 dots across, 511 dots above the baseline
       // 1000 dots below the top margin of 150.
@@ -153,6 +163,22 @@ TEST_F(HostileJob, GlyphStruckOverAndOverIsDrawnAsStruckOnce) {
       EXPECT_FALSE(image.at(375 + 512, 639 + 510));
     }
   }
+}
+
+TEST_F(HostileJob, TwoGlyphsStruckByTurnsFillTheirCell) {
+  // Every strike differs from the one before, so each is drawn.
+  std::string strikes;
+  for (int pair = 0; pair < 20000; ++pair) strikes += "AB";
+  testing::writeFile(path("job.pcl"), checkerboardFont(0) + strikes + "\f");
+  const auto result = runCommand({viewer, "-o", path("out-%d.png"), path("job.pcl")});
+  ASSERT_EQ(result.status, 0) << result.output;
+  const testing::Bitmap image = testing::readPngBitmap(path("out-1.png"));
+  EXPECT_EQ(blackCount(image), 512L * 511);
+  EXPECT_TRUE(image.at(375, 639));
+  EXPECT_TRUE(image.at(375 + 511, 639 + 510));
+  EXPECT_FALSE(image.at(374, 639));
+  EXPECT_FALSE(image.at(375 + 512, 639));
+  EXPECT_FALSE(image.at(375, 638));
 }
 
 // Whether the text holds a byte a terminal acts on: a C0 control other than
