@@ -99,6 +99,8 @@ class PipelineSheets final : public SheetSink {
     std::vector<GlyphPlacement> toDraw;
     place(glyphs, geometry, toDraw);
     SheetSink::settleGlyphs(page, geometry, toDraw);
+    // The glyphs change next: the addresses just placed will hold others.
+    document_->forgetGlyphAddresses();
   }
 
  private:

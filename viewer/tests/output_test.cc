@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <regex>
 
@@ -98,6 +99,48 @@ class Output : public testing::TemporaryDirectoryTest {
     EXPECT_EQ(drawn.status, 0) << drawn.output;
     return testing::readPngBitmap(base + ".png");
   }
+
+  // Checks that every page of the PDF, drawn at `dotsPerInch`, has the dots
+  // of its PNG sheet (named by `pngPattern`'s %d) and no other. The page
+  // may be a pixel or two larger than the sheet where the paper is not a
+  // whole number of pixels (A4): the sheet's pixels then sit at the page's
+  // top-left corner as the printer's engine holds it, which upright is the
+  // top-right.
+  void expectPagesHaveTheSheetsDots(const std::string& pdf, const std::string& pngPattern, int sheets,
+                                    int dotsPerInch, int rotation) const {
+    for (int sheet = 1; sheet <= sheets; ++sheet) {
+      SCOPED_TRACE("sheet " + std::to_string(sheet));
+      const std::string png = std::regex_replace(pngPattern, std::regex("%d"), std::to_string(sheet));
+      const Bitmap expected = testing::readPngBitmap(png);
+      ASSERT_GT(expected.width, 0);
+      // pdftoppm draws a mask on a turned page through a resampling that
+      // moves dots by a pixel either way; cairo draws it pixel for pixel.
+      std::vector<Renderer> renderers{Renderer::cairo};
+      if (rotation == 0) renderers.push_back(Renderer::splash);
+      for (const Renderer renderer : renderers) {
+        SCOPED_TRACE(renderer == Renderer::splash ? "pdftoppm" : "pdftocairo");
+        const Bitmap drawn = pdfPage(pdf, sheet, dotsPerInch, renderer);
+        ASSERT_GE(drawn.width, expected.width);
+        ASSERT_GE(drawn.height, expected.height);
+        ASSERT_LE(drawn.width, expected.width + 2);
+        ASSERT_LE(drawn.height, expected.height + 2);
+        const int offsetX = rotation == 90 ? drawn.width - expected.width : 0;
+        long differing = 0;
+        long blackInSheet = 0;
+        for (int y = 0; y < drawn.height; ++y) {
+          for (int x = 0; x < drawn.width; ++x) {
+            const int sheetX = x - offsetX;
+            const bool inSheet = sheetX >= 0 && sheetX < expected.width && y < expected.height;
+            const bool wanted = inSheet && expected.at(sheetX, y);
+            blackInSheet += wanted ? 1 : 0;
+            differing += drawn.at(x, y) != wanted ? 1 : 0;
+          }
+        }
+        EXPECT_GT(blackInSheet, 1000);
+        EXPECT_EQ(differing, 0);
+      }
+    }
+  }
 };
 
 TEST_F(Output, PdfPagesHaveTheDotsOfThePngSheets) {
@@ -139,71 +182,139 @@ TEST_F(Output, PdfPagesHaveTheDotsOfThePngSheets) {
 
     const std::vector<PageInfo> pages = pdfPages(path("job.pdf"));
     ASSERT_EQ(pages.size(), static_cast<std::size_t>(sheets));
-    for (int sheet = 1; sheet <= sheets; ++sheet) {
-      SCOPED_TRACE("sheet " + std::to_string(sheet));
-      EXPECT_EQ(pages[sheet - 1].size, pageCase.size);
-      EXPECT_EQ(pages[sheet - 1].rotation, pageCase.rotation);
-      const Bitmap expected = testing::readPngBitmap(path("sheet-" + std::to_string(sheet) + ".png"));
-      ASSERT_GT(expected.width, 0);
-      // pdftoppm draws a mask on a turned page through a resampling that
-      // moves dots by a pixel either way; cairo draws it pixel for pixel.
-      std::vector<Renderer> renderers{Renderer::cairo};
-      if (pageCase.rotation == 0) renderers.push_back(Renderer::splash);
-      for (const Renderer renderer : renderers) {
-        SCOPED_TRACE(renderer == Renderer::splash ? "pdftoppm" : "pdftocairo");
-        const Bitmap drawn = pdfPage(path("job.pdf"), sheet, pageCase.dotsPerInch, renderer);
-        // The page may be a pixel or two larger than the sheet where the
-        // paper is not a whole number of pixels (A4): the sheet's pixels
-        // then sit at the page's top-left corner as the printer's engine
-        // holds it, which upright is the top-right.
-        ASSERT_GE(drawn.width, expected.width);
-        ASSERT_GE(drawn.height, expected.height);
-        ASSERT_LE(drawn.width, expected.width + 2);
-        ASSERT_LE(drawn.height, expected.height + 2);
-        const int offsetX = pageCase.rotation == 90 ? drawn.width - expected.width : 0;
-        long differing = 0;
-        long blackInSheet = 0;
-        for (int y = 0; y < drawn.height; ++y) {
-          for (int x = 0; x < drawn.width; ++x) {
-            const int sheetX = x - offsetX;
-            const bool inSheet = sheetX >= 0 && sheetX < expected.width && y < expected.height;
-            const bool wanted = inSheet && expected.at(sheetX, y);
-            blackInSheet += wanted ? 1 : 0;
-            differing += drawn.at(x, y) != wanted ? 1 : 0;
-          }
-        }
-        EXPECT_GT(blackInSheet, 1000);
-        EXPECT_EQ(differing, 0);
-      }
+    for (const PageInfo& page : pages) {
+      EXPECT_EQ(page.size, pageCase.size);
+      EXPECT_EQ(page.rotation, pageCase.rotation);
     }
+    expectPagesHaveTheSheetsDots(path("job.pdf"), path("sheet-%d.png"), sheets, pageCase.dotsPerInch,
+                                 pageCase.rotation);
   }
 }
 
-TEST_F(Output, PdfImagesAreOneBitAndCompressed) {
+std::size_t occurrences(const std::string& text, const std::string& part) {
+  std::size_t count = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++count;
+  return count;
+}
+
+// The lines of a text with their blanks evened out (runs of blanks as one,
+// none at either end) and the empty lines and page breaks left out: what
+// reading a page back can be held to.
+std::vector<std::string> textLines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::string line;
+  const auto endLine = [&] {
+    line = std::regex_replace(line, std::regex("[ \f\r]+"), " ");
+    line = std::regex_replace(line, std::regex("^ | $"), "");
+    if (!line.empty()) lines.push_back(line);
+    line.clear();
+  };
+  for (const char character : text) {
+    if (character == '\n') {
+      endLine();
+    } else {
+      line += character;
+    }
+  }
+  endLine();
+  return lines;
+}
+
+// The text of a PDF as pdftotext gives it: in reading order, or with
+// `layout` each line of a page whole, however far apart its words stand.
+std::string pdfText(const std::string& pdf, bool layout = false) {
+  const auto read = runCommand(
+      {"sh", "-c", std::string("pdftotext ") + (layout ? "-layout " : "") + testing::quoted(pdf) + " - 2>&1"});
+  EXPECT_EQ(read.status, 0) << read.output;
+  return read.output;
+}
+
+// Sheets of text in the printer's own font are text in the PDF: no image,
+// one font made of the printer's glyphs, every object deflated, and the
+// text itself to be found and copied.
+TEST_F(Output, PdfOfTextCarriesItAsTextInThePrintersFont) {
   if (!popplerInstalled()) GTEST_SKIP() << "poppler-utils is not installed";
   testing::writeFile(path("job.pcl"), textJob("", 2));
   ASSERT_EQ(runCommand({viewer, "-o", path("job.pdf"), path("job.pcl")}).status, 0);
   const auto images = runCommand({"pdfimages", "-list", path("job.pdf")});
   ASSERT_EQ(images.status, 0) << images.output;
-  // page num type width height color comp bpc enc: one 1-bit stencil mask a
-  // page, the sheet's toner, in no special encoding...
-  const std::regex image("\n +[0-9]+ +[0-9]+ +stencil +2550 +3300 +- +1 +1 +image +no ");
-  long count = 0;
-  for (auto at = std::sregex_iterator(images.output.begin(), images.output.end(), image);
-       at != std::sregex_iterator(); ++at) {
-    ++count;
-  }
-  EXPECT_EQ(count, 2) << images.output;
-  // ...but deflated: the file's objects are written as they stand.
+  // Only the heading of the list: page num type width height ...
+  EXPECT_EQ(std::count(images.output.begin(), images.output.end(), '\n'), 2) << images.output;
+  const auto fonts = runCommand({"pdffonts", path("job.pdf")});
+  ASSERT_EQ(fonts.status, 0) << fonts.output;
+  EXPECT_TRUE(std::regex_search(fonts.output, std::regex("\nPrinterCourier +Type 3 +Custom +yes +no +yes ")))
+      << fonts.output;
+  EXPECT_EQ(std::count(fonts.output.begin(), fonts.output.end(), '\n'), 3) << fonts.output;
+
   const std::string file = readFile(path("job.pdf"));
-  std::size_t deflated = 0;
-  for (std::size_t at = file.find("/Filter /FlateDecode"); at != std::string::npos;
-       at = file.find("/Filter /FlateDecode", at + 1)) {
-    ++deflated;
+  const std::size_t streams = occurrences(file, "\nstream\n");
+  EXPECT_GE(streams, 2u);
+  EXPECT_EQ(occurrences(file, "/Filter /FlateDecode"), streams);
+  // Two sheets of text and the font: some kilobytes, not the tens of an image of a sheet.
+  EXPECT_LT(std::filesystem::file_size(path("job.pdf")), 16'000u);
+
+  // The box characters are text as well: PC-8 has them.
+  std::string expected;
+  for (int sheet = 1; sheet <= 2; ++sheet) {
+    for (int line = 0; line < 2 + 3 * sheet; ++line) {
+      expected += "Sheet " + std::to_string(sheet) + ", line " + std::to_string(line) +
+                  " ╔══╗ ░▒▓█ abcdefghijklmnopqrstuvwxyz 0123456789\n";
+    }
   }
-  EXPECT_EQ(deflated, 2u);
-  // A sheet of text is some tens of kilobytes, not the megabyte of its raw dots.
-  EXPECT_LT(std::filesystem::file_size(path("job.pdf")), 2 * 200'000u);
+  EXPECT_EQ(textLines(pdfText(path("job.pdf"))), textLines(expected));
+}
+
+// What cannot be text stays an image: a glyph cut off at the edge of the
+// page is drawn in the sheet's image as the printer prints it, its letter
+// kept as invisible text where it stands.
+TEST_F(Output, GlyphCutOffAtTheEdgeGoesInTheImage) {
+  if (!popplerInstalled()) GTEST_SKIP() << "poppler-utils is not installed";
+  std::string job = escape("E");
+  for (int line = 0; line < 4; ++line) job += "Whole words on the line " + escape("&a5750H") + "W\r\n";
+  testing::writeFile(path("job.pcl"), job + "\f");
+  ASSERT_EQ(runCommand({viewer, "-o", path("job.pdf"), path("job.pcl")}).status, 0);
+  ASSERT_EQ(runCommand({viewer, "-o", path("sheet-%d.png"), path("job.pcl")}).status, 0);
+  const auto images = runCommand({"pdfimages", "-list", path("job.pdf")});
+  ASSERT_EQ(images.status, 0) << images.output;
+  EXPECT_TRUE(std::regex_search(images.output, std::regex("\n +1 +[0-9]+ +stencil +2550 +3300 +- +1 +1 ")))
+      << images.output;
+  EXPECT_EQ(std::count(images.output.begin(), images.output.end(), '\n'), 3) << images.output;
+  expectPagesHaveTheSheetsDots(path("job.pdf"), path("sheet-%d.png"), 1, 300, 0);
+  const std::vector<std::string> lines = textLines(pdfText(path("job.pdf"), true));
+  ASSERT_EQ(lines.size(), 4u);
+  for (const std::string& line : lines) EXPECT_EQ(line, "Whole words on the line W");
+}
+
+// A soft font's character downloaded again in the middle of a sheet: the
+// glyphs printed before and after keep their own dots, in two fonts of the
+// one soft font, and the workers do not change the file.
+TEST_F(Output, CharacterDownloadedAgainStartsAnotherFont) {
+  if (!popplerInstalled()) GTEST_SKIP() << "poppler-utils is not installed";
+  const auto block = [](int width, int height, int hole) {
+    testing::CharacterFields fields;
+    fields.topOffset = height - 10;
+    for (int row = 0; row < height; ++row) {
+      std::string dots;
+      for (int column = 0; column < width; ++column) dots += (row / hole + column / hole) % 2 == 0 ? '1' : '0';
+      fields.rows.push_back(dots);
+    }
+    return fields;
+  };
+  std::string job = escape("E") + testing::defineFont(7) + escape("(7X");
+  job += testing::defineCharacter('A', block(24, 40, 4)) + testing::defineCharacter('B', block(20, 30, 5));
+  job += "ABBA AB\r\n";
+  job += testing::defineCharacter('A', block(28, 44, 7));
+  job += "BAAB BA\r\n\f";
+  testing::writeFile(path("job.pcl"), job);
+  ASSERT_EQ(runCommand({viewer, "-j", "1", "-o", path("job.pdf"), path("job.pcl")}).status, 0);
+  ASSERT_EQ(runCommand({viewer, "-j", "8", "-o", path("eight.pdf"), path("job.pcl")}).status, 0);
+  EXPECT_TRUE(readFile(path("job.pdf")) == readFile(path("eight.pdf")));
+  ASSERT_EQ(runCommand({viewer, "-o", path("sheet-%d.png"), path("job.pcl")}).status, 0);
+  expectPagesHaveTheSheetsDots(path("job.pdf"), path("sheet-%d.png"), 1, 300, 0);
+  const auto fonts = runCommand({"pdffonts", path("job.pdf")});
+  EXPECT_TRUE(std::regex_search(fonts.output, std::regex("\nSoftFont7 +Type 3 ")));
+  EXPECT_TRUE(std::regex_search(fonts.output, std::regex("\nSoftFont7-2 +Type 3 ")));
+  EXPECT_EQ(textLines(pdfText(path("job.pdf"))), textLines("ABBA AB\nBAAB BA\n"));
 }
 
 TEST_F(Output, WorkersGiveTheSameFilesAsOne) {
@@ -268,16 +379,16 @@ TEST_F(Output, JobWithoutSheetsWritesNoPdf) {
 }
 
 TEST_F(Output, SaysWhenThePdfCannotBeWritten) {
-  testing::writeFile(path("job.pcl"), escape("&l5X") + "Text\f");
+  testing::writeFile(path("job.pcl"), escape("&l5X") + "Text\fMore text\f");
   const std::string unwritable = path("no-such-directory/job.pdf");
   const auto result = runCommand({viewer, "-o", unwritable, path("job.pcl")});
   EXPECT_EQ(result.status, 1);
-  // The sheet's own report still comes first, on standard error.
+  // The file is made with its first page, so the job stops there; the
+  // sheet's own report still comes first, on standard error.
   EXPECT_EQ(result.output,
             "tarn-view: sheet 1: 5 copies asked for; each sheet is drawn once\n"
-            "tarn-view: sheet 1: page 1 of " +
-                unwritable + " (Letter, portrait, 300 dpi)\n" + "tarn-view: cannot write " + unwritable +
-                ": No such file or directory\n");
+            "tarn-view: cannot write " +
+                unwritable + ": No such file or directory\n");
   EXPECT_FALSE(fileExists(unwritable));
 }
 
