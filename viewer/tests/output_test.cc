@@ -83,7 +83,10 @@ class Output : public testing::TemporaryDirectoryTest {
  protected:
   // One page of a PDF drawn by poppler at `dotsPerInch`, in one bit: by its
   // own rasterizer (pdftoppm) or through cairo (pdftocairo).
-  enum class Renderer { splash, cairo };
+  // poppler's rasterizer in black and white takes seconds a page of Type 3
+  // glyphs at 300 dpi; in grey without smoothing it draws the same dots at
+  // once (splashGrey).
+  enum class Renderer { splash, splashGrey, cairo };
   Bitmap pdfPage(const std::string& pdf, int page, int dotsPerInch, Renderer renderer) const {
     const std::string base = path("poppler-page");
     const std::string pageNumber = std::to_string(page);
@@ -93,6 +96,12 @@ class Output : public testing::TemporaryDirectoryTest {
                                      "-l", pageNumber, pdf, base});
       EXPECT_EQ(drawn.status, 0) << drawn.output;
       return testing::readPbm(base + ".pbm");
+    }
+    if (renderer == Renderer::splashGrey) {
+      const auto drawn = runCommand({"pdftoppm", "-r", resolution, "-gray", "-aa", "no", "-aaVector", "no", "-png",
+                                     "-singlefile", "-f", pageNumber, "-l", pageNumber, pdf, base});
+      EXPECT_EQ(drawn.status, 0) << drawn.output;
+      return testing::readPngBitmap(base + ".png");
     }
     const auto drawn = runCommand({"pdftocairo", "-png", "-gray", "-r", resolution, "-singlefile", "-f",
                                    pageNumber, "-l", pageNumber, pdf, base});
@@ -107,7 +116,8 @@ class Output : public testing::TemporaryDirectoryTest {
   // top-left corner as the printer's engine holds it, which upright is the
   // top-right.
   void expectPagesHaveTheSheetsDots(const std::string& pdf, const std::string& pngPattern, int sheets,
-                                    int dotsPerInch, int rotation) const {
+                                    int dotsPerInch, int rotation,
+                                    Renderer splash = Renderer::splash) const {
     for (int sheet = 1; sheet <= sheets; ++sheet) {
       SCOPED_TRACE("sheet " + std::to_string(sheet));
       const std::string png = std::regex_replace(pngPattern, std::regex("%d"), std::to_string(sheet));
@@ -116,9 +126,9 @@ class Output : public testing::TemporaryDirectoryTest {
       // pdftoppm draws a mask on a turned page through a resampling that
       // moves dots by a pixel either way; cairo draws it pixel for pixel.
       std::vector<Renderer> renderers{Renderer::cairo};
-      if (rotation == 0) renderers.push_back(Renderer::splash);
+      if (rotation == 0) renderers.push_back(splash);
       for (const Renderer renderer : renderers) {
-        SCOPED_TRACE(renderer == Renderer::splash ? "pdftoppm" : "pdftocairo");
+        SCOPED_TRACE(renderer == Renderer::cairo ? "pdftocairo" : "pdftoppm");
         const Bitmap drawn = pdfPage(pdf, sheet, dotsPerInch, renderer);
         ASSERT_GE(drawn.width, expected.width);
         ASSERT_GE(drawn.height, expected.height);
@@ -279,7 +289,7 @@ TEST_F(Output, GlyphCutOffAtTheEdgeGoesInTheImage) {
   EXPECT_TRUE(std::regex_search(images.output, std::regex("\n +1 +[0-9]+ +stencil +2550 +3300 +- +1 +1 ")))
       << images.output;
   EXPECT_EQ(std::count(images.output.begin(), images.output.end(), '\n'), 3) << images.output;
-  expectPagesHaveTheSheetsDots(path("job.pdf"), path("sheet-%d.png"), 1, 300, 0);
+  expectPagesHaveTheSheetsDots(path("job.pdf"), path("sheet-%d.png"), 1, 300, 0, Renderer::splashGrey);
   const std::vector<std::string> lines = textLines(pdfText(path("job.pdf"), true));
   ASSERT_EQ(lines.size(), 4u);
   for (const std::string& line : lines) EXPECT_EQ(line, "Whole words on the line W");
@@ -506,6 +516,121 @@ TEST_F(Output, WorkersAgreeWhenTheFontsChangeBetweenSheets) {
     EXPECT_EQ(differing, 0);
   }
   EXPECT_FALSE(fileExists(path("sheet-" + std::to_string(sheets.size() + 1) + ".png")));
+}
+
+// The lines of Russian and Latin text the tarn jobs below print, in code
+// page 866: every Russian letter, ASCII punctuation, box characters.
+std::vector<std::string> russianLines() {
+  const std::vector<std::string> kinds = {
+      "\x80\x81\x82\x83\x84\x85\xf0\x86\x87\x88\x89\x8a\x8b\x8c\x8d\x8e\x8f\x90\x91\x92\x93\x94\x95\x96\x97"
+      "\x98\x99\x9a\x9b\x9c\x9d\x9e\x9f",
+      "\xa0\xa1\xa2\xa3\xa4\xa5\xf1\xa6\xa7\xa8\xa9\xaa\xab\xac\xad\xae\xaf\xe0\xe1\xe2\xe3\xe4\xe5\xe6\xe7"
+      "\xe8\xe9\xea\xeb\xec\xed\xee\xef",
+      "\x91\xea\xa5\xe8\xec \xa6\xa5 \xa5\xe9\xf1 \xed\xe2\xa8\xe5 (soft) [rolls] {and} tea \\ / * & ? ' `",
+      "\xda\xc4\xc4\xbf \xb3 \xc0\xc4\xc4\xd9 \xb0\xb1\xb2\xdb 0123456789 #%+=-_ @ ~ |",
+  };
+  std::vector<std::string> lines;
+  for (int line = 1; line <= 80; ++line) {
+    lines.push_back(std::to_string(line) + ". " + kinds[static_cast<std::size_t>(line) % kinds.size()]);
+  }
+  return lines;
+}
+
+// The same text in UTF-8, for what pdftotext reads back.
+std::string inUtf8(const std::string& cp866) {
+  std::string text;
+  for (const unsigned char byte : cp866) {
+    char32_t character = byte;
+    if (byte >= 0x80) {
+      static const std::u32string upper =
+          U"АБВГДЕЖЗИЙКЛМНОПРСТУФХЦЧШЩЪЫЬЭЮЯабвгдежзийклмноп░▒▓│┤╡╢╖╕╣║╗╝╜╛┐└┴┬├─┼╞╟╚╔╩╦╠═╬╧╨╤╥╙╘╒╓╫╪┘┌█▄▌▐▀"
+          U"рстуфхцчшщъыьэюяЁё";
+      character = upper[byte - 0x80];
+    }
+    if (character < 0x80) {
+      text += static_cast<char>(character);
+    } else if (character < 0x800) {
+      text += static_cast<char>(0xC0 | (character >> 6));
+      text += static_cast<char>(0x80 | (character & 0x3F));
+    } else {
+      text += static_cast<char>(0xE0 | (character >> 12));
+      text += static_cast<char>(0x80 | ((character >> 6) & 0x3F));
+      text += static_cast<char>(0x80 | (character & 0x3F));
+    }
+  }
+  return text;
+}
+
+// tarn's jobs in every font choice, in landscape, on A4 and two pages to a
+// sheet: the PDF draws the PNG sheets dot for dot, reads back as the text
+// printed, line by line, in tarn's fonts, and is the same for any -j.
+TEST_F(Output, TarnJobsPreviewAsSearchableText) {
+  if (!popplerInstalled()) GTEST_SKIP() << "poppler-utils is not installed";
+  if (!tarnWithFonts()) GTEST_SKIP() << "tarn and its soft fonts are not built: " << tarnBinary();
+  std::string text;
+  std::string expected;
+  for (const std::string& line : russianLines()) {
+    text += line + "\r\n";
+    expected += inUtf8(line) + "\n";
+  }
+  testing::writeFile(path("notes.txt"), text);
+  struct Case {
+    std::string name;
+    std::vector<std::string> tarnOptions;
+    std::vector<std::string> viewOptions;
+    int rotation;
+    std::vector<std::string> fonts;
+  };
+  const std::vector<std::string> tarnsOwn{"SoftFont5", "SoftFont1"};
+  const Case cases[] = {
+      {"font A", {"-fa"}, {}, 0, tarnsOwn},
+      {"font B", {"-fb"}, {}, 0, {"SoftFont5", "PrinterCourier"}},
+      {"font C", {"-fc"}, {}, 0, tarnsOwn},
+      {"font D", {"-fd"}, {}, 0, {"SoftFont5", "PrinterLinePrinter"}},
+      {"font A in landscape, upright", {"-ol", "-fa"}, {"--upright"}, 90, tarnsOwn},
+      {"font C in landscape", {"-ol", "-fc"}, {}, 0, tarnsOwn},
+      {"font A on A4", {"-fa"}, {"--paper", "a4"}, 0, tarnsOwn},
+      {"font D two up, upright",
+       {"-ol", "-fd", "-b45", "-m2", "-p1", "-l0", "-p2", "-l88"},
+       {"--upright"},
+       90,
+       {"SoftFont5", "PrinterLinePrinter"}},
+  };
+  for (const Case& jobCase : cases) {
+    SCOPED_TRACE(jobCase.name);
+    std::vector<std::string> printing{tarnBinary()};
+    printing.insert(printing.end(), jobCase.tarnOptions.begin(), jobCase.tarnOptions.end());
+    printing.push_back(path("notes.txt"));
+    const auto printed = runCommand(printing, "TARN_PRINTER=" + testing::quoted(path("job.pcl")));
+    ASSERT_EQ(printed.status, 0) << printed.output;
+    const auto view = [&](const std::vector<std::string>& more) {
+      std::vector<std::string> command{viewer};
+      command.insert(command.end(), jobCase.viewOptions.begin(), jobCase.viewOptions.end());
+      command.insert(command.end(), more.begin(), more.end());
+      command.push_back(path("job.pcl"));
+      const auto result = runCommand(command);
+      EXPECT_EQ(result.status, 0) << result.output;
+    };
+    view({"-j", "1", "-o", path("job.pdf")});
+    view({"-j", "8", "-o", path("eight.pdf")});
+    view({"-o", path("sheet-%d.png")});
+    EXPECT_TRUE(readFile(path("job.pdf")) == readFile(path("eight.pdf")));
+    const std::vector<PageInfo> pages = pdfPages(path("job.pdf"));
+    ASSERT_GE(pages.size(), 1u);
+    EXPECT_FALSE(fileExists(path("sheet-" + std::to_string(pages.size() + 1) + ".png")));
+    for (const PageInfo& page : pages) EXPECT_EQ(page.rotation, jobCase.rotation);
+    expectPagesHaveTheSheetsDots(path("job.pdf"), path("sheet-%d.png"), static_cast<int>(pages.size()), 300,
+                                 jobCase.rotation, Renderer::splashGrey);
+    EXPECT_EQ(textLines(pdfText(path("job.pdf"))), textLines(expected));
+    const auto fonts = runCommand({"pdffonts", path("job.pdf")});
+    for (const std::string& font : jobCase.fonts) {
+      EXPECT_TRUE(std::regex_search(fonts.output, std::regex("\n" + font + " +Type 3 +Custom +yes +no +yes ")))
+          << font << "\n"
+          << fonts.output;
+    }
+    for (int sheet = 1; sheet <= static_cast<int>(pages.size()); ++sheet)
+      std::filesystem::remove(path("sheet-" + std::to_string(sheet) + ".png"));
+  }
 }
 
 // The pipe printer of tarn feeding tarn-view, with no capture file between.
