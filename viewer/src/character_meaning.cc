@@ -37,7 +37,9 @@ constexpr int symbolSet0Q = symbolSetValue(0, 'Q');
 constexpr int courierTypeface = 3;
 constexpr int linePrinterTypeface = 0;
 
-bool tarnHeader(const FontHeader& header) { return header.headerSize == shortHeaderSize && !header.proportional; }
+bool tarnHeader(const FontHeader& header) {
+  return header.headerSize == shortHeaderSize && !header.proportional;
+}
 
 }  // namespace
 

@@ -39,7 +39,8 @@ bool SheetSink::onSheetToDraw(int sheetNumber, const RasterPage& page, const Pag
 
 void SheetSink::settleGlyphs(RasterPage& page, const PageGeometry& geometry,
                              std::span<const GlyphPlacement> glyphs) {
-  for (const GlyphPlacement& placement : glyphs) drawGlyph(page, geometry, *placement.glyph, placement.x, placement.y);
+  for (const GlyphPlacement& placement : glyphs)
+    drawGlyph(page, geometry, *placement.glyph, placement.x, placement.y);
 }
 
 Interpreter::Interpreter(const PrinterSettings& settings, BuiltinFont& builtinFont, SheetSink& sink)

@@ -35,7 +35,9 @@ std::string number(double value) {
 
 std::string reference(int object) { return std::to_string(object) + " 0 R"; }
 
-void append(std::vector<std::uint8_t>& bytes, std::string_view text) { bytes.insert(bytes.end(), text.begin(), text.end()); }
+void append(std::vector<std::uint8_t>& bytes, std::string_view text) {
+  bytes.insert(bytes.end(), text.begin(), text.end());
+}
 
 // Deflates `input`. Page descriptions and fonts are small and written once:
 // they take the default level; the sheet images, mostly white runs, the
@@ -272,8 +274,8 @@ PdfSheet preparePdfSheet(const RasterPage& page, const PageGeometry& geometry, b
   std::string content = "q " + number(pixel) + " 0 0 " + number(-pixel) + " 0 " +
                         number(pagePoints(sheet.paper).height) + " cm\n";
   if (!sheet.flateImage.empty()) {
-    content += "q " + std::to_string(sheet.imageWidth) + " 0 0 " + std::to_string(-sheet.imageHeight) + " 0 " +
-               std::to_string(sheet.imageHeight) + " cm /Sheet Do Q\n";
+    content += "q " + std::to_string(sheet.imageWidth) + " 0 0 " + std::to_string(-sheet.imageHeight) +
+               " 0 " + std::to_string(sheet.imageHeight) + " cm /Sheet Do Q\n";
   }
   appendText(content, text, geometry.orientation());
   content += "Q\n";
@@ -288,10 +290,10 @@ struct PdfDocument::Parts {
     bool used = false;
     Glyph glyph;
     char32_t meaning = 0;
-    int advance = 0;      // pixels
-    int scale = 1;        // pixels a dot of the glyph
-    int procedure = 0;    // object number of its drawing
-    int bounds[4] = {};   // in pixels from the reference point, y upwards
+    int advance = 0;     // pixels
+    int scale = 1;       // pixels a dot of the glyph
+    int procedure = 0;   // object number of its drawing
+    int bounds[4] = {};  // in pixels from the reference point, y upwards
   };
   // A PDF font of one face of the job, complete once the job ends or a
   // glyph of the face changes; a face then continues in a new font.
@@ -314,7 +316,7 @@ struct PdfDocument::Parts {
   std::string failure;  // a write that failed; everything after it is lost
   long long written = 0;
   std::vector<long long> offsets{0, 0, 0};  // by object number; 1 the catalogue, 2 the page tree
-  std::vector<std::uint8_t> pending;         // objects made before the file was opened
+  std::vector<std::uint8_t> pending;        // objects made before the file was opened
   std::vector<std::pair<int, std::size_t>> pendingStarts;
   std::vector<int> pageObjects;
   std::map<int, OpenFont> fonts;                         // by face
@@ -344,7 +346,8 @@ struct PdfDocument::Parts {
   void write(std::string_view text) { write(text.data(), text.size()); }
 
   // An object goes to the file when it is open, else waits for it.
-  void object(int number, std::string_view body, std::span<const std::uint8_t> stream = {}, bool isStream = false) {
+  void object(int number, std::string_view body, std::span<const std::uint8_t> stream = {},
+              bool isStream = false) {
     std::vector<std::uint8_t> bytes;
     append(bytes, std::to_string(number) + " 0 obj\n");
     append(bytes, body);
@@ -398,15 +401,16 @@ struct PdfDocument::Parts {
     std::string drawing = std::to_string(slot.advance) + " 0 " + std::to_string(slot.bounds[0]) + ' ' +
                           std::to_string(slot.bounds[1]) + ' ' + std::to_string(slot.bounds[2]) + ' ' +
                           std::to_string(slot.bounds[3]) + " d1\n";
-    drawing += "q " + std::to_string(glyph.width * scale) + " 0 0 " + std::to_string(glyph.height * scale) + ' ' +
-               std::to_string(slot.bounds[0]) + ' ' + std::to_string(slot.bounds[1]) + " cm\n";
+    drawing += "q " + std::to_string(glyph.width * scale) + " 0 0 " + std::to_string(glyph.height * scale) +
+               ' ' + std::to_string(slot.bounds[0]) + ' ' + std::to_string(slot.bounds[1]) + " cm\n";
     drawing += "BI /W " + std::to_string(glyph.width) + " /H " + std::to_string(glyph.height) +
                " /BPC 1 /IM true /D [1 0] ID\n";
     const int rowBytes = (glyph.width + 7) / 8;
     for (int row = 0; row < glyph.height; ++row) {
       std::string packed(static_cast<std::size_t>(rowBytes), '\0');
       for (int column = 0; column < glyph.width; ++column) {
-        if (glyph.black(column, row)) packed[static_cast<std::size_t>(column / 8)] |= static_cast<char>(0x80 >> (column % 8));
+        if (glyph.black(column, row))
+          packed[static_cast<std::size_t>(column / 8)] |= static_cast<char>(0x80 >> (column % 8));
       }
       drawing += packed;
     }
@@ -457,8 +461,9 @@ struct PdfDocument::Parts {
                             std::to_string(box[2]) + ' ' + std::to_string(box[3]) + "] /FontMatrix [" + em +
                             " 0 0 " + em + " 0 0] /Resources << >> /CharProcs << " + procedures +
                             ">> /Encoding << /Type /Encoding /Differences [" + differences +
-                            "] >> /FirstChar " + std::to_string(first) + " /LastChar " + std::to_string(last) +
-                            " /Widths [" + widths + "] /ToUnicode " + reference(font.toUnicode) + " >>");
+                            "] >> /FirstChar " + std::to_string(first) + " /LastChar " +
+                            std::to_string(last) + " /Widths [" + widths + "] /ToUnicode " +
+                            reference(font.toUnicode) + " >>");
     std::string map =
         "/CIDInit /ProcSet findresource begin\n12 dict begin\nbegincmap\n"
         "/CIDSystemInfo << /Registry (Adobe) /Ordering (UCS) /Supplement 0 >> def\n"
@@ -486,7 +491,9 @@ struct PdfDocument::Parts {
   }
 };
 
-PdfDocument::PdfDocument(std::string path) : parts_(std::make_unique<Parts>()) { parts_->path = std::move(path); }
+PdfDocument::PdfDocument(std::string path) : parts_(std::make_unique<Parts>()) {
+  parts_->path = std::move(path);
+}
 
 PdfDocument::~PdfDocument() = default;
 
@@ -494,7 +501,8 @@ int PdfDocument::pageCount() const { return static_cast<int>(parts_->pageObjects
 
 void PdfDocument::forgetGlyphAddresses() { parts_->known.clear(); }
 
-PdfPlacement PdfDocument::place(const GlyphPlacement& placement, const PageGeometry& geometry, int dotsPerInch) {
+PdfPlacement PdfDocument::place(const GlyphPlacement& placement, const PageGeometry& geometry,
+                                int dotsPerInch) {
   Parts& parts = *parts_;
   const Glyph& glyph = *placement.glyph;
   PdfPlacement result;
@@ -510,19 +518,21 @@ PdfPlacement PdfDocument::place(const GlyphPlacement& placement, const PageGeome
     return static_cast<int>(floorDivide(physicalCoordinate * dotsPerInch, unitsPerInch));
   };
   const auto columnBoundary = [&](int dot) {
-    const auto [x, y] = physical(placement.x + glyphUnits(glyph.leftOffset + dot, glyph.dotsPerInch), placement.y);
+    const auto [x, y] =
+        physical(placement.x + glyphUnits(glyph.leftOffset + dot, glyph.dotsPerInch), placement.y);
     return pixel(landscape ? y : x);
   };
   const auto rowBoundary = [&](int dot) {
-    const auto [x, y] = physical(placement.x, placement.y + glyphUnits(dot - glyph.topOffset, glyph.dotsPerInch));
+    const auto [x, y] =
+        physical(placement.x, placement.y + glyphUnits(dot - glyph.topOffset, glyph.dotsPerInch));
     return pixel(landscape ? x : y);
   };
   const std::optional<AxisPixels> columns = axisPixels(glyph.width, columnBoundary);
   const std::optional<AxisPixels> rows = axisPixels(glyph.height, rowBoundary);
   const int wanted = landscape ? -1 : 1;
   int scale = 0;
-  if (columns && rows && glyph.width > 0 && glyph.height > 0 && columns->step * wanted > 0 && rows->step > 0 &&
-      columns->step * wanted == rows->step) {
+  if (columns && rows && glyph.width > 0 && glyph.height > 0 && columns->step * wanted > 0 &&
+      rows->step > 0 && columns->step * wanted == rows->step) {
     scale = rows->step;
   }
   const DrawOutcome outcome = glyphOutcome(geometry, glyph, placement.x, placement.y);
@@ -535,7 +545,8 @@ PdfPlacement PdfDocument::place(const GlyphPlacement& placement, const PageGeome
   if (found != parts.known.end() && found->second.face == face) {
     if (found->second.blank) return result;
   } else {
-    const bool blank = std::none_of(glyph.dots.begin(), glyph.dots.end(), [](std::uint8_t dot) { return dot != 0; });
+    const bool blank =
+        std::none_of(glyph.dots.begin(), glyph.dots.end(), [](std::uint8_t dot) { return dot != 0; });
     if (blank) {
       parts.known[&glyph] = {face, 0, true};
       return result;
@@ -568,7 +579,8 @@ PdfPlacement PdfDocument::place(const GlyphPlacement& placement, const PageGeome
       slot.glyph = glyph;
       slot.meaning = placement.meaning;
       slot.scale = scale;
-      slot.advance = static_cast<int>(std::lround(static_cast<double>(placement.advance) * dotsPerInch / unitsPerInch));
+      slot.advance =
+          static_cast<int>(std::lround(static_cast<double>(placement.advance) * dotsPerInch / unitsPerInch));
       parts.writeProcedure(slot);
     }
     parts.known[&glyph] = {face, font->object, false};
@@ -628,7 +640,8 @@ std::string PdfDocument::addPage(const PdfSheet& sheet) {
   resources += ">>";
   const int page = parts.newObject();
   parts.object(page, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 " + number(points.width) + ' ' +
-                         number(points.height) + "] /Resources " + resources + " /Contents " + reference(contents) +
+                         number(points.height) + "] /Resources " + resources + " /Contents " +
+                         reference(contents) +
                          (sheet.rotation != 0 ? " /Rotate " + std::to_string(sheet.rotation) : "") + " >>");
   if (!parts.failure.empty()) return parts.failure;
   parts.pageObjects.push_back(page);
@@ -642,7 +655,8 @@ std::string PdfDocument::finish() {
   parts.fonts.clear();
   std::string kids;
   for (const int page : parts.pageObjects) kids += reference(page) + ' ';
-  parts.object(2, "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(parts.pageObjects.size()) + " >>");
+  parts.object(
+      2, "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(parts.pageObjects.size()) + " >>");
   parts.object(1, "<< /Type /Catalog /Pages 2 0 R >>");
   const long long table = parts.written;
   std::string xref = "xref\n0 " + std::to_string(parts.offsets.size()) + "\n0000000000 65535 f \n";

@@ -68,7 +68,8 @@ class PipelineSheets final : public SheetSink {
 
   bool onSheet(int sheetNumber, const RasterPage& page, const PageGeometry& geometry,
                const SheetReport& report) override {
-    const bool submitted = pipeline_.submit(sheetNumber, page, geometry, report.lines(sheetNumber), {}, text_);
+    const bool submitted =
+        pipeline_.submit(sheetNumber, page, geometry, report.lines(sheetNumber), {}, text_);
     text_.clear();
     return submitted;
   }
@@ -80,7 +81,8 @@ class PipelineSheets final : public SheetSink {
     }
     std::vector<GlyphPlacement> toDraw;
     place(glyphs, geometry, toDraw);
-    const bool submitted = pipeline_.submit(sheetNumber, page, geometry, report.lines(sheetNumber), toDraw, text_);
+    const bool submitted =
+        pipeline_.submit(sheetNumber, page, geometry, report.lines(sheetNumber), toDraw, text_);
     text_.clear();
     return submitted;
   }
