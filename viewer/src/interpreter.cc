@@ -224,6 +224,8 @@ void Interpreter::glyphsWillChange() {
   // What this sheet holds so far is settled now (drawn, or kept as text
   // by a PDF); dots only ever blacken, so the glyphs still to come may be
   // drawn later all the same.
+  // (Before the first page there is neither a page nor a glyph.)
+  if (pendingGlyphs_.empty()) return;
   sink_.settleGlyphs(*page_, geometry_, pendingGlyphs_);
   pendingGlyphs_.clear();
 }

@@ -236,9 +236,28 @@ std::string codeHex(int code) {
   return text;
 }
 
+// Glyphs are compared and searched dot by dot through black(), whatever
+// the way their rasters are kept.
 bool sameGlyph(const Glyph& one, const Glyph& other) {
-  return one.leftOffset == other.leftOffset && one.topOffset == other.topOffset && one.width == other.width &&
-         one.height == other.height && one.dotsPerInch == other.dotsPerInch && one.dots == other.dots;
+  if (one.leftOffset != other.leftOffset || one.topOffset != other.topOffset || one.width != other.width ||
+      one.height != other.height || one.dotsPerInch != other.dotsPerInch) {
+    return false;
+  }
+  for (int row = 0; row < one.height; ++row) {
+    for (int column = 0; column < one.width; ++column) {
+      if (one.black(column, row) != other.black(column, row)) return false;
+    }
+  }
+  return true;
+}
+
+bool blankGlyph(const Glyph& glyph) {
+  for (int row = 0; row < glyph.height; ++row) {
+    for (int column = 0; column < glyph.width; ++column) {
+      if (glyph.black(column, row)) return false;
+    }
+  }
+  return true;
 }
 
 std::string faceName(int face) {
@@ -545,9 +564,7 @@ PdfPlacement PdfDocument::place(const GlyphPlacement& placement, const PageGeome
   if (found != parts.known.end() && found->second.face == face) {
     if (found->second.blank) return result;
   } else {
-    const bool blank =
-        std::none_of(glyph.dots.begin(), glyph.dots.end(), [](std::uint8_t dot) { return dot != 0; });
-    if (blank) {
+    if (blankGlyph(glyph)) {
       parts.known[&glyph] = {face, 0, true};
       return result;
     }
