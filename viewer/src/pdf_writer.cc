@@ -409,7 +409,7 @@ struct PdfDocument::Parts {
   }
 
   // The glyph's drawing: its width and box, then its dots as an image mask
-  // scaled to whole pixels.
+  // on whole pixels.
   void writeProcedure(Slot& slot) {
     const Glyph& glyph = slot.glyph;
     const int scale = slot.scale;
@@ -422,16 +422,21 @@ struct PdfDocument::Parts {
                           std::to_string(slot.bounds[3]) + " d1\n";
     drawing += "q " + std::to_string(glyph.width * scale) + " 0 0 " + std::to_string(glyph.height * scale) +
                ' ' + std::to_string(slot.bounds[0]) + ' ' + std::to_string(slot.bounds[1]) + " cm\n";
-    drawing += "BI /W " + std::to_string(glyph.width) + " /H " + std::to_string(glyph.height) +
+    // The mask has a sample for every pixel the glyph covers, each dot
+    // repeated `scale` times across and down: a renderer that smooths an
+    // image it enlarges then still draws whole dots.
+    const int width = glyph.width * scale;
+    const int height = glyph.height * scale;
+    drawing += "BI /W " + std::to_string(width) + " /H " + std::to_string(height) +
                " /BPC 1 /IM true /D [1 0] ID\n";
-    const int rowBytes = (glyph.width + 7) / 8;
+    const int rowBytes = (width + 7) / 8;
     for (int row = 0; row < glyph.height; ++row) {
       std::string packed(static_cast<std::size_t>(rowBytes), '\0');
-      for (int column = 0; column < glyph.width; ++column) {
-        if (glyph.black(column, row))
+      for (int column = 0; column < width; ++column) {
+        if (glyph.black(column / scale, row))
           packed[static_cast<std::size_t>(column / 8)] |= static_cast<char>(0x80 >> (column % 8));
       }
-      drawing += packed;
+      for (int copy = 0; copy < scale; ++copy) drawing += packed;
     }
     drawing += "\nEI Q\n";
     slot.procedure = newObject();

@@ -98,8 +98,8 @@ class Output : public testing::TemporaryDirectoryTest {
       return testing::readPbm(base + ".pbm");
     }
     if (renderer == Renderer::splashGrey) {
-      const auto drawn = runCommand({"pdftoppm", "-r", resolution, "-gray", "-aa", "no", "-aaVector", "no", "-png",
-                                     "-singlefile", "-f", pageNumber, "-l", pageNumber, pdf, base});
+      const auto drawn = runCommand({"pdftoppm", "-r", resolution, "-gray", "-aa", "no", "-aaVector", "no",
+                                     "-png", "-singlefile", "-f", pageNumber, "-l", pageNumber, pdf, base});
       EXPECT_EQ(drawn.status, 0) << drawn.output;
       return testing::readPngBitmap(base + ".png");
     }
@@ -116,8 +116,7 @@ class Output : public testing::TemporaryDirectoryTest {
   // top-left corner as the printer's engine holds it, which upright is the
   // top-right.
   void expectPagesHaveTheSheetsDots(const std::string& pdf, const std::string& pngPattern, int sheets,
-                                    int dotsPerInch, int rotation,
-                                    Renderer splash = Renderer::splash) const {
+                                    int dotsPerInch, int rotation, Renderer splash = Renderer::splash) const {
     for (int sheet = 1; sheet <= sheets; ++sheet) {
       SCOPED_TRACE("sheet " + std::to_string(sheet));
       const std::string png = std::regex_replace(pngPattern, std::regex("%d"), std::to_string(sheet));
@@ -203,7 +202,8 @@ TEST_F(Output, PdfPagesHaveTheDotsOfThePngSheets) {
 
 std::size_t occurrences(const std::string& text, const std::string& part) {
   std::size_t count = 0;
-  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++count;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size()))
+    ++count;
   return count;
 }
 
@@ -233,8 +233,9 @@ std::vector<std::string> textLines(const std::string& text) {
 // The text of a PDF as pdftotext gives it: in reading order, or with
 // `layout` each line of a page whole, however far apart its words stand.
 std::string pdfText(const std::string& pdf, bool layout = false) {
-  const auto read = runCommand(
-      {"sh", "-c", std::string("pdftotext ") + (layout ? "-layout " : "") + testing::quoted(pdf) + " - 2>&1"});
+  const auto read =
+      runCommand({"sh", "-c",
+                  std::string("pdftotext ") + (layout ? "-layout " : "") + testing::quoted(pdf) + " - 2>&1"});
   EXPECT_EQ(read.status, 0) << read.output;
   return read.output;
 }
@@ -305,7 +306,8 @@ TEST_F(Output, CharacterDownloadedAgainStartsAnotherFont) {
     fields.topOffset = height - 10;
     for (int row = 0; row < height; ++row) {
       std::string dots;
-      for (int column = 0; column < width; ++column) dots += (row / hole + column / hole) % 2 == 0 ? '1' : '0';
+      for (int column = 0; column < width; ++column)
+        dots += (row / hole + column / hole) % 2 == 0 ? '1' : '0';
       fields.rows.push_back(dots);
     }
     return fields;
@@ -580,6 +582,7 @@ TEST_F(Output, TarnJobsPreviewAsSearchableText) {
     std::vector<std::string> viewOptions;
     int rotation;
     std::vector<std::string> fonts;
+    int dotsPerInch = 300;
   };
   const std::vector<std::string> tarnsOwn{"SoftFont5", "SoftFont1"};
   const Case cases[] = {
@@ -590,6 +593,8 @@ TEST_F(Output, TarnJobsPreviewAsSearchableText) {
       {"font A in landscape, upright", {"-ol", "-fa"}, {"--upright"}, 90, tarnsOwn},
       {"font C in landscape", {"-ol", "-fc"}, {}, 0, tarnsOwn},
       {"font A on A4", {"-fa"}, {"--paper", "a4"}, 0, tarnsOwn},
+      // Each dot of the soft fonts two pixels wide and high.
+      {"font A at 600 dpi", {"-fa"}, {"-r", "600"}, 0, tarnsOwn, 600},
       {"font D two up, upright",
        {"-ol", "-fd", "-b45", "-m2", "-p1", "-l0", "-p2", "-l88"},
        {"--upright"},
@@ -619,12 +624,13 @@ TEST_F(Output, TarnJobsPreviewAsSearchableText) {
     ASSERT_GE(pages.size(), 1u);
     EXPECT_FALSE(fileExists(path("sheet-" + std::to_string(pages.size() + 1) + ".png")));
     for (const PageInfo& page : pages) EXPECT_EQ(page.rotation, jobCase.rotation);
-    expectPagesHaveTheSheetsDots(path("job.pdf"), path("sheet-%d.png"), static_cast<int>(pages.size()), 300,
-                                 jobCase.rotation, Renderer::splashGrey);
+    expectPagesHaveTheSheetsDots(path("job.pdf"), path("sheet-%d.png"), static_cast<int>(pages.size()),
+                                 jobCase.dotsPerInch, jobCase.rotation, Renderer::splashGrey);
     EXPECT_EQ(textLines(pdfText(path("job.pdf"))), textLines(expected));
     const auto fonts = runCommand({"pdffonts", path("job.pdf")});
     for (const std::string& font : jobCase.fonts) {
-      EXPECT_TRUE(std::regex_search(fonts.output, std::regex("\n" + font + " +Type 3 +Custom +yes +no +yes ")))
+      EXPECT_TRUE(
+          std::regex_search(fonts.output, std::regex("\n" + font + " +Type 3 +Custom +yes +no +yes ")))
           << font << "\n"
           << fonts.output;
     }
