@@ -91,6 +91,8 @@ TEST(RasterDecoder, DecodesEachModeAgainstTheSeedRow) {
        {0x10, 0x20, 0x30, 0x40, 0x07, 0x08},
        true},
       {"delta row, an offset byte missing at the end", 3, seed, "\x1f", seed, false},
+      {"a row of no bytes keeps none", 1, {}, "\x7f\x11\x01\x00", {}, true},
+      {"a row of no bytes, delta row", 3, {}, "\xff\x01\x02", {}, true},
   };
   for (const DecoderCase& decoderCase : cases) {
     SCOPED_TRACE(decoderCase.name);
@@ -271,6 +273,7 @@ TEST(RasterGraphics, RowsAreClippedToTheSourceAndThePage) {
       {"the source width cuts the row", escape("*r5S") + escape("*r1A") + ink, 5, {}},
       {"the source height drops the rows after it", escape("*r1T") + escape("*r1A") + ink + ink, 16, {}},
       {"a source height of 0 draws nothing", escape("*r0T") + escape("*r1A") + ink, 0, {}},
+      {"a source width of 0 draws nothing", escape("*r0S") + escape("*r1A") + ink + ink, 0, {}},
       {"the logical page's right edge",
        cursorAt(2396, 200) + escape("*r1A") + ink,
        4,
