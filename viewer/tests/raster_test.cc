@@ -185,6 +185,7 @@ TEST(RasterGraphics, StartsAtTheLeftGraphicsMarginOrAtTheCursor) {
       {"ESC *r1A: at the cursor", escape("*r1A"), {{175, 350}}},
       {"other values count as 0", escape("*r2A"), {{75, 350}}},
       {"rows without a start begin at the cursor's row", "", {{75, 350}}},
+      {"a Y offset outside an image is ignored", escape("*b5Y"), {{75, 350}}},
   };
   for (const Case& startCase : cases) {
     SCOPED_TRACE(startCase.name);
@@ -207,6 +208,12 @@ TEST(RasterGraphics, EndPutsTheCursorBelowTheImageAtItsMargin) {
   const Case cases[] = {
       {"ESC *rB: the row after the last", font + image + escape("*rB") + "X\f", {{175, 350}, {175, 352}}},
       {"text ends the image the same way", font + image + "X\f", {{175, 350}, {175, 352}}},
+      {"so does any command but the image's own",
+       font + image + escape("*p+10Y") + "X\f",
+       {{175, 350}, {175, 362}}},
+      {"and a carriage return, which then returns to the left margin",
+       font + image + "\rX\f",
+       {{175, 350}, {75, 352}}},
       {"with a source height, the row after it",
        font + escape("*r5T") + image + escape("*rC") + "X\f",
        {{175, 350}, {175, 354}}},
