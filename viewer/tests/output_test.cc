@@ -323,6 +323,23 @@ TEST_F(Output, PjlWrappedJobPreviewsAsItPrints) {
   }
 }
 
+// Expects the images PREFIX1.png, PREFIX2.png, ... to hold the sheets dot
+// for dot.
+void expectImagesHoldTheSheets(const std::vector<testing::Sheet>& sheets, const std::string& prefix) {
+  for (std::size_t sheet = 0; sheet < sheets.size(); ++sheet) {
+    SCOPED_TRACE(sheet + 1);
+    const Bitmap drawn = testing::readPngBitmap(prefix + std::to_string(sheet + 1) + ".png");
+    const RasterPage& page = sheets[sheet].page;
+    ASSERT_EQ(drawn.width, page.width());
+    ASSERT_EQ(drawn.height, page.height());
+    long differing = 0;
+    for (int y = 0; y < page.height(); ++y) {
+      for (int x = 0; x < page.width(); ++x) differing += drawn.at(x, y) != page.black(x, y) ? 1 : 0;
+    }
+    EXPECT_EQ(differing, 0);
+  }
+}
+
 // A raster job as a raster print queue sends it: a portrait sheet with a
 // checkered square in PackBits and text below it, then a landscape sheet
 // with delta rows along the sheet's width and a row run past the page.
@@ -338,8 +355,8 @@ std::string rasterJob() {
          escape("*t300R") + escape("*r1A") + escape("*b3M") +
          row(std::string("\xe0\xff\x81\x81\x81\x81\x81\x81\xff"));
   for (int line = 0; line < 60; ++line) job += row("");
-  job += escape("*rC") + escape("*p3000x2320Y") + escape("*r1A") + row(std::string(8, '\xff')) + escape("*rC") +
-         "\f";
+  job += escape("*rC") + escape("*p3000x2320Y") + escape("*r1A") + row(std::string(8, '\xff')) +
+         escape("*rC") + "\f";
   return job;
 }
 
@@ -355,18 +372,7 @@ TEST_F(Output, RasterJobPreviewsAsItPrints) {
   // The images hold the sheets as the printer draws them.
   const auto sheets = testing::render(rasterJob());
   ASSERT_EQ(sheets.size(), 2u);
-  for (std::size_t sheet = 0; sheet < sheets.size(); ++sheet) {
-    SCOPED_TRACE(sheet + 1);
-    const Bitmap drawn = testing::readPngBitmap(path("raster-" + std::to_string(sheet + 1) + ".png"));
-    const RasterPage& page = sheets[sheet].page;
-    ASSERT_EQ(drawn.width, page.width());
-    ASSERT_EQ(drawn.height, page.height());
-    long differing = 0;
-    for (int y = 0; y < page.height(); ++y) {
-      for (int x = 0; x < page.width(); ++x) differing += drawn.at(x, y) != page.black(x, y) ? 1 : 0;
-    }
-    EXPECT_EQ(differing, 0);
-  }
+  expectImagesHoldTheSheets(sheets, path("raster-"));
   // The square: 150 dpi dots are two by two pixels, 300 dots to the inch
   // from (375, 450); its first rows alternate four black dots, four white.
   const RasterPage& first = sheets[0].page;
@@ -454,18 +460,7 @@ TEST_F(Output, WorkersAgreeWhenTheFontsChangeBetweenSheets) {
   ASSERT_EQ(runCommand({viewer, "-j", "8", "-o", path("sheet-%d.png"), path("jobs.pcl")}).status, 0);
   const auto sheets = testing::render(jobs);
   ASSERT_GE(sheets.size(), 4u);
-  for (std::size_t sheet = 0; sheet < sheets.size(); ++sheet) {
-    SCOPED_TRACE(sheet + 1);
-    const Bitmap drawn = testing::readPngBitmap(path("sheet-" + std::to_string(sheet + 1) + ".png"));
-    const RasterPage& page = sheets[sheet].page;
-    ASSERT_EQ(drawn.width, page.width());
-    ASSERT_EQ(drawn.height, page.height());
-    long differing = 0;
-    for (int y = 0; y < page.height(); ++y) {
-      for (int x = 0; x < page.width(); ++x) differing += drawn.at(x, y) != page.black(x, y) ? 1 : 0;
-    }
-    EXPECT_EQ(differing, 0);
-  }
+  expectImagesHoldTheSheets(sheets, path("sheet-"));
   EXPECT_FALSE(fileExists(path("sheet-" + std::to_string(sheets.size() + 1) + ".png")));
 }
 
