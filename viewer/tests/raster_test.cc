@@ -268,6 +268,33 @@ TEST(RasterGraphics, PresentationTurnsWithALandscapePage) {
             blackPixels(render(cursorAt(100, 0) + image)[0].page));
 }
 
+TEST(RasterGraphics, EndOfALandscapeImageFollowsItsRows) {
+  // Rows along the logical page go down it; rows along the sheet's width go
+  // down the sheet, towards the logical page's left, and start at the
+  // cursor's logical y.
+  struct Case {
+    const char* name;
+    Bytes presentation;
+    Units cursorX;
+    Units cursorY;
+  };
+  const Case cases[] = {
+      {"presentation 0", escape("*r0F"), dots(100), dots(150 + 30 + 2)},
+      {"presentation 3", escape("*r3F"), dots(100 - 2), dots(150 + 30)},
+  };
+  for (const Case& endCase : cases) {
+    SCOPED_TRACE(endCase.name);
+    testing::CollectingSink sink;
+    BuiltinFont font("");
+    Interpreter printer(PrinterSettings{}, font, sink);
+    const Bytes job = escape("&l1O") + cursorAt(100, 30) + endCase.presentation + escape("*t300R") +
+                      escape("*r1A") + row("\x80") + row("\x80") + escape("*rB");
+    printer.run(std::span(reinterpret_cast<const std::uint8_t*>(job.data()), job.size()));
+    EXPECT_EQ(printer.state().cursorX, endCase.cursorX);
+    EXPECT_EQ(printer.state().cursorY, endCase.cursorY);
+  }
+}
+
 TEST(RasterGraphics, RowsAreClippedToTheSourceAndThePage) {
   struct Case {
     const char* name;
