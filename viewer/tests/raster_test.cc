@@ -186,6 +186,12 @@ TEST(RasterGraphics, StartsAtTheLeftGraphicsMarginOrAtTheCursor) {
       {"other values count as 0", escape("*r2A"), {{75, 350}}},
       {"rows without a start begin at the cursor's row", "", {{75, 350}}},
       {"a Y offset outside an image is ignored", escape("*b5Y"), {{75, 350}}},
+      {"after ESC *rB rows start again at the margin kept",
+       escape("*r1A") + row("\x80") + escape("*rB") + escape("*p0X"),
+       {{175, 350}, {175, 351}}},
+      {"after ESC *rC at the logical page's edge",
+       escape("*r1A") + row("\x80") + escape("*rC") + escape("*p0X"),
+       {{175, 350}, {75, 351}}},
   };
   for (const Case& startCase : cases) {
     SCOPED_TRACE(startCase.name);
