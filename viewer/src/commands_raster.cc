@@ -46,11 +46,6 @@ void beginImage(Interpreter& printer) {
   raster.seedRow.assign((static_cast<std::size_t>(raster.rowDots) + 7) / 8, 0);
 }
 
-// The pixels a stretch [from, to) of units covers: with raster dots at
-// least as large as the sheet's pixels each pixel takes the dot under its
-// top-left corner, so that the dots tile the pixels exactly; with finer
-// dots (600 dpi on a 300 dpi sheet) a pixel is black when any of the dots
-// in it is, so that a line one dot wide still shows.
 struct PixelSpan {
   int from;
   int to;
@@ -60,6 +55,11 @@ std::int64_t ceilingDivide(std::int64_t dividend, std::int64_t divisor) {
   return -floorDivide(-dividend, divisor);
 }
 
+// Returns the pixels that a stretch [from, to) of units blackens. With
+// raster dots at least as large as the sheet's pixels each pixel takes the
+// dot under its top-left corner, so that the dots tile the pixels exactly;
+// with finer dots (600 dpi on a 300 dpi sheet) a pixel is black when any of
+// the dots in it is, so that a line one dot wide still shows.
 PixelSpan pixelSpan(Units from, Units to, int sheetDotsPerInch, bool finerThanSheet) {
   const std::int64_t first = finerThanSheet ? floorDivide(from * sheetDotsPerInch, unitsPerInch)
                                             : ceilingDivide(from * sheetDotsPerInch, unitsPerInch);
@@ -142,8 +142,8 @@ void drawRow(Interpreter& printer, const RasterGraphics& raster, std::int64_t in
 }
 
 // ESC * t <dots per inch> R: 75, 100, 150, 200, 300 or 600. Another value
-// takes the nearest of these below it (75 for anything less), so that an
-// image is never drawn larger than its neighbour resolutions would draw it.
+// takes the nearest of these below it, anything under 75 takes 75: the
+// image is still drawn, at a resolution the printer has, rather than lost.
 // Ignored while an image is in progress, as every setting of its size is.
 void resolution(Interpreter& printer, const ParsedCommand& command) {
   RasterGraphics& raster = printer.state().raster;
