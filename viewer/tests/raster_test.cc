@@ -378,6 +378,18 @@ TEST(RasterGraphics, HostileSizesAndCountsCostOnlyTheirBytes) {
   }
 }
 
+TEST(RasterGraphics, RowBufferReachesNoFurtherThanTheSheet) {
+  // A source width of 99999999 dots keeps a row of the sheet's longer side
+  // at 600 dpi: 3300 dots at 300 dpi are 6600 at 600, 825 bytes.
+  testing::CollectingSink sink;
+  BuiltinFont font("");
+  Interpreter printer(PrinterSettings{}, font, sink);
+  const Bytes job = escape("*t600R") + escape("*r99999999S") + escape("*r1A");
+  printer.run(std::span(reinterpret_cast<const std::uint8_t*>(job.data()), job.size()));
+  EXPECT_EQ(printer.state().raster.rowDots, 6600);
+  EXPECT_EQ(printer.state().raster.seedRow.size(), 825u);
+}
+
 TEST(RasterGraphics, AdaptiveRowsAreNotedAndTheirBytesNotPrinted) {
   const auto sheets = render(escape("*r1A") + escape("*b5M") + row("XXXX") + escape("*rC") + "\f");
   ASSERT_EQ(sheets.size(), 1u);
