@@ -38,6 +38,12 @@ bool SheetSink::onSheetToDraw(int sheetNumber, const RasterPage& page, const Pag
   return onSheet(sheetNumber, drawn, geometry, report);
 }
 
+void SheetSink::settleGlyphs(RasterPage& page, const PageGeometry& geometry,
+                             std::span<const GlyphPlacement> glyphs) {
+  for (const GlyphPlacement& placement : glyphs)
+    drawGlyph(page, geometry, *placement.glyph, placement.x, placement.y);
+}
+
 Interpreter::Interpreter(const PrinterSettings& settings, BuiltinFont& builtinFont, SheetSink& sink)
     : settings_(settings),
       builtinFont_(builtinFont),
@@ -121,6 +127,7 @@ void Interpreter::startNewPage() {
 
 void Interpreter::ejectPage() {
   if (stopped_) return;
+  endRasterGraphics(*this);
   ++sheetsPrinted_;
   const bool kept = settings_.deferDrawing
                         ? sink_.onSheetToDraw(sheetsPrinted_, *page_, geometry_, report_, pendingGlyphs_)
@@ -221,15 +228,16 @@ void Interpreter::glyphsWillChange() {
   lastStrike_ = Strike();
   if (!settings_.deferDrawing) return;
   sink_.beforeGlyphsChange();
-  drawPendingGlyphs();
+  settlePendingGlyphs();
 }
 
-void Interpreter::drawPendingGlyphs() {
-  // What this sheet holds so far is drawn now; dots only ever blacken, so
-  // the glyphs still to come may be drawn later all the same.
-  for (const GlyphPlacement& placement : pendingGlyphs_) {
-    drawGlyph(*page_, geometry_, *placement.glyph, placement.x, placement.y);
-  }
+void Interpreter::settlePendingGlyphs() {
+  // What this sheet holds so far is settled now (drawn, or kept as text
+  // by a PDF); dots only ever blacken, so the glyphs still to come may be
+  // drawn later all the same.
+  // (Before the first page there is neither a page nor a glyph.)
+  if (pendingGlyphs_.empty()) return;
+  sink_.settleGlyphs(*page_, geometry_, pendingGlyphs_);
   pendingGlyphs_.clear();
 }
 
@@ -247,6 +255,7 @@ void Interpreter::noteOnce(const std::string& text) {
 
 void Interpreter::onText(std::uint8_t byte, std::size_t) {
   if (stopped_) return;
+  endRasterGraphics(*this);
   switch (byte) {
     case 8:  // BS
       state_.cursorX = std::max(state_.leftMargin, state_.cursorX - state_.horizontalMotionIndex);
@@ -287,6 +296,7 @@ void Interpreter::onText(std::uint8_t byte, std::size_t) {
 
 void Interpreter::onTwoCharacterCommand(char command, std::size_t) {
   if (stopped_) return;
+  endRasterGraphics(*this);
   if (const TwoCharacterHandler handler = findTwoCharacterCommand(command)) {
     handler(*this);
   } else {
@@ -296,6 +306,7 @@ void Interpreter::onTwoCharacterCommand(char command, std::size_t) {
 
 void Interpreter::onCommand(const ParsedCommand& command) {
   if (stopped_) return;
+  if (!continuesRasterGraphics(command)) endRasterGraphics(*this);
   if (const CommandHandler handler = findCommand(command.parameterized, command.group, command.parameter)) {
     handler(*this, command);
   } else {

@@ -14,6 +14,7 @@
 #include "builtin_font.h"
 #include "escape_parser.h"
 #include "page_geometry.h"
+#include "raster_graphics.h"
 #include "raster_page.h"
 #include "sheet_report.h"
 #include "soft_font.h"
@@ -46,6 +47,11 @@ class SheetSink {
   // With deferred drawing: the glyphs that sheets handed over point to are
   // about to change; every such sheet must be drawn before this returns.
   virtual void beforeGlyphsChange() {}
+  // With deferred drawing: the glyphs already on the sheet still being
+  // printed, just before they change; they must be settled before this
+  // returns. By default they are drawn on the page.
+  virtual void settleGlyphs(RasterPage& page, const PageGeometry& geometry,
+                            std::span<const GlyphPlacement> glyphs);
 };
 
 enum class FontSlot { primary, secondary };
@@ -90,6 +96,7 @@ struct PrinterState {
   std::map<int, SoftFont> softFonts;
   int fontId = 0;
   int characterCode = 0;
+  RasterGraphics raster;
 };
 
 // A virtual LaserJet: takes a PCL stream and hands out the sheets it prints.
@@ -110,6 +117,10 @@ class Interpreter : private StreamEvents {
   PrinterState& state() { return state_; }
   const PageGeometry& geometry() const { return geometry_; }
   SheetReport& report() { return report_; }
+  // The sheet being printed; raster graphics are drawn on it as they come.
+  RasterPage& page() { return *page_; }
+  // The sheet will be printed even if nothing on it is black.
+  void markPage() { pageMarked_ = true; }
 
   void ejectPage();
   void ejectPageIfMarked();
@@ -148,9 +159,10 @@ class Interpreter : private StreamEvents {
   void printWithBuiltinFont(int code, const FontSelection& selection);
   void printWithSoftFont(int code, int softFontId, const SoftFont& font);
   bool placeCharacter();
-  void drawAtCursor(const Glyph& glyph);
-  // Deferred drawing: draws the sheet's glyphs so far on the page here.
-  void drawPendingGlyphs();
+  void drawAtCursor(const Glyph& glyph, char32_t meaning, Units advance, int code, int face);
+  // Deferred drawing: settles the sheet's glyphs so far here, as the sink
+  // does before glyphs change.
+  void settlePendingGlyphs();
 
   PrinterSettings settings_;
   BuiltinFont& builtinFont_;

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "character_meaning.h"
 #include "interpreter.h"
 
 namespace tarn::view {
@@ -47,7 +48,7 @@ bool Interpreter::placeCharacter() {
   return true;
 }
 
-void Interpreter::drawAtCursor(const Glyph& glyph) {
+void Interpreter::drawAtCursor(const Glyph& glyph, char32_t meaning, Units advance, int code, int face) {
   // A glyph struck again where it stands, with no glyph changed since, adds
   // no dot: it is counted as before but not drawn again.
   if (lastStrike_.glyph == &glyph && lastStrike_.x == state_.cursorX && lastStrike_.y == state_.cursorY) {
@@ -63,11 +64,11 @@ void Interpreter::drawAtCursor(const Glyph& glyph) {
     // drawn before they change (glyphsWillChange), and the built-in font's
     // cache is emptied only once the sheets that use it are drawn.
     outcome = glyphOutcome(geometry_, glyph, state_.cursorX, state_.cursorY);
-    pendingGlyphs_.push_back({&glyph, state_.cursorX, state_.cursorY});
+    pendingGlyphs_.push_back({&glyph, state_.cursorX, state_.cursorY, meaning, advance, code, face});
     // A sheet of text holds a few thousand glyphs; a job that strikes far
-    // more on one sheet has them drawn here as they come, so that the
+    // more on one sheet has them settled here as they come, so that the
     // placements kept stay few.
-    if (pendingGlyphs_.size() >= largestPendingGlyphs) drawPendingGlyphs();
+    if (pendingGlyphs_.size() >= largestPendingGlyphs) settlePendingGlyphs();
   } else {
     outcome = drawGlyph(*page_, geometry_, glyph, state_.cursorX, state_.cursorY);
   }
@@ -102,8 +103,8 @@ void Interpreter::printWithSoftFont(int code, int softFontId, const SoftFont& fo
   const SoftCharacter* character = found == font.characters.end() ? nullptr : &found->second;
   Units advance = state_.horizontalMotionIndex;
   if (character) {
-    drawAtCursor(character->glyph);
     if (font.header.proportional) advance = character->deltaXQuarterDots * unitsPerQuarterDot;
+    drawAtCursor(character->glyph, softFontMeaning(font.header, code), advance, code, softFontId);
   } else if (code != ' ') {
     report_.missingGlyph("soft font " + std::to_string(softFontId), code);
   }
@@ -126,7 +127,8 @@ void Interpreter::printWithBuiltinFont(int code, const FontSelection& selection)
   const Glyph* glyph =
       known ? builtinFont_.glyph(code, selection.builtinPitch, settings_.dotsPerInch) : nullptr;
   if (glyph != nullptr) {
-    drawAtCursor(*glyph);
+    drawAtCursor(*glyph, builtinFontMeaning(code), state_.horizontalMotionIndex, code,
+                 builtinFace(selection.builtinPitch));
   } else if (code != ' ') {
     report_.missingGlyph("the built-in font", code);
   }
