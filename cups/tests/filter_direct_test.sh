@@ -24,7 +24,7 @@ grep -qx 'INFO: The end.' "$work/err.txt" || fail "tarn's end was not passed on"
 # Standard input: the filter before this one made the copies.
 run_filter 8 someone stdin 3 'PageSize=A4 TarnPageNumbers=True' < "$text" > "$work/out.bin" 2> "$work/err.txt" ||
   fail "the filter failed on standard input: $(cat "$work/err.txt")"
-expected_stream "$work/expected.bin" CP866 1 A4 stdin "$text" -fA -op -n1
+expected_stream "$work/expected.bin" CP866 1 A4 stdin "$text" -fA -op -b62 -n1
 same_bytes "$work/expected.bin" "$work/out.bin" "standard input"
 
 # A refused option: a message, a failure, and nothing on standard output.

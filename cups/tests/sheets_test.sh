@@ -1,0 +1,74 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+# tarn-cups by hand in every font, line spacing, orientation, paper and
+# number-up that the queue offers, with and without page numbers; tarn-view
+# draws what a printer would make of each job:
+# - pages that fill the printer's text length exactly come out as so many
+#   sheets, with no blank sheet after a full page;
+# - long paragraphs lose no character past a margin, and the sheets drawn
+#   are the sheets the filter reports in its PAGE: lines.
+#   sheets_test.sh BUILD_DIR
+set -euo pipefail
+build_dir=$(cd "$1" && pwd)
+. "$(dirname "$0")/cups_server.sh"
+viewer=$build_dir/tarn-view
+[ -x "$viewer" ] || skip "tarn-view is not built"
+make_work "$build_dir"
+filter=$work/lib/tarn/tarn-cups
+paragraphs=$work/files/paragraphs.txt
+for paragraph in $(seq 1 6); do
+  for word in $(seq 1 $((40 + paragraph * 9))); do printf 'слово%d.%d word%d ' "$paragraph" "$word" "$word"; done
+  printf 'конец абзаца %d.\n\n' "$paragraph"
+done > "$paragraphs"
+
+# run_job NAME OPTIONS FILE: the filter's stream in NAME.pcl, its messages in
+# NAME.err; leaves the sheets tarn-view drew in drawn, the PAGE: lines in
+# reported, and tarn-view's report in NAME.view.
+run_job() {
+  local name=$1 options=$2 file=$3
+  env -i PATH=/usr/bin:/bin TMPDIR="$work/spool/tmp" "$filter" 1 someone "$name" 1 "$options" "$file" \
+    > "$work/$name.pcl" 2> "$work/$name.err" || fail "$name: the filter failed: $(cat "$work/$name.err")"
+  mkdir -p "$work/view/$name"
+  "$viewer" -r 100 -o "$work/view/$name/sheet-%d.png" "$work/$name.pcl" 2> "$work/$name.view" ||
+    fail "$name: tarn-view failed: $(cat "$work/$name.view")"
+  drawn=$(grep -c '^tarn-view: sheet [0-9]*: ' "$work/$name.view" || true)
+  reported=$(grep -c '^PAGE: ' "$work/$name.err" || true)
+}
+
+combinations=0
+for font in A B C D; do
+  for paper in Letter A4; do
+    for layout in portrait landscape two-up; do
+      for lpi in 6 8; do
+        for numbers in False True; do
+          options="TarnFont=$font PageSize=$paper lpi=$lpi TarnPageNumbers=$numbers"
+          case $layout in
+            landscape) options+=" landscape" ;;
+            two-up) options+=" number-up=2" ;;
+          esac
+          name=$font-$paper-$layout-$lpi-$numbers
+          # The lines a page gets, as the filter tells tarn.
+          run_job "$name-probe" "$options" "$paragraphs"
+          lines=$(sed -n 's/^DEBUG: Running tarn .* -b\([0-9]*\) .*/\1/p' "$work/$name-probe.err")
+          [ -n "$lines" ] || fail "$name: no -b in $(grep 'Running tarn' "$work/$name-probe.err")"
+          # Long paragraphs: nothing lost, every sheet counted.
+          [ "$(grep -vc '^tarn-view: sheet [0-9]*: ' "$work/$name-probe.view")" -eq 0 ] ||
+            fail "$name: tarn-view reports lost characters: $(grep -v '^tarn-view: sheet' "$work/$name-probe.view" | head -n 3)"
+          [ "$drawn" -eq "$reported" ] || fail "$name: $drawn sheets drawn, $reported reported"
+          # Pages filled to the last line: two sheets and no blank one.
+          pages=2
+          [ "$layout" = two-up ] && pages=4
+          seq -f 'line %g' 1 $((pages * lines)) > "$work/files/full.txt"
+          run_job "$name-full" "$options" "$work/files/full.txt"
+          [ "$drawn" -eq 2 ] && [ "$reported" -eq 2 ] ||
+            fail "$name: $pages pages of $lines lines came out as $drawn sheets, reported $reported"
+          [ ! -s "$work/$name-full.view" ] || [ "$(grep -vc '^tarn-view: sheet' "$work/$name-full.view")" -eq 0 ] ||
+            fail "$name: full pages lost characters: $(grep -v '^tarn-view: sheet' "$work/$name-full.view" | head -n 3)"
+          rm -rf "$work/view"
+          combinations=$((combinations + 1))
+        done
+      done
+    done
+  done
+done
+echo "PASSED: sheets drawn = sheets reported, no blank sheet and no lost character in $combinations settings"
