@@ -181,7 +181,9 @@ int startTarn(const std::string& program, const FilterJob& job, int input, int h
   argumentTexts.push_back(program);
   argumentTexts.insert(argumentTexts.end(), job.tarnArguments.begin(), job.tarnArguments.end());
   argumentTexts.emplace_back("/dev/stdin");
-  std::vector<std::string> environmentTexts = {"TARN_PRINTER=-", "TARN_ESCAPES=drop",
+  // The queue's stream stays the same for a document in either character
+  // set: tarn's wrapping of UTF-8 text is not the queue's choice.
+  std::vector<std::string> environmentTexts = {"TARN_PRINTER=-", "TARN_ESCAPES=drop", "TARN_WRAP=off",
                                                "TARN_CHARSET=" + job.charset, "NO_COLOR=1"};
   std::vector<char*> argumentPointers;
   for (std::string& text : argumentTexts) {
