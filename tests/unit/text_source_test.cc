@@ -106,6 +106,7 @@ TEST_F(TextSourceTest, AutomaticChoiceLooksAtTheFirst64KiB) {
   // Invalid UTF-8 beyond the first 64 KiB does not change the choice; its bytes become "?".
   const std::string ascii(65535, 'a');
   std::string text = ascii + "\xD0\xB6\xFF\r\n";  // the letter is cut by the 64 KiB boundary
+  world().environment["TARN_WRAP"] = "off";  // the automatic choice would wrap the long line
   const std::string stream = streamOf({text}, "AUTO");
   EXPECT_EQ(stream.substr(255, 7), "\r\n");  // the long line is cut to 255 bytes
   EXPECT_EQ(textSource.replacedCharacters, 1);
