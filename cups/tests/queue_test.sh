@@ -343,12 +343,12 @@ check_sheets() {
   mkdir -p "$view"
   "$viewer" -o "$view/sheet-%d.png" "$capture" 2> "$view/report.txt" || fail "$title: tarn-view failed: $(cat "$view/report.txt")"
   local sheets
-  sheets=$(grep -c '^tarn-view: sheet [0-9]*: ' "$view/report.txt" || true)
+  sheets=$(grep -c '^tarn-view: sheet [0-9]*: .*\.png (' "$view/report.txt" || true)
   drawn=$sheets
   [ "$sheets" -ge 1 ] || fail "$title: no sheet drawn"
   if [ -z "$margin" ]; then
-    [ "$(grep -vc '^tarn-view: sheet [0-9]*: ' "$view/report.txt")" -eq 0 ] ||
-      fail "$title: tarn-view reports lost characters: $(grep -v '^tarn-view: sheet' "$view/report.txt" | head -n 3)"
+    [ "$(grep -vc '^tarn-view: sheet [0-9]*: .*\.png (' "$view/report.txt")" -eq 0 ] ||
+      fail "$title: tarn-view reports lost characters: $(grep -v '^tarn-view: sheet [0-9]*: .*\.png (' "$view/report.txt" | head -n 3)"
   else
     grep -q 'characters past the right margin' "$view/report.txt" || fail "$title: no line ran past the margin"
   fi
@@ -409,10 +409,10 @@ case_text() {
   [ "$numbered" -ge 3 ] || fail "the numbered job is only $numbered sheets long"
   local page
   for page in $(seq 2 "$numbered"); do
-    grep -qaF "                              - $page -"$'\r\n' "$work/printers/q1/job-003.bin" ||
+    grep -qaF -e "                              - $page -"$'\r\n' "$work/printers/q1/job-003.bin" ||
       fail "sheet $page of the numbered job has no page number"
   done
-  grep -qaF "- $((numbered + 1)) -" "$work/printers/q1/job-003.bin" && fail "more page numbers than sheets"
+  grep -qaF -e "- $((numbered + 1)) -" "$work/printers/q1/job-003.bin" && fail "more page numbers than sheets"
   check_job q1 004 two-up 1 LETTER "$cp866" -fA -ol -m2 -p1 -l0 -p2 -l53 -b45
   check_sheets q1 004 "${ids[3]}" two-up
   check_job q1 005 a4-landscape-d 1 A4 "$cp866" -fD -ol -b43

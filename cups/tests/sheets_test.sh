@@ -31,7 +31,7 @@ run_job() {
   mkdir -p "$work/view/$name"
   "$viewer" -r 100 -o "$work/view/$name/sheet-%d.png" "$work/$name.pcl" 2> "$work/$name.view" ||
     fail "$name: tarn-view failed: $(cat "$work/$name.view")"
-  drawn=$(grep -c '^tarn-view: sheet [0-9]*: ' "$work/$name.view" || true)
+  drawn=$(grep -c '^tarn-view: sheet [0-9]*: .*\.png (' "$work/$name.view" || true)
   reported=$(grep -c '^PAGE: ' "$work/$name.err" || true)
 }
 
@@ -52,8 +52,8 @@ for font in A B C D; do
           lines=$(sed -n 's/^DEBUG: Running tarn .* -b\([0-9]*\) .*/\1/p' "$work/$name-probe.err")
           [ -n "$lines" ] || fail "$name: no -b in $(grep 'Running tarn' "$work/$name-probe.err")"
           # Long paragraphs: nothing lost, every sheet counted.
-          [ "$(grep -vc '^tarn-view: sheet [0-9]*: ' "$work/$name-probe.view")" -eq 0 ] ||
-            fail "$name: tarn-view reports lost characters: $(grep -v '^tarn-view: sheet' "$work/$name-probe.view" | head -n 3)"
+          [ "$(grep -vc '^tarn-view: sheet [0-9]*: .*\.png (' "$work/$name-probe.view")" -eq 0 ] ||
+            fail "$name: tarn-view reports lost characters: $(grep -v '^tarn-view: sheet [0-9]*: .*\.png (' "$work/$name-probe.view" | head -n 3)"
           [ "$drawn" -eq "$reported" ] || fail "$name: $drawn sheets drawn, $reported reported"
           # Pages filled to the last line: two sheets and no blank one.
           pages=2
@@ -62,8 +62,8 @@ for font in A B C D; do
           run_job "$name-full" "$options" "$work/files/full.txt"
           [ "$drawn" -eq 2 ] && [ "$reported" -eq 2 ] ||
             fail "$name: $pages pages of $lines lines came out as $drawn sheets, reported $reported"
-          [ ! -s "$work/$name-full.view" ] || [ "$(grep -vc '^tarn-view: sheet' "$work/$name-full.view")" -eq 0 ] ||
-            fail "$name: full pages lost characters: $(grep -v '^tarn-view: sheet' "$work/$name-full.view" | head -n 3)"
+          [ "$(grep -vc '^tarn-view: sheet [0-9]*: .*\.png (' "$work/$name-full.view")" -eq 0 ] ||
+            fail "$name: full pages lost characters: $(grep -v '^tarn-view: sheet [0-9]*: .*\.png (' "$work/$name-full.view" | head -n 3)"
           rm -rf "$work/view"
           combinations=$((combinations + 1))
         done
