@@ -13,7 +13,8 @@ constexpr int tabStop = 8;
 bool isParameterizedIntroducer(std::uint8_t byte) { return byte >= 0x21 && byte <= 0x2F; }
 bool isTermination(std::uint8_t byte) { return byte >= 0x40 && byte <= 0x5E; }
 bool isCommandByte(std::uint8_t byte) {
-  return (byte >= '0' && byte <= '9') || byte == '+' || byte == '-' || byte == '.' || (byte >= 0x60 && byte <= 0x7E);
+  return (byte >= '0' && byte <= '9') || byte == '+' || byte == '-' || byte == '.' ||
+         (byte >= 0x60 && byte <= 0x7E);
 }
 
 LinePosition textPositionAfter(LinePosition at, std::uint8_t byte) {

@@ -160,7 +160,7 @@ void readWrappedLine() {
     if (byte == endOfFileMark) {
       break;
     }
-    if (reader.lineBuffer.full()) {
+    if (reader.lineBuffer.size() == lineTextCapacity) {
       cutLine(byte, lastBlank);
       return;
     }

@@ -84,7 +84,8 @@ int decideFile(platform::FileHandle file) {
   // are taken as they are (code page 866 letters further on stay letters).
   source.converting = source.characterSet == CharacterSet::utf8 || start == Utf8Check::beyondAscii;
   const bool fileOfThisSystem = source.converting || start == Utf8Check::ascii;
-  source.unixLineEnds = source.unixLineEnds || (source.lineEnds == LineEnds::asFileIsRead && fileOfThisSystem);
+  source.unixLineEnds =
+      source.unixLineEnds || (source.lineEnds == LineEnds::asFileIsRead && fileOfThisSystem);
   source.wrapLines = source.wrapLines || (source.wrapping == Wrapping::asFileIsRead && fileOfThisSystem);
   if (!source.converting) {
     return 0;
