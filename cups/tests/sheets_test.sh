@@ -6,7 +6,8 @@
 # - pages that fill the printer's text length exactly come out as so many
 #   sheets, with no blank sheet after a full page;
 # - long paragraphs lose no character past a margin, and the sheets drawn
-#   are the sheets the filter reports in its PAGE: lines.
+#   are the sheets the filter reports in its PAGE: lines;
+# - and tesseract reads the words of wrapped paragraphs back from the sheets.
 #   sheets_test.sh BUILD_DIR
 set -euo pipefail
 build_dir=$(cd "$1" && pwd)
@@ -71,4 +72,44 @@ for font in A B C D; do
     done
   done
 done
-echo "PASSED: sheets drawn = sheets reported, no blank sheet and no lost character in $combinations settings"
+
+# Read back: prose whose paragraphs are single lines, wrapped, comes back
+# word for word. OCR on clean 300 dpi print misreads a word now and then (a
+# Cyrillic letter for its Latin twin, a lone letter at the end of a line); a
+# line cut at the margin or a wrapped line printed over another loses far
+# more than the 5 per cent allowed.
+prose=$work/files/prose.txt
+cat > "$prose" << 'TEXT'
+Отчёт о работе отдела за декабрь. В этом месяце отдел закончил перевод всех старых документов на новую систему печати, и теперь каждый сотрудник может отправить текстовый файл на общий принтер прямо со своего компьютера, не думая о кодировке и длине строк. Длинные абзацы больше не обрезаются у правого поля, а переносятся на следующую строку по пробелу.
+
+Второй абзац рассказывает о бумаге. Мы печатаем на листах разного формата, в книжной и альбомной ориентации, по одной или по две страницы на листе. Счётчик страниц в журнале теперь совпадает с числом листов, которые вышли из принтера, а номера страниц стоят на каждой странице, начиная со второй.
+
+The third paragraph is in English: the quick brown fox jumps over the lazy dog while the printer counts every sheet that comes out of its tray, and no word of this long line is lost past the right margin of the paper.
+TEXT
+# words FILE: the words of a text, lower case, ё as е, one a line.
+words() { perl -CSD -ne 'tr/ё/е/; print "$_\n" for map { lc } /[\p{L}\p{N}]+/g' "$1"; }
+read_back=0
+if command -v tesseract > /dev/null && tesseract --list-langs 2> /dev/null | grep -qx rus; then
+  for options in 'TarnFont=C number-up=2 PageSize=A4' 'cpi=17 landscape'; do
+    name=ocr-${options// /-}
+    env -i PATH=/usr/bin:/bin TMPDIR="$work/spool/tmp" "$filter" 1 someone "$name" 1 "$options" "$prose" \
+      > "$work/$name.pcl" 2> "$work/$name.err" || fail "$name: the filter failed: $(cat "$work/$name.err")"
+    mkdir -p "$work/view/$name"
+    "$viewer" --upright -o "$work/view/$name/sheet-%d.png" "$work/$name.pcl" 2> "$work/$name.view" ||
+      fail "$name: tarn-view failed: $(cat "$work/$name.view")"
+    for sheet in "$work/view/$name"/sheet-*.png; do
+      tesseract "$sheet" - -l rus+eng --psm 4 2> /dev/null
+    done > "$work/$name.ocr"
+    words "$work/$name.ocr" | sort -u > "$work/$name.read"
+    words "$prose" > "$work/$name.expected"
+    total=$(wc -l < "$work/$name.expected")
+    missing=$(grep -cvxFf "$work/$name.read" "$work/$name.expected" || true)
+    [ $((missing * 20)) -le "$total" ] ||
+      fail "$name: $missing of $total words not read back: $(grep -vxFf "$work/$name.read" "$work/$name.expected" | head -n 10 | tr '\n' ' ')"
+    read_back=$((read_back + 1))
+  done
+else
+  echo "tesseract with Russian is not installed: the sheets are not read back"
+fi
+echo "PASSED: sheets drawn = sheets reported, no blank sheet and no lost character in $combinations settings;" \
+  "$read_back jobs read back"
