@@ -376,7 +376,7 @@ case_text() {
   # title | lp options | file
   local rows=(
     "long-lines||$files/paragraphs.txt"
-    "lf-cp866|-o TarnCharset=CP866|$files/paragraphs-lf-cp866.txt"
+    "lf-cp866||$files/paragraphs-lf-cp866.txt"
     "numbered|-o TarnPageNumbers=True -o TarnFont=C|$files/paragraphs.txt"
     "two-up|-o number-up=2|$files/paragraphs.txt"
     "a4-landscape-d|-o media=A4 -o landscape -o cpi=17|$files/paragraphs.txt"
@@ -399,7 +399,8 @@ case_text() {
   check_job q1 001 long-lines 1 LETTER "$cp866" -fA -op -b60
   check_sheets q1 001 "${ids[0]}" long-lines
   sheets=$drawn
-  # LF line ends in code page 866 lose nothing either: the same stream.
+  # LF line ends in code page 866 (the queue's Auto takes the file as such) lose
+  # nothing either: the same stream.
   check_job q1 002 lf-cp866 1 LETTER "$cp866" -fA -op -b60
   check_sheets q1 002 "${ids[1]}" lf-cp866
   # Numbered pages: every page from the second has its number, one page a sheet.
