@@ -32,6 +32,34 @@ constexpr std::size_t conversionPiece = 64;
   terminateJob();
 }
 
+template <typename Value>
+struct SettingWord {
+  std::string_view name;
+  Value value;
+};
+
+// The value of a setting in the environment that is one of two words
+// (letter case ignored), or unset when it is unset or empty. Any other value
+// ends the job with "Unknown value " + the value + " in " + the variable.
+template <typename Value>
+Value wordSetting(const char* variable, Value unset, SettingWord<Value> first, SettingWord<Value> second) {
+  const std::string_view text = platform::environmentValue(variable);
+  if (text.empty()) {
+    return unset;
+  }
+  for (const SettingWord<Value>& word : {first, second}) {
+    if (sameLetters(text, word.name)) {
+      return word.value;
+    }
+  }
+  setTextColour(colour::lightRed);
+  writeConsole("Unknown value ");
+  writeConsole(text);
+  writeConsole(" in ");
+  writeConsoleLine(variable);
+  terminateJob();
+}
+
 void openConverter(platform::CharsetConverter& converter, platform::Transliteration transliteration) {
   if (converter.handle != nullptr) {
     return;
@@ -310,14 +338,8 @@ void readTextSettings() {
     rejectSetting("Unknown character set ", characterSet, " in TARN_CHARSET");
   }
   // Letter case is ignored here as in the character-set names: "DROP" means drop.
-  const std::string_view escapes = platform::environmentValue("TARN_ESCAPES");
-  if (escapes.empty() || sameLetters(escapes, "pass")) {
-    source.escapeBytes = EscapeBytes::pass;
-  } else if (sameLetters(escapes, "drop")) {
-    source.escapeBytes = EscapeBytes::drop;
-  } else {
-    rejectSetting("Unknown value ", escapes, " in TARN_ESCAPES");
-  }
+  source.escapeBytes = wordSetting("TARN_ESCAPES", EscapeBytes::pass, {"pass", EscapeBytes::pass},
+                                   {"drop", EscapeBytes::drop});
   // Text read as UTF-8 comes from this system: its lines end in LF alone
   // and its paragraphs are often single long lines. A code page 866 file
   // keeps the DOS stream byte for byte. The automatic choice decides per
@@ -333,34 +355,13 @@ void readTextSettings() {
     }
     return perFile;
   };
-  const std::string_view lineEnds = platform::environmentValue("TARN_LINE_ENDS");
-  if (lineEnds.empty()) {
-    source.lineEnds = byCharacterSet(LineEnds::dos, LineEnds::any, LineEnds::asFileIsRead);
-  } else if (sameLetters(lineEnds, "dos")) {
-    source.lineEnds = LineEnds::dos;
-  } else if (sameLetters(lineEnds, "any")) {
-    source.lineEnds = LineEnds::any;
-  } else {
-    rejectSetting("Unknown value ", lineEnds, " in TARN_LINE_ENDS");
-  }
-  const std::string_view wrap = platform::environmentValue("TARN_WRAP");
-  if (wrap.empty()) {
-    source.wrapping = byCharacterSet(Wrapping::off, Wrapping::on, Wrapping::asFileIsRead);
-  } else if (sameLetters(wrap, "on")) {
-    source.wrapping = Wrapping::on;
-  } else if (sameLetters(wrap, "off")) {
-    source.wrapping = Wrapping::off;
-  } else {
-    rejectSetting("Unknown value ", wrap, " in TARN_WRAP");
-  }
-  const std::string_view paper = platform::environmentValue("TARN_PAPER");
-  if (paper.empty() || sameLetters(paper, "letter")) {
-    source.paper = Paper::letter;
-  } else if (sameLetters(paper, "a4")) {
-    source.paper = Paper::a4;
-  } else {
-    rejectSetting("Unknown value ", paper, " in TARN_PAPER");
-  }
+  source.lineEnds =
+      wordSetting("TARN_LINE_ENDS", byCharacterSet(LineEnds::dos, LineEnds::any, LineEnds::asFileIsRead),
+                  {"dos", LineEnds::dos}, {"any", LineEnds::any});
+  source.wrapping =
+      wordSetting("TARN_WRAP", byCharacterSet(Wrapping::off, Wrapping::on, Wrapping::asFileIsRead),
+                  {"on", Wrapping::on}, {"off", Wrapping::off});
+  source.paper = wordSetting("TARN_PAPER", Paper::letter, {"letter", Paper::letter}, {"a4", Paper::a4});
 }
 
 void startTextFile() {

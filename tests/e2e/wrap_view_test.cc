@@ -202,18 +202,10 @@ std::string textPart(const std::string& capture) {
   return firstPage == std::string::npos ? std::string() : bytes.substr(firstPage);
 }
 
-std::size_t countOf(const std::string& text, const std::string& piece) {
-  std::size_t count = 0;
-  for (std::size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at + piece.size())) {
-    ++count;
-  }
-  return count;
-}
-
 TEST_F(WrapViewTest, ContinuationLinesArePaginatedAndNumbered) {
   const std::map<std::string, std::string> settings = {{"TARN_CHARSET", "utf-8"}};
   // Unpaginated, every line of the stream, continuations included, ends in CR LF.
-  const std::size_t lines = countOf(textPart(print({"-fa"}, settings, "plain")), "\r\n");
+  const std::size_t lines = occurrences(textPart(print({"-fa"}, settings, "plain")), "\r\n");
   constexpr std::size_t linesPerPage = 30;
   const std::size_t pages = (lines + linesPerPage - 1) / linesPerPage;
   ASSERT_GE(pages, 3U);
