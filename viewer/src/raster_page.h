@@ -36,6 +36,9 @@ class RasterPage {
   // Returns the pixel that holds the physical coordinate.
   int toPixel(Units physical) const;
 
+  // Blackens the pixels [left, right) x [top, bottom), clipped to the page.
+  void fillPixels(int left, int top, int right, int bottom);
+
  private:
   int width_;
   int height_;
