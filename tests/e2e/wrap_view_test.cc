@@ -290,10 +290,15 @@ TEST_F(WrapViewTest, EveryWordComesBackThroughOcr) {
         TARN_VIEW_BINARY, {"--paper", c.paper, "--upright", "-o", directory.file("ocr-%d.png"), capture});
     ASSERT_EQ(viewed.status, 0) << viewed.standardError;
     std::string read;
+    // One thread for the OCR: the sheets are read one after the other, and
+    // the machine may be running other tests at the same time.
+    RunOptions oneThread;
+    oneThread.environment["OMP_THREAD_LIMIT"] = "1";
     for (int sheet = 1; pathExists(directory.file("ocr-" + std::to_string(sheet) + ".png")); ++sheet) {
       const ProgramRun ocr = runProgram(
           "/usr/bin/tesseract",
-          {directory.file("ocr-" + std::to_string(sheet) + ".png"), "-", "-l", "rus+eng", "--psm", "4"});
+          {directory.file("ocr-" + std::to_string(sheet) + ".png"), "-", "-l", "rus+eng", "--psm", "4"},
+          oneThread);
       ASSERT_EQ(ocr.status, 0) << ocr.standardError;
       read += ocr.standardOutput;
       std::filesystem::remove(directory.file("ocr-" + std::to_string(sheet) + ".png"));
