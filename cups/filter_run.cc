@@ -197,8 +197,7 @@ int startTarn(const std::string& program, const FilterJob& job, int input, int h
   argumentTexts.push_back(program);
   argumentTexts.insert(argumentTexts.end(), job.tarnArguments.begin(), job.tarnArguments.end());
   argumentTexts.emplace_back("/dev/stdin");
-  std::vector<std::string> environmentTexts = {"TARN_PRINTER=-", "TARN_ESCAPES=drop",
-                                               "TARN_CHARSET=" + job.charset, "NO_COLOR=1"};
+  std::vector<std::string> environmentTexts = tarnEnvironment(job);
   std::vector<char*> argumentPointers;
   for (std::string& text : argumentTexts) {
     argumentPointers.push_back(text.data());
@@ -491,8 +490,14 @@ int runFilter(int argumentTotal, char** arguments) {
     command += ' ';
     command += argument;
   }
-  say("DEBUG:", command + " with TARN_CHARSET=" + job.charset);
+  command += " with";
+  for (const std::string& setting : tarnEnvironment(job)) {
+    command += ' ';
+    command += setting;
+  }
+  say("DEBUG:", command);
   ConsoleTranslator translator;
+  translator.documentName = request.title;
   followTarn(run, translator);
 
   if (run.stopped) {

@@ -7,7 +7,8 @@
 #   wait_for_jobs SECONDS          until no job is pending or printing
 #   expected_stream OUT CHARSET COPIES PAPER TITLE FILE TARN_ARGS...
 #                                  what the queue must send: tarn's own stream in PJL,
-#                                  the fonts in the first copy only
+#                                  with the queue's settings for tarn, the fonts in
+#                                  the first copy only
 # Everything is removed on every way out. Without root or cupsd the test is
 # skipped (exit status 77).
 
@@ -182,6 +183,11 @@ job_state() {
   ipptool -c -T 5 -d job_id="$1" "ipp://127.0.0.1:$port/" "$tests_dir/job-state.test" | sed -n 2p | cut -d, -f1
 }
 
+# job_pages ID: job-impressions-completed and job-media-sheets-completed, as "N,M".
+job_pages() {
+  ipptool -c -T 5 -d job_id="$1" "ipp://127.0.0.1:$port/" "$tests_dir/job-pages.test" | sed -n 2p
+}
+
 # A job that ends in an error is stopped with its message; every other job
 # that has not ended is pending or printing.
 jobs_all_done() {
@@ -214,10 +220,13 @@ repeat_file() {
 }
 
 # expected_stream OUT CHARSET COPIES PAPER TITLE FILE TARN_ARGS...
+# The job's name in PJL is TITLE; tarn wraps long lines unless expected_wrap=off.
+expected_wrap=on
 expected_stream() {
   local out=$1 charset=$2 copies=$3 paper=$4 title=$5 file=$6; shift 6
   local capture=$work/expected.pcl
-  env -i TARN_PRINTER="$capture" TARN_ESCAPES=drop TARN_CHARSET="$charset" NO_COLOR=1 \
+  env -i TARN_PRINTER="$capture" TARN_ESCAPES=drop TARN_CHARSET="$charset" TARN_LINE_ENDS=any \
+    TARN_WRAP="$expected_wrap" TARN_PAPER="${paper,,}" NO_COLOR=1 \
     "$work/lib/tarn/tarn" "$@" "$file" > "$work/expected.console" 2>&1 || fail "tarn itself failed on $file"
   grep -q ' The end\.' "$work/expected.console" || fail "tarn itself did not finish $file: $(cat "$work/expected.console")"
   {
