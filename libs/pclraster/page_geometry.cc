@@ -42,13 +42,15 @@ PageFrame pageFrame(Paper paper, Orientation orientation, int resolution) {
 
 void copyDots(std::span<const std::uint8_t> source, int firstDot, int count, std::span<std::uint8_t> target) {
   const int targetBytes = (count + 7) / 8;
-  const int shift = firstDot & 7;
+  const int sourceBytes = static_cast<int>(source.size());
+  // The source byte that holds the first dot, rounded down also left of the
+  // source, where the dots are white.
+  const int firstByte = firstDot >= 0 ? firstDot / 8 : -((7 - firstDot) / 8);
+  const int shift = firstDot - firstByte * 8;
+  auto sourceByte = [&](int index) { return index >= 0 && index < sourceBytes ? int{source[index]} : 0; };
   // Byte at a time: each target byte is the two source bytes it straddles.
   for (int index = 0; index < targetBytes; ++index) {
-    const int first = firstDot / 8 + index;
-    const int high = first < static_cast<int>(source.size()) && first >= 0 ? source[first] : 0;
-    const int low = first + 1 < static_cast<int>(source.size()) && first + 1 >= 0 ? source[first + 1] : 0;
-    const int joined = (high << 8 | low) << shift;
+    const int joined = (sourceByte(firstByte + index) << 8 | sourceByte(firstByte + index + 1)) << shift;
     target[index] = static_cast<std::uint8_t>(joined >> 8);
   }
   // Source bytes past its end read as white above; the dots past the count

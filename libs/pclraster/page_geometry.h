@@ -23,7 +23,8 @@ struct PageFrame {
 PageFrame pageFrame(Paper paper, Orientation orientation, int resolution);
 
 // Copies `count` dots of `source`, from dot `firstDot` on, into `target` from
-// its first dot; dots past the end of `source` are white, and the bits of
+// its first dot; dots before the start (a negative `firstDot`) and past the
+// end of `source` are white, and the bits of
 // `target`'s last byte beyond `count` are cleared. `target` holds at least
 // (count + 7) / 8 bytes.
 void copyDots(std::span<const std::uint8_t> source, int firstDot, int count, std::span<std::uint8_t> target);

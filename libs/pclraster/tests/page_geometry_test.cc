@@ -50,6 +50,9 @@ TEST(CopyDots, TakesDotsFromAnyPosition) {
       {"shifted and cut", {0xFF, 0xFF, 0xFF}, 75 % 8, 9, {0xFF, 0x80}},
       {"past the source is white", {0xFF}, 4, 12, {0xF0, 0x00}},
       {"start past the source", {0xFF}, 16, 8, {0x00}},
+      {"white before the source", {0xFF, 0x0F}, -3, 16, {0x1F, 0xE1}},
+      {"a byte before the source", {0xAB}, -8, 16, {0x00, 0xAB}},
+      {"far before the source", {0xFF}, -11, 16, {0x00, 0x1F}},
   };
   for (const Case& row : cases) {
     SCOPED_TRACE(row.name);
