@@ -93,9 +93,16 @@ void say(std::string_view prefix, std::string_view text) {
 
 std::string systemText(int error) { return std::strerror(error); }
 
+int openDocument(int argumentTotal, char** arguments) {
+  if (argumentTotal < 7) return STDIN_FILENO;
+  const int input = ::open(arguments[6], O_RDONLY | O_CLOEXEC);
+  if (input < 0) say("ERROR:", "Cannot open the document: " + systemText(errno));
+  return input;
+}
+
 // The stream is held until the job's maker has finished, so memory stays
 // flat for any size.
-int openHoldingFile(int& error) {
+int openHoldingFile() {
   const char* directory = std::getenv("TMPDIR");
   std::string place = (directory != nullptr && *directory != '\0') ? directory : "/tmp";
   int descriptor = ::open(place.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
@@ -105,7 +112,7 @@ int openHoldingFile(int& error) {
   std::string pattern = place + "/tarn-cups-XXXXXX";
   descriptor = ::mkostemp(pattern.data(), O_CLOEXEC);
   if (descriptor < 0) {
-    error = errno;
+    say("ERROR:", "Cannot create a temporary file for the printer stream: " + systemText(errno));
     return -1;
   }
   ::unlink(pattern.c_str());
@@ -161,6 +168,21 @@ void deliverJob(const FilterJob& job, int holding, Delivery& delivery) {
   }
   const std::string end = delivery.cancelled ? cancelledJobEnd(job) : pjlJobEnd(job);
   writeOut(delivery, end.data(), end.size(), OnCancel::carryOn);
+}
+
+Sent sendHeldJob(const FilterJob& job, int holding) {
+  Delivery delivery;
+  deliverJob(job, holding, delivery);
+  ::close(holding);
+  if (delivery.error != 0) {
+    say("ERROR:", "Cannot send the job to the printer: " + systemText(delivery.error));
+    return Sent::failed;
+  }
+  if (delivery.cancelled) {
+    say("INFO:", "Job cancelled; the printer was reset and the job ended");
+    return Sent::cancelled;
+  }
+  return Sent::whole;
 }
 
 }  // namespace tarn::cups
