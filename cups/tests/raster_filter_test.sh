@@ -47,6 +47,29 @@ run_filter 7 someone $'report\r\n"@PJL' 3 '' < "$work/two.ras" > "$work/stdin.bi
   fail "the filter failed on standard input"
 cmp -s "$work/out.bin" "$work/stdin.bin" || fail "standard input made another job"
 
+# A landscape page of the whole A4 paper at 600 dots per inch: set up as A4
+# landscape, and drawn as Ghostscript draws the page (tarn-view turning the
+# sheet upright), but for what lies outside the printable area.
+{
+  echo "%!PS"
+  echo "/Helvetica findfont 40 scalefont setfont 100 450 moveto (Landscape A4) show"
+  echo "4 setlinewidth 40 40 762 515 rectstroke 300 100 300 150 rectfill showpage"
+} > "$work/wide.ps"
+gs -q -dSAFER -dNOPAUSE -dBATCH -sDEVICE=cups -r600 -dDEVICEWIDTHPOINTS=842 -dDEVICEHEIGHTPOINTS=595 \
+  -dcupsBitsPerColor=1 -dcupsColorSpace=3 -sOutputFile="$work/wide.ras" "$work/wide.ps" 2> /dev/null ||
+  fail "Ghostscript did not draw the landscape page"
+gs -q -dSAFER -dNOPAUSE -dBATCH -sDEVICE=pbmraw -r600 -g7014x4960 -dFIXEDMEDIA -sOutputFile="$work/wide.pbm" \
+  "$work/wide.ps" || fail "Ghostscript did not draw the landscape reference"
+run_filter 12 someone wide 1 '' "$work/wide.ras" > "$work/out.bin" 2> "$work/err.txt" ||
+  fail "the filter failed on a landscape page: $(cat "$work/err.txt")"
+grep -aq $'\033&l1x26a1o0E\033\*t600R\033\*r0f6778S' "$work/out.bin" || fail "the landscape page is not set up as A4 landscape"
+grep -aq '@PJL SET PAPER=A4' "$work/out.bin" || fail "the landscape job's PJL does not name A4"
+"$build_dir/tarn-view" -r 600 --upright -o "$work/wide-%d.png" "$work/out.bin" 2> "$work/view.txt" || fail "tarn-view failed"
+grep -q 'A4, landscape' "$work/view.txt" || fail "tarn-view drew: $(cat "$work/view.txt")"
+"$build_dir/cups/tests/tarn_test_sheet_compare" "$work/wide.pbm" "$work/wide-1.png" > "$work/compare.txt" ||
+  fail "the landscape sheet differs from the page: $(cat "$work/compare.txt")"
+echo "landscape A4 at 600: $(cat "$work/compare.txt")"
+
 # A raster that ends inside the second page: nothing at all is sent.
 head -c $(($(stat -c %s "$work/two.ras") * 3 / 4)) "$work/two.ras" > "$work/cut.ras"
 if run_filter 8 someone cut 1 '' "$work/cut.ras" > "$work/out.bin" 2> "$work/err.txt"; then
@@ -96,4 +119,4 @@ grep -qx 'INFO: Job cancelled before anything was sent to the printer' "$work/er
 # Without its arguments: the usage, a failure.
 if run_filter > /dev/null 2> "$work/err.txt"; then fail "the filter ran without arguments"; fi
 grep -qx 'ERROR: Usage: tarn-raster job-id user title copies options \[file\]' "$work/err.txt" || fail "no usage line"
-echo "PASSED: tarn-raster by hand: a PJL job of two pages, a cut raster, gray, no pages, a cancel"
+echo "PASSED: tarn-raster by hand: a PJL job of two pages, A4 landscape at 600, a cut raster, gray, no pages, a cancel"
