@@ -40,9 +40,10 @@ struct Delivery {
   bool cancelled = false;
 };
 
-// The held stream, `job.copies` times, inside the one PJL job. A cancel stops
-// it at the next point outside an escape sequence and its data, then resets
-// the printer.
+// The held stream inside the one PJL job: the first copy whole, every further
+// copy without the font download, which the printer keeps. A cancel stops it
+// at the next point outside an escape sequence and its data, then resets the
+// printer.
 void deliverJob(const FilterJob& job, int holding, Delivery& delivery);
 
 enum class Sent { whole, cancelled, failed };
