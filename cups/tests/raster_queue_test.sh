@@ -273,7 +273,7 @@ case_text() {
   local number title
   for number in 1 2 3; do
     title=$(echo "text raw untyped" | cut -d' ' -f"$number")
-    expected_stream "$work/expected.bin" CP866 1 LETTER "$title" "$cp866" -fA -op
+    expected_stream "$work/expected.bin" CP866 1 LETTER "$title" "$cp866" -fA -op -b60
     same_bytes "$work/expected.bin" "$work/printers/q1/job-00$number.bin" "$title: not tarn's stream in PJL"
   done
   echo "PASSED: text, raw and untyped jobs printed by tarn, byte for byte"
