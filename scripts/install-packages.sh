@@ -12,6 +12,7 @@ build_packages=(
   libpng-dev                  # tarn-view writes PNG
   libqpdf-dev zlib1g-dev      # tarn-view writes PDF
   libcups2-dev                # building the CUPS filter tarn-cups
+  libpappl-dev pkg-config     # building the printer application tarn-printer
 )
 test_packages=(
   libgtest-dev                # the test suite
@@ -21,6 +22,7 @@ test_packages=(
   clang libclang-rt-14-dev    # fuzzing with libFuzzer
   time perl                   # the benchmark
   cups cups-client cups-ipp-utils  # the queue tests run a CUPS server of their own, lp, lpadmin, ipptool, cupstestppd
+  curl                        # the printer application tests read its web pages
 )
 
 packages=("${build_packages[@]}")

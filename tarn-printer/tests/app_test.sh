@@ -1,0 +1,155 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+# tarn-printer end to end: a server of the test's own, printers on loopback
+# raw ports, jobs over IPP. One case per run:
+#   app_test.sh CASE BUILD_DIR
+# CASE: ipp (ipptool's IPP/1.1 and IPP/2.0 suites), exact (text jobs are
+# tarn-cups's streams), refused (a value outside tarn's settings), concurrent
+# (20 jobs from 4 clients at once), web (the web page), raster, status.
+set -uo pipefail
+
+case_name=$1
+here=$(cd "$(dirname "$0")" && pwd)
+# shellcheck source=app_server.sh
+. "$here/app_server.sh"
+start_app "$2"
+
+russian_text() {
+  printf 'Съешь же ещё этих мягких французских булок, да выпей чаю.\n'
+  printf 'The quick brown fox jumps over the lazy dog.\n'
+  printf 'Строка с табуляцией:\tи после неё.\n'
+  printf '\f'
+  printf 'Вторая страница.\n'
+}
+
+# print_job PRINTER FILE TITLE [ATTRIBUTE=VALUE...]: a Print-Job through
+# ipptool with the attributes given; prints the job's id.
+print_job() {
+  local printer=$1 file=$2 title=$3; shift 3
+  local test=$work/print-$RANDOM.test attribute
+  {
+    echo '{ OPERATION Print-Job'
+    echo '  GROUP operation-attributes-tag'
+    echo '  ATTR charset attributes-charset utf-8'
+    echo '  ATTR naturalLanguage attributes-natural-language en'
+    echo '  ATTR uri printer-uri $uri'
+    echo '  ATTR name requesting-user-name tester'
+    echo "  ATTR name job-name \"$title\""
+    echo "  ATTR mimeMediaType document-format ${format:-text/plain}"
+    echo '  GROUP job-attributes-tag'
+    for attribute in "$@"; do
+      echo "  ATTR ${attribute%%:*} ${attribute#*:}"
+    done
+    echo '  FILE $filename'
+    echo '  STATUS successful-ok'
+    echo '  EXPECT job-id OF-TYPE integer'
+    echo '}'
+  } > "$test"
+  ipptool -T 20 -tv -f "$file" "$(printer_uri "$printer")" "$test" > "$test.out" 2>&1 ||
+    fail "Print-Job to $printer failed: $(cat "$test.out")"
+  grep -o 'job-id (integer) = [0-9]*' "$test.out" | head -n 1 | awk '{ print $NF }'
+}
+
+case $case_name in
+  exact)
+    add_raw_printer office
+    russian_text > "$work/files/note.txt"
+    # Every setting at its default, then font C in landscape on A4 with page numbers.
+    print_job office "$work/files/note.txt" "Note one" > /dev/null
+    wait_for_jobs office 60
+    expected_stream "$work/expected-1.pcl" "Note one" 1 "" "$work/files/note.txt"
+    received office > "$work/received-1.pcl"
+    cmp "$work/expected-1.pcl" "$work/received-1.pcl" || fail "the default text job is not tarn-cups's stream"
+    rm -f "$work/raw-office"/job-*.bin
+    print_job office "$work/files/note.txt" "Note two" "keyword:tarn-font c" "enum:orientation-requested 4" \
+      "keyword:media iso_a4_210x297mm" "boolean:tarn-page-numbers true" "integer:copies 2" > /dev/null
+    wait_for_jobs office 60
+    expected_stream "$work/expected-2.pcl" "Note two" 2 "PageSize=A4 TarnFont=C orientation-requested=4 TarnPageNumbers=True" \
+      "$work/files/note.txt"
+    received office > "$work/received-2.pcl"
+    cmp "$work/expected-2.pcl" "$work/received-2.pcl" || fail "the font C landscape job is not tarn-cups's stream"
+    ;;
+
+  refused)
+    add_raw_printer office
+    russian_text > "$work/files/note.txt"
+    # Each row: an attribute outside tarn's settings, and the words the refusal names it by.
+    rows=(
+      "keyword:tarn-font z|tarn-font"
+      "keyword:tarn-charset koi8-r|tarn-charset"
+      "integer:tarn-lines-per-page 201|tarn-lines-per-page"
+      "text:tarn-line-spacing 1,5|tarn-line-spacing"
+      "text:tarn-line-spacing 656|tarn-line-spacing"
+      "integer:number-up 4|number-up"
+    )
+    for row in "${rows[@]}"; do
+      attribute=${row%%|*} named=${row#*|}
+      id=$(print_job office "$work/files/note.txt" "Refused" "$attribute")
+      [ -n "$id" ] || fail "no job id for $attribute"
+      wait_for_jobs office 30
+      state=$(job_state office "$id")
+      [ "$state" = aborted ] || fail "the job with $attribute ended $state, not aborted"
+      ipptool -T 10 -tv "$(printer_uri office)/$id" get-job-attributes.test > "$work/job.out" 2>&1
+      grep 'job-state-message' "$work/job.out" | grep -q "Unsupported value .* for $named: use" ||
+        fail "the job with $attribute does not say why: $(grep job-state "$work/job.out")"
+    done
+    # font D takes a larger line spacing than font A.
+    id=$(print_job office "$work/files/note.txt" "Spaced" "keyword:tarn-font d" "text:tarn-line-spacing 700")
+    wait_for_jobs office 30
+    [ "$(job_state office "$id")" = completed ] || fail "a line spacing of 700 with font D was not printed"
+    # Nothing of the refused jobs reached the printer.
+    if [ "$(ls "$work/raw-office"/job-*.bin | wc -l)" -gt 0 ]; then
+      total=$(cat "$work/raw-office"/job-*.bin | wc -c)
+      spaced=$(ls -S "$work/raw-office"/job-*.bin | head -n 1)
+      [ "$total" -eq "$(wc -c < "$spaced")" ] || fail "bytes of a refused job reached the printer"
+    fi
+    ;;
+
+  concurrent)
+    add_raw_printer office
+    for client in 1 2 3 4; do
+      for job in 1 2 3 4 5; do
+        printf 'Клиент %s, задание %s.\n' "$client" "$job" > "$work/files/c$client-j$job.txt"
+        for line in $(seq 40); do printf 'Строка %s задания %s клиента %s.\n' "$line" "$job" "$client"; done \
+          >> "$work/files/c$client-j$job.txt"
+      done
+    done
+    client_pids=()
+    for client in 1 2 3 4; do
+      (
+        for job in 1 2 3 4 5; do
+          print_job office "$work/files/c$client-j$job.txt" "c$client-j$job" > /dev/null
+        done
+      ) &
+      client_pids+=($!)
+    done
+    for pid in "${client_pids[@]}"; do wait "$pid" || fail "a client could not submit its jobs"; done
+    wait_for_jobs office 180
+    received office > "$work/received.pcl"
+    # Each job once, whole: its stream is in what arrived exactly once, and
+    # the streams together are all that arrived.
+    total=0
+    for client in 1 2 3 4; do
+      for job in 1 2 3 4 5; do
+        expected_stream "$work/expected.pcl" "c$client-j$job" 1 "" "$work/files/c$client-j$job.txt"
+        occurrences "$work/expected.pcl" "$work/received.pcl" | grep -qx 1 ||
+          fail "job c$client-j$job did not arrive once and whole"
+        total=$((total + $(wc -c < "$work/expected.pcl")))
+      done
+    done
+    [ "$total" -eq "$(wc -c < "$work/received.pcl")" ] || fail "more arrived than the 20 jobs"
+    ;;
+
+  web)
+    add_raw_printer office
+    page=$(curl_page "/")
+    echo "$page" | grep -q "office" || fail "the web page does not name the printer"
+    page=$(curl_page "/office")
+    echo "$page" | grep -q "tarn PCL laser printer" || fail "the printer's page does not name its driver"
+    ;;
+
+  *)
+    fail "unknown case $case_name"
+    ;;
+esac
+echo "PASSED: $case_name"
