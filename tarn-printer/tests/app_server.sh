@@ -79,7 +79,7 @@ start_app() {
   mkdir -p "$work"/{home,config,tmp,logs,files}
   if [ "$(id -u)" -eq 0 ]; then chown nobody:nogroup "$work"/{home,config,tmp,logs}; fi
   port=$("$raw_printer" --free-port)
-  as_app "$build/tarn-printer" server -o server-port="$port" -o listen-hostname=localhost \
+  as_app "$build/tarn-printer" server -o server-port="$port" -o listen-hostname=localhost ${server_options:+-o server-options="$server_options"} \
     -o log-file="$work/logs/log" -o log-level=debug > "$work/server.out" 2>&1 &
   app_pid=$!
   wait_until 20 test -S "$work/tmp/tarn-printer$(as_app id -u).sock" || fail "the server did not start: $(cat "$work/server.out")"
@@ -108,7 +108,7 @@ add_raw_printer() {
     fail "tarn-printer add $name failed"
 }
 
-printer_uri() { echo "ipp://localhost:$port/ipp/print/$1"; }
+printer_uri() { echo "ipp://${ipp_host:-localhost}:$port/ipp/print/$1"; }
 
 # A job of the printer that is not done: pending, held or printing.
 jobs_pending() { app jobs -d "$1" 2> /dev/null | grep -qE " (pending|held|processing|stopped) "; }

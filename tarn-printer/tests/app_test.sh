@@ -12,6 +12,10 @@ case_name=$1
 here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=app_server.sh
 . "$here/app_server.sh"
+# PAPPL 1.3.1 gives a loopback client one printer URI (ipp:) but two URI
+# securities (none, tls) when TLS is on, which the suites rightly fault: they
+# run against a server without TLS.
+[ "$case_name" = ipp ] && server_options=no-tls
 start_app "$2"
 
 russian_text() {
@@ -51,6 +55,16 @@ print_job() {
 }
 
 case $case_name in
+  ipp)
+    add_raw_printer office
+    russian_text > "$work/files/note.txt"
+    sleep 2
+    for suite in ipp-1.1.test ipp-2.0.test; do
+      ipptool -T 30 -t -f "$work/files/note.txt" "$(printer_uri office)" "$suite" > "$work/$suite.out" 2>&1 ||
+        fail "ipptool $suite: $(grep -v '\[PASS\]' "$work/$suite.out" | head -n 40)"
+    done
+    ;;
+
   exact)
     add_raw_printer office
     russian_text > "$work/files/note.txt"
