@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "console_messages.h"
+#include "filter_output.h"
 #include "job_options.h"
 #include "pjl_wrapper.h"
 
@@ -38,29 +39,8 @@ namespace tarn::cups {
 
 namespace {
 
-volatile std::sig_atomic_t cancelRequested = 0;
-
-extern "C" void onCancel(int /*signal*/) { cancelRequested = 1; }
-
 constexpr int consoleWaitMilliseconds = 250;
 constexpr int tarnStopSeconds = 5;
-constexpr std::size_t copyBlockSize = 64 * 1024;
-
-void say(std::string_view prefix, std::string_view text) {
-  const std::string line = messageLine(prefix, text);
-  std::size_t done = 0;
-  while (done < line.size()) {
-    const ssize_t written = ::write(STDERR_FILENO, line.data() + done, line.size() - done);
-    if (written < 0) {
-      if (errno == EINTR) {
-        continue;
-      }
-      return;  // the scheduler has gone; nothing is left to tell
-    }
-    done += static_cast<std::size_t>(written);
-  }
-}
-
 void passMessages(ConsoleTranslator& translator) {
   std::size_t done = 0;
   while (done < translator.messages.size()) {
@@ -76,8 +56,6 @@ void passMessages(ConsoleTranslator& translator) {
   }
   translator.messages.clear();
 }
-
-std::string systemText(int error) { return std::strerror(error); }
 
 OptionList jobOptionList(const char* encoded) {
   cups_option_t* options = nullptr;
@@ -142,25 +120,6 @@ std::string tarnPath() {
   }
   std::string own(path.data(), static_cast<std::size_t>(length));
   return own.substr(0, own.rfind('/') + 1) + "tarn";
-}
-
-// An unnamed file in the scheduler's temporary directory: tarn's stream is held
-// there until tarn has finished the job, so memory stays flat for any size.
-int openHoldingFile(int& error) {
-  const char* directory = std::getenv("TMPDIR");
-  std::string place = (directory != nullptr && *directory != '\0') ? directory : "/tmp";
-  int descriptor = ::open(place.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
-  if (descriptor >= 0) {
-    return descriptor;
-  }
-  std::string pattern = place + "/tarn-cups-XXXXXX";
-  descriptor = ::mkostemp(pattern.data(), O_CLOEXEC);
-  if (descriptor < 0) {
-    error = errno;
-    return -1;
-  }
-  ::unlink(pattern.c_str());
-  return descriptor;
 }
 
 struct TarnRun {
@@ -232,7 +191,7 @@ void followTarn(TarnRun& run, ConsoleTranslator& translator) {
   std::array<char, 4096> buffer{};
   int waitsLeft = -1;
   for (;;) {
-    if (cancelRequested != 0 && !run.stopped) {
+    if (cancelRequested() && !run.stopped) {
       run.stopped = true;
       ::kill(run.process, SIGTERM);
       waitsLeft = tarnStopSeconds * 1000 / consoleWaitMilliseconds;
@@ -275,97 +234,6 @@ std::string statusInWords(int status) {
   return "status " + std::to_string(status);
 }
 
-// Standard output, written in full; a cancel interrupts only where asked.
-struct Delivery {
-  PclPosition position;
-  int error = 0;
-  bool cancelled = false;
-};
-
-enum class OnCancel { stop, carryOn };
-
-// Writes the bytes; returns how many reached standard output before a cancel
-// (with OnCancel::stop) or an error.
-std::size_t writeOut(Delivery& delivery, const char* bytes, std::size_t count, OnCancel onCancel) {
-  std::size_t done = 0;
-  while (done < count && delivery.error == 0) {
-    if (onCancel == OnCancel::stop && cancelRequested != 0) {
-      delivery.cancelled = true;
-      break;
-    }
-    const ssize_t written = ::write(STDOUT_FILENO, bytes + done, count - done);
-    if (written < 0) {
-      if (errno != EINTR) {
-        delivery.error = errno;
-      }
-      continue;
-    }
-    done += static_cast<std::size_t>(written);
-  }
-  return done;
-}
-
-void writeStreamBytes(Delivery& delivery, const char* bytes, std::size_t count, OnCancel onCancel,
-                      std::size_t& written) {
-  written = writeOut(delivery, bytes, count, onCancel);
-  for (std::size_t i = 0; i < written; ++i) {
-    advance(delivery.position, static_cast<std::uint8_t>(bytes[i]));
-  }
-}
-
-// The held stream, `copies` times, inside the one PJL job. A cancel stops it at
-// the next point outside an escape sequence and its data, then resets the printer.
-void deliverJob(const FilterJob& job, int holding, Delivery& delivery) {
-  const std::string start = pjlJobStart(job);
-  writeOut(delivery, start.data(), start.size(), OnCancel::carryOn);
-  std::vector<char> block(copyBlockSize);
-  for (int copy = 1; copy <= job.copies && delivery.error == 0 && !delivery.cancelled; ++copy) {
-    off_t offset = 0;
-    for (;;) {
-      const ssize_t count = ::pread(holding, block.data(), block.size(), offset);
-      if (count < 0 && errno == EINTR) {
-        continue;
-      }
-      if (count < 0) {
-        delivery.error = errno;
-        break;
-      }
-      if (count == 0) {
-        break;
-      }
-      std::size_t written = 0;
-      writeStreamBytes(delivery, block.data(), static_cast<std::size_t>(count), OnCancel::stop, written);
-      offset += static_cast<off_t>(written);
-      if (delivery.cancelled) {
-        say("INFO:", "Job cancelled; ending the stream with a printer reset");
-        // On to the next cut point, then no further.
-        while (!atCutPoint(delivery.position) && delivery.error == 0) {
-          const ssize_t more = ::pread(holding, block.data(), block.size(), offset);
-          if (more <= 0) {
-            break;
-          }
-          std::size_t length = 0;
-          PclPosition ahead = delivery.position;
-          while (length < static_cast<std::size_t>(more) && !atCutPoint(ahead)) {
-            advance(ahead, static_cast<std::uint8_t>(block[length++]));
-          }
-          writeStreamBytes(delivery, block.data(), length, OnCancel::carryOn, written);
-          offset += static_cast<off_t>(written);
-        }
-        break;
-      }
-      if (delivery.error != 0) {
-        break;
-      }
-    }
-  }
-  if (delivery.error != 0) {
-    return;
-  }
-  const std::string end = delivery.cancelled ? cancelledJobEnd(job) : pjlJobEnd(job);
-  writeOut(delivery, end.data(), end.size(), OnCancel::carryOn);
-}
-
 }  // namespace
 
 int runFilter(int argumentTotal, char** arguments) {
@@ -373,12 +241,7 @@ int runFilter(int argumentTotal, char** arguments) {
     say("ERROR:", "Usage: tarn-cups job-id user title copies options [file]");
     return 1;
   }
-  struct sigaction cancel {};
-  cancel.sa_handler = onCancel;
-  sigemptyset(&cancel.sa_mask);
-  cancel.sa_flags = 0;  // no restart: a blocked write or wait returns and sees the cancel
-  sigaction(SIGTERM, &cancel, nullptr);
-  std::signal(SIGPIPE, SIG_IGN);
+  catchCancel();
 
   JobRequest request;
   request.title = arguments[3];

@@ -2,6 +2,9 @@
 # A CUPS scheduler of the test's own, sourced by the queue tests:
 #   start_server BUILD_DIR         cupsd under a temporary directory, on a
 #                                  local socket and a free loopback port
+#   start_server BUILD_DIR converters
+#                                  the same with the system's PDF, PostScript
+#                                  and image filters as well
 #   add_queue NAME [PRINTER_ARGS]  a loopback raw-port printer and a tarn queue on it
 #   submit QUEUE LP_ARGS...        a job from "another machine" (IPP on the port); prints its id
 #   wait_for_jobs SECONDS          until no job is pending or printing
@@ -62,19 +65,31 @@ make_work() {
   # tarn, its fonts and the filter, owned by root and closed to writers, as
   # the scheduler demands of filters; the filter is a link to its place
   # beside tarn, as the install makes it.
-  install -m 755 "$build/tarn" "$build/tarn-cups" "$work/lib/tarn/"
+  install -m 755 "$build/tarn" "$build/tarn-cups" "$build/tarn-raster" "$work/lib/tarn/"
   install -m 644 "$build"/LFN*.TRN "$work/lib/tarn/"
   ln -s "$work/lib/tarn/tarn-cups" "$work/bin/filter/tarn-cups"
+  ln -s "$work/lib/tarn/tarn-raster" "$work/bin/filter/tarn-raster"
+}
+
+# link_converters: the system's own filters beside the queue's, so that PDF,
+# PostScript and pictures become CUPS raster as on an installed system.
+link_converters() {
+  local filter
+  for filter in /usr/lib/cups/filter/*; do
+    case ${filter##*/} in tarn-*) continue ;; esac
+    ln -s "$filter" "$work/bin/filter/"
+  done
 }
 
 start_server() {
-  local build=$1 attempt
+  local build=$1 converters=${2:-} attempt
   [ "$(id -u)" -eq 0 ] || skip "the queue tests start a CUPS scheduler and need root"
   [ -x /usr/sbin/cupsd ] || skip "cupsd is not installed (Debian package cups)"
   [ -x /usr/lib/cups/backend/socket ] || skip "the socket backend is not installed (Debian package cups)"
   command -v lp lpadmin ipptool > /dev/null || skip "the CUPS clients are not installed (cups-client, cups-ipp-utils)"
   id lp > /dev/null 2>&1 || skip "there is no user lp for the filters to run as"
   make_work "$build"
+  [ "$converters" = converters ] && link_converters
   ln -s /usr/lib/cups/backend/socket "$work/bin/backend/socket"
   local helper
   for helper in /usr/lib/cups/daemon/*; do ln -s "$helper" "$work/bin/daemon/"; done

@@ -7,9 +7,9 @@ namespace tarn::view {
 
 namespace {
 
-const std::array<std::span<const CommandEntry>, 4>& families() {
-  static const std::array<std::span<const CommandEntry>, 4> all{jobControlCommands(), softFontCommands(),
-                                                                 textCommands(), builtinFontCommands()};
+const std::array<std::span<const CommandEntry>, 5>& families() {
+  static const std::array<std::span<const CommandEntry>, 5> all{
+      jobControlCommands(), softFontCommands(), textCommands(), builtinFontCommands(), rasterCommands()};
   return all;
 }
 

@@ -34,6 +34,7 @@ std::span<const CommandEntry> softFontCommands();
 std::span<const CommandEntry> textCommands();
 std::span<const TwoCharacterEntry> textTwoCharacterCommands();
 std::span<const CommandEntry> builtinFontCommands();
+std::span<const CommandEntry> rasterCommands();
 
 // Returns the handler of a command, or nullptr for one the printer skips.
 CommandHandler findCommand(char parameterized, char group, char parameter);

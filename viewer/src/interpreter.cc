@@ -119,6 +119,7 @@ void Interpreter::startNewPage() {
 
 void Interpreter::ejectPage() {
   if (stopped_) return;
+  endRasterGraphics(*this);
   ++sheetsPrinted_;
   const bool kept = settings_.deferDrawing
                         ? sink_.onSheetToDraw(sheetsPrinted_, *page_, geometry_, report_, pendingGlyphs_)
@@ -155,6 +156,7 @@ void Interpreter::resetPrinter() {
 }
 
 void Interpreter::setPageFormat(Paper paper, Orientation orientation) {
+  endRasterGraphics(*this);
   ejectPageIfMarked();
   state_.paper = paper;
   state_.orientation = orientation;

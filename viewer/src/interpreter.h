@@ -14,6 +14,7 @@
 #include "builtin_font.h"
 #include "escape_parser.h"
 #include "page_geometry.h"
+#include "raster_graphics.h"
 #include "raster_page.h"
 #include "sheet_report.h"
 #include "soft_font.h"
@@ -87,6 +88,7 @@ struct PrinterState {
   std::map<int, SoftFont> softFonts;
   int fontId = 0;
   int characterCode = 0;
+  RasterGraphics raster;
 };
 
 // A virtual LaserJet: takes a PCL stream and hands out the sheets it prints.
@@ -107,6 +109,10 @@ class Interpreter : private StreamEvents {
   PrinterState& state() { return state_; }
   const PageGeometry& geometry() const { return geometry_; }
   SheetReport& report() { return report_; }
+  // The sheet being printed; raster graphics are drawn on it as they come.
+  RasterPage& page() { return *page_; }
+  // The sheet will be printed even if nothing on it is black.
+  void markPage() { pageMarked_ = true; }
 
   void ejectPage();
   void ejectPageIfMarked();

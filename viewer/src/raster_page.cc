@@ -68,6 +68,10 @@ void RasterPage::fill(const Rectangle& physical) {
   const int top = toPixel(physical.top);
   const int right = std::max(toPixel(physical.right), left + 1);
   const int bottom = std::max(toPixel(physical.bottom), top + 1);
+  fillPixels(left, top, right, bottom);
+}
+
+void RasterPage::fillPixels(int left, int top, int right, int bottom) {
   const int clippedLeft = std::max(left, 0);
   const int clippedRight = std::min(right, width_);
   if (clippedLeft >= clippedRight) return;

@@ -34,6 +34,8 @@ void SheetReport::pastRightMargin(Units x, Units y) { count(pastRightMargin_, x,
 
 void SheetReport::outsidePrintableArea(Units x, Units y) { count(outsidePrintable_, x, y); }
 
+void SheetReport::rasterRowOutsidePrintableArea(Units x, Units y) { count(rasterOutsidePrintable_, x, y); }
+
 void SheetReport::note(std::string text) {
   if (notes_.size() < largestNoteCount) {
     notes_.push_back(std::move(text));
@@ -43,7 +45,8 @@ void SheetReport::note(std::string text) {
 }
 
 bool SheetReport::empty() const {
-  return missing_.empty() && pastRightMargin_.count == 0 && outsidePrintable_.count == 0 && notes_.empty();
+  return missing_.empty() && pastRightMargin_.count == 0 && outsidePrintable_.count == 0 &&
+         rasterOutsidePrintable_.count == 0 && notes_.empty();
 }
 
 long SheetReport::missingGlyphCount() const {
@@ -78,6 +81,12 @@ std::vector<std::string> SheetReport::lines(int sheetNumber) const {
     result.push_back(prefix + std::to_string(outsidePrintable_.count) +
                      " characters outside the printable area, cut off (the first at " +
                      place(outsidePrintable_.firstX, outsidePrintable_.firstY) + ")");
+  }
+  if (rasterOutsidePrintable_.count > 0) {
+    result.push_back(prefix + std::to_string(rasterOutsidePrintable_.count) +
+                     (rasterOutsidePrintable_.count == 1 ? " raster row" : " raster rows") +
+                     " outside the printable area, cut off (the first at " +
+                     place(rasterOutsidePrintable_.firstX, rasterOutsidePrintable_.firstY) + ")");
   }
   for (const std::string& text : notes_) result.push_back(prefix + text);
   if (notesLeftOut_ > 0) result.push_back(prefix + "and " + std::to_string(notesLeftOut_) + " more such problems");

@@ -20,6 +20,9 @@ class SheetReport {
   // A character that fell partly or wholly off the logical page or outside
   // the printable area.
   void outsidePrintableArea(Units x, Units y);
+  // A raster row whose black dots fell partly or wholly off the logical
+  // page or outside the printable area; (x, y) is where the row starts.
+  void rasterRowOutsidePrintableArea(Units x, Units y);
   // Anything else worth saying: a rejected download, a broken command.
   void note(std::string text);
 
@@ -31,6 +34,7 @@ class SheetReport {
   long missingGlyphCount() const;
   long pastRightMarginCount() const { return pastRightMargin_.count; }
   long outsidePrintableCount() const { return outsidePrintable_.count; }
+  long rasterRowsOutsidePrintableCount() const { return rasterOutsidePrintable_.count; }
   const std::vector<std::string>& notes() const { return notes_; }
 
  private:
@@ -44,6 +48,7 @@ class SheetReport {
   std::map<std::string, std::map<int, long>> missing_;
   PlaceCount pastRightMargin_;
   PlaceCount outsidePrintable_;
+  PlaceCount rasterOutsidePrintable_;
   std::vector<std::string> notes_;
   long notesLeftOut_ = 0;
 };

@@ -211,7 +211,7 @@ TEST(Interpreter, ShiftOutAndInSwitchFontsAndPitch) {
 }
 
 TEST(Interpreter, UnknownCommandsAreSkippedNotPrinted) {
-  const Bytes text = pageStart + escape("&z7Q") + escape("*b3W") + "XXX" + escape("&a5l0R") + "X\f";
+  const Bytes text = pageStart + escape("&z7Q") + escape("&z3W") + "XXX" + escape("&a5l0R") + "X\f";
   const auto sheets = render(softFontJob(0, defineCharacter('X', singleDot), text));
   ASSERT_EQ(sheets.size(), 1u);
   // Only the one X after the combined margin and row command prints.

@@ -1,0 +1,182 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The raster filter's contact with the outside world: the scheduler's
+// arguments, the CUPS raster read through libcups, the held printer stream
+// and cancellation.
+
+#include "raster_run.h"
+
+#include <cups/raster.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "filter_output.h"
+#include "job_options.h"
+#include "pclraster/page_geometry.h"
+#include "pclraster/raster_writer.h"
+#include "raster_page.h"
+
+namespace tarn::cups {
+
+namespace {
+
+// The writer's bytes go to the holding file; the first failed write is kept
+// and ends the job.
+struct HeldStream {
+  int descriptor = -1;
+  int error = 0;
+};
+
+void hold(HeldStream& held, std::span<const std::uint8_t> bytes) {
+  std::size_t done = 0;
+  while (done < bytes.size() && held.error == 0) {
+    const ssize_t written = ::write(held.descriptor, bytes.data() + done, bytes.size() - done);
+    if (written < 0) {
+      if (errno != EINTR) held.error = errno;
+      continue;
+    }
+    done += static_cast<std::size_t>(written);
+  }
+}
+
+enum class Reading { done, cancelled, failed };
+
+// Reads every page into the held stream. A page that ends early (the
+// converter stopped inside it) fails the job, as does a page the printer
+// cannot take.
+Reading readPages(cups_raster_t* raster, pclraster::RasterWriter& writer, const HeldStream& held,
+                  std::vector<int>& pageCopies, FilterJob& job) {
+  cups_page_header2_t header;
+  std::vector<std::uint8_t> line;
+  std::vector<std::uint8_t> row;
+  while (cupsRasterReadHeader2(raster, &header) != 0) {
+    if (cancelRequested()) return Reading::cancelled;
+    RasterPagePlan plan;
+    if (const std::string fault = planRasterPage(header, plan); !fault.empty()) {
+      say("ERROR:", fault);
+      return Reading::failed;
+    }
+    if (plan.paperGuessed) {
+      say("DEBUG:", "Page of " + std::to_string(header.PageSize[0]) + " by " +
+                        std::to_string(header.PageSize[1]) + " points printed on " +
+                        (plan.setup.paper == pclraster::Paper::a4 ? "A4" : "Letter"));
+    }
+    // The PJL job names the paper of the first page.
+    if (pageCopies.empty()) job.paper = plan.setup.paper == pclraster::Paper::a4 ? Paper::a4 : Paper::letter;
+    plan.setup.copies = static_cast<int>(std::clamp(header.NumCopies, 1u, 999u));
+    pageCopies.push_back(plan.setup.copies);
+    const int pages = static_cast<int>(pageCopies.size());
+    say("INFO:", "Preparing page " + std::to_string(pages));
+    line.resize(header.cupsBytesPerLine);
+    row.assign(static_cast<std::size_t>(plan.setup.widthDots + 7) / 8, 0);
+    pclraster::startPage(writer, plan.setup);
+    const std::vector<std::uint8_t> white(row.size(), 0);
+    for (int blank = 0; blank < plan.topRows; ++blank) pclraster::writeRow(writer, white);
+    for (unsigned y = 0; y < header.cupsHeight; ++y) {
+      if (cupsRasterReadPixels(raster, line.data(), header.cupsBytesPerLine) != header.cupsBytesPerLine) {
+        say("ERROR:", "The page raster ended inside page " + std::to_string(pages) + "; nothing was printed");
+        return Reading::failed;
+      }
+      if (plan.whiteIsOne) {
+        for (std::uint8_t& byte : line) byte = static_cast<std::uint8_t>(~byte);
+        // The padding bits past the width turn black here; the writer clears
+        // them, as the copy below does when the raster is wider.
+      }
+      pclraster::copyDots(line, plan.firstDot, plan.setup.widthDots, row);
+      pclraster::writeRow(writer, row);
+      if ((y & 255) == 0 && cancelRequested()) return Reading::cancelled;
+    }
+    pclraster::endPage(writer);
+    if (held.error != 0) return Reading::failed;
+  }
+  return Reading::done;
+}
+
+}  // namespace
+
+int runRasterFilter(int argumentTotal, char** arguments) {
+  if (argumentTotal != 6 && argumentTotal != 7) {
+    say("ERROR:", "Usage: tarn-raster job-id user title copies options [file]");
+    return 1;
+  }
+  catchCancel();
+  FilterJob job;
+  job.jobName = pjlJobName(arguments[3]);
+  // The queue makes its copies in software (cupsManualCopies): the
+  // converters before this filter repeat the pages, so the raster holds every
+  // sheet to print and goes to the printer once. A page whose header asks the
+  // printer for copies of it gets them by ESC "&l" n "X".
+  job.copies = 1;
+
+  int input = STDIN_FILENO;
+  if (argumentTotal == 7) {
+    input = ::open(arguments[6], O_RDONLY | O_CLOEXEC);
+    if (input < 0) {
+      say("ERROR:", "Cannot open the document: " + systemText(errno));
+      return 1;
+    }
+  }
+  int error = 0;
+  HeldStream held;
+  held.descriptor = openHoldingFile(error);
+  if (held.descriptor < 0) {
+    say("ERROR:", "Cannot create a temporary file for the printer stream: " + systemText(error));
+    return 1;
+  }
+  cups_raster_t* raster = cupsRasterOpen(input, CUPS_RASTER_READ);
+  if (raster == nullptr) {
+    say("ERROR:", "Cannot read the page raster");
+    return 1;
+  }
+  pclraster::RasterWriter writer;
+  pclraster::startJob(writer, [&held](std::span<const std::uint8_t> bytes) { hold(held, bytes); });
+  std::vector<int> pageCopies;
+  const Reading reading = readPages(raster, writer, held, pageCopies, job);
+  const int pages = static_cast<int>(pageCopies.size());
+  cupsRasterClose(raster);
+  if (reading == Reading::cancelled || (reading == Reading::done && cancelRequested())) {
+    say("INFO:", "Job cancelled before anything was sent to the printer");
+    return 0;
+  }
+  if (held.error != 0) {
+    say("ERROR:", "Cannot hold the printer stream: " + systemText(held.error));
+    return 1;
+  }
+  if (reading == Reading::failed) {
+    say("DEBUG:", "Nothing was sent to the printer");
+    return 1;
+  }
+  if (pages == 0) {
+    say("INFO:", "The document has no pages; nothing was sent to the printer");
+    return 0;
+  }
+  pclraster::endJob(writer);
+  if (held.error != 0) {
+    say("ERROR:", "Cannot hold the printer stream: " + systemText(held.error));
+    return 1;
+  }
+
+  Delivery delivery;
+  deliverJob(job, held.descriptor, delivery);
+  ::close(held.descriptor);
+  if (delivery.error != 0) {
+    say("ERROR:", "Cannot send the job to the printer: " + systemText(delivery.error));
+    return 1;
+  }
+  if (delivery.cancelled) {
+    say("INFO:", "Job cancelled; the printer was reset and the job ended");
+    return 0;
+  }
+  for (int page = 1; page <= pages; ++page) {
+    say("PAGE:", std::to_string(page) + " " + std::to_string(pageCopies[static_cast<std::size_t>(page - 1)]));
+  }
+  say("INFO:", "Printed " + std::to_string(pages) + (pages == 1 ? " page" : " pages"));
+  return 0;
+}
+
+}  // namespace tarn::cups
