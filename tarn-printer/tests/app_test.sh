@@ -154,6 +154,31 @@ case $case_name in
     [ "$total" -eq "$(wc -c < "$work/received.pcl")" ] || fail "more arrived than the 20 jobs"
     ;;
 
+  raster)
+    add_raw_printer office
+    pages=$build/printer/tests/tarn_test_raster_pages
+    "$pages" pwg "$work/files/page.pwg" || fail "cannot write the PWG page"
+    format=image/pwg-raster print_job office "$work/files/page.pwg" "Raster page" > /dev/null
+    wait_for_jobs office 60
+    received office > "$work/received.pcl"
+    "$build/tarn-view" -o "$work/sheet-%d.png" "$work/received.pcl" > "$work/view.out" 2>&1 ||
+      fail "tarn-view cannot draw the PWG job: $(cat "$work/view.out")"
+    [ -f "$work/sheet-1.png" ] && [ ! -e "$work/sheet-2.png" ] || fail "the PWG job is not one sheet"
+    "$pages" compare "$work/sheet-1.png" || fail "the sheet is not the PWG page that was sent"
+    rm -f "$work/raw-office"/job-*.bin "$work"/sheet-*.png
+    "$pages" jpeg "$work/files/block.jpg" || fail "cannot write the JPEG picture"
+    format=image/jpeg print_job office "$work/files/block.jpg" "Picture" > /dev/null
+    wait_for_jobs office 60
+    received office > "$work/received.pcl"
+    "$build/tarn-view" -o "$work/sheet-%d.png" "$work/received.pcl" > "$work/view.out" 2>&1 ||
+      fail "tarn-view cannot draw the JPEG job: $(cat "$work/view.out")"
+    [ -f "$work/sheet-1.png" ] && [ ! -e "$work/sheet-2.png" ] || fail "the JPEG job is not one sheet"
+    # The picture is fitted to the printable area, 8.17 inches square: its
+    # black quarter is about 178 in 1000 dots of the sheet.
+    darkness=$("$pages" dark "$work/sheet-1.png")
+    [ "$darkness" -ge 150 ] && [ "$darkness" -le 210 ] || fail "the JPEG's sheet is $darkness per mille black, not about 178"
+    ;;
+
   web)
     add_raw_printer office
     page=$(curl_page "/")
