@@ -99,6 +99,7 @@ bool fillDriver(pappl_system_t* system, const char* driverName, const char* /*de
   // The system is PAPPL's own, made by its main loop; the typing of
   // documents sent without a format is set here, where the system is at hand.
   papplSystemSetMIMECallback(system, typeDocument, nullptr);
+  watchPrinters(system);
 
   std::snprintf(data->make_and_model, sizeof data->make_and_model, "%s", picked->description);
   data->extension = nullptr;
@@ -110,7 +111,6 @@ bool fillDriver(pappl_system_t* system, const char* driverName, const char* /*de
   data->rwriteline_cb = writeRasterLine;
   data->rendpage_cb = endRasterPage;
   data->rendjob_cb = endRasterJob;
-  data->status_cb = readPrinterStatus;
   data->ppm = 20;
   data->kind = PAPPL_KIND_DOCUMENT;
   data->color_supported = PAPPL_COLOR_MODE_MONOCHROME;

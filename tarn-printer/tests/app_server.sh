@@ -7,6 +7,7 @@
 #   app COMMAND...                 a sub-command of tarn-printer against the server
 #   wait_for_jobs NAME SECONDS     until no job of the printer is pending or printing
 #   received NAME                  what the printer's raw port took, the jobs in order
+#                                  (status queries left out)
 # Run as root, the server runs as nobody: PAPPL then keeps everything in the
 # directories the test gives it, and nothing of the host changes (no file in
 # /run, /var or /etc, no host name). Everything is removed on every way out.
@@ -97,11 +98,12 @@ occurrences() {
     while (($at = index($hay, $needle, $at)) >= 0) { $count++; $at += length $needle; } print "$count\n";' "$1" "$2"
 }
 
-# add_raw_printer NAME [RAW_PRINTER_ARGS...]
+# add_raw_printer NAME [RAW_PRINTER_ARGS...]: on a raw port (a printer
+# answering PJL status queries when printer_program is the PJL printer's).
 add_raw_printer() {
   local name=$1; shift
   mkdir -p "$work/raw-$name"
-  "$raw_printer" "$work/raw-$name" "$@" > "$work/raw-$name.out" 2>&1 &
+  "${printer_program:-$raw_printer}" "$work/raw-$name" "$@" > "$work/raw-$name.out" 2>&1 &
   printer_pids+=($!)
   wait_until 10 test -s "$work/raw-$name/port" || fail "the raw printer did not start"
   app add -d "$name" -v "socket://127.0.0.1:$(cat "$work/raw-$name/port")" -m tarn_300 ||
@@ -123,7 +125,16 @@ wait_for_jobs() {
   wait_until 10 bash -c "! ls '$work/raw-$name'/*.part > /dev/null 2>&1" || true
 }
 
-received() { cat "$work/raw-$1"/job-*.bin 2> /dev/null; }
+# The connections that carried only a status query (the printer is asked
+# now and then whether it answers PJL) are no jobs.
+received() {
+  local file
+  printf '\033%%-12345X@PJL INFO STATUS\r\n\033%%-12345X' > "$work/status-query"
+  for file in "$work/raw-$1"/job-*.bin; do
+    [ -e "$file" ] || continue
+    cmp -s "$file" "$work/status-query" || cat "$file"
+  done
+}
 
 # expected_stream OUT TITLE COPIES OPTIONS FILE: what tarn-cups by hand gives.
 expected_stream() {

@@ -111,12 +111,10 @@ case $case_name in
     id=$(print_job office "$work/files/note.txt" "Spaced" "keyword:tarn-font d" "text:tarn-line-spacing 700")
     wait_for_jobs office 30
     [ "$(job_state office "$id")" = completed ] || fail "a line spacing of 700 with font D was not printed"
-    # Nothing of the refused jobs reached the printer.
-    if [ "$(ls "$work/raw-office"/job-*.bin | wc -l)" -gt 0 ]; then
-      total=$(cat "$work/raw-office"/job-*.bin | wc -c)
-      spaced=$(ls -S "$work/raw-office"/job-*.bin | head -n 1)
-      [ "$total" -eq "$(wc -c < "$spaced")" ] || fail "bytes of a refused job reached the printer"
-    fi
+    # Nothing of the refused jobs reached the printer: all it took is the spaced job.
+    expected_stream "$work/expected.pcl" "Spaced" 1 "TarnFont=D tarn-line-spacing=700" "$work/files/note.txt"
+    received office > "$work/received.pcl"
+    cmp "$work/expected.pcl" "$work/received.pcl" || fail "bytes of a refused job reached the printer"
     ;;
 
   concurrent)
@@ -177,6 +175,27 @@ case $case_name in
     # black quarter is about 178 in 1000 dots of the sheet.
     darkness=$("$pages" dark "$work/sheet-1.png")
     [ "$darkness" -ge 150 ] && [ "$darkness" -le 210 ] || fail "the JPEG's sheet is $darkness per mille black, not about 178"
+    ;;
+
+  status)
+    printer_program=$build/printer/tests/tarn_test_pjl_printer add_raw_printer office
+    reasons() {
+      ipptool -T 10 -tv "$(printer_uri office)" get-printer-attributes.test 2>/dev/null |
+        sed -n 's/.*printer-state-reasons ([^)]*) = //p'
+    }
+    has_reason() { reasons | grep -qE "$1"; }
+    reasons_clear() { [ "$(reasons)" = none ]; }
+    printf '41001\nLOAD LETTER\nFALSE\n' > "$work/raw-office/status.part"
+    mv "$work/raw-office/status.part" "$work/raw-office/status"
+    wait_until 30 has_reason 'media-(empty|needed)' || fail "paper out does not show: $(reasons)"
+    printf '40021\nCLOSE PRINTER DOOR\nTRUE\n' > "$work/raw-office/status.part"
+    mv "$work/raw-office/status.part" "$work/raw-office/status"
+    wait_until 30 has_reason 'cover-open|door-open' || fail "the open door does not show: $(reasons)"
+    has_reason 'media-(empty|needed)' && fail "paper out still shows after the paper came: $(reasons)"
+    printf '10001\n00 READY\nTRUE\n' > "$work/raw-office/status.part"
+    mv "$work/raw-office/status.part" "$work/raw-office/status"
+    wait_until 30 reasons_clear ||
+      fail "the reasons do not clear when the printer is ready: $(reasons)"
     ;;
 
   web)
