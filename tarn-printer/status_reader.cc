@@ -29,6 +29,7 @@ using Clock = std::chrono::steady_clock;
 constexpr auto answerWait = std::chrono::seconds(2);
 constexpr auto silentPause = std::chrono::minutes(5);
 constexpr auto askEvery = std::chrono::seconds(3);
+constexpr std::string_view panelLabel = "Printer panel: ";
 
 struct PrinterMemory {
   Clock::time_point askAgain{};  // a silent printer is left alone until then
@@ -102,12 +103,27 @@ void showStatus(pappl_printer_t* printer, const PrinterStatus& status) {
   const pappl_preason_t reasons = reasonBits(reasonsOf(status));
   papplPrinterSetReasons(printer, reasons,
                          static_cast<pappl_preason_t>(reasonBits(allStatusReasons) & ~reasons));
-  std::lock_guard hold(memory().lock);
-  PrinterMemory& known = memory().printers[papplPrinterGetID(printer)];
-  if (known.display != status.display) {
+  std::string shownBefore;
+  {
+    std::lock_guard hold(memory().lock);
+    PrinterMemory& known = memory().printers[papplPrinterGetID(printer)];
+    if (known.display == status.display) {
+      return;
+    }
+    shownBefore = known.display;
     known.display = status.display;
-    papplLogPrinter(printer, PAPPL_LOGLEVEL_INFO, "The printer says %d \"%s\"%s", status.code,
-                    status.display.c_str(), status.online ? "" : ", offline");
+  }
+  papplLogPrinter(printer, PAPPL_LOGLEVEL_INFO, "The printer says %d \"%s\"%s", status.code,
+                  status.display.c_str(), status.online ? "" : ", offline");
+  // PAPPL 1.3 keeps printer-state-message to itself; the panel's text goes
+  // on the printer's web page, in its status section.
+  if (!shownBefore.empty()) {
+    papplPrinterRemoveLink(printer, (std::string(panelLabel) + shownBefore).c_str());
+  }
+  if (!status.display.empty()) {
+    char path[256];
+    papplPrinterGetPath(printer, nullptr, path, sizeof path);
+    papplPrinterAddLink(printer, (std::string(panelLabel) + status.display).c_str(), path, PAPPL_LOPTIONS_STATUS);
   }
 }
 

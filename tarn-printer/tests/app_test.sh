@@ -188,6 +188,7 @@ case $case_name in
     printf '41001\nLOAD LETTER\nFALSE\n' > "$work/raw-office/status.part"
     mv "$work/raw-office/status.part" "$work/raw-office/status"
     wait_until 30 has_reason 'media-(empty|needed)' || fail "paper out does not show: $(reasons)"
+    curl_page /office | grep -q "Printer panel: LOAD LETTER" || fail "the printer's page does not show its panel"
     printf '40021\nCLOSE PRINTER DOOR\nTRUE\n' > "$work/raw-office/status.part"
     mv "$work/raw-office/status.part" "$work/raw-office/status"
     wait_until 30 has_reason 'cover-open|door-open' || fail "the open door does not show: $(reasons)"
