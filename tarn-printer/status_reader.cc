@@ -123,7 +123,8 @@ void showStatus(pappl_printer_t* printer, const PrinterStatus& status) {
   if (!status.display.empty()) {
     char path[256];
     papplPrinterGetPath(printer, nullptr, path, sizeof path);
-    papplPrinterAddLink(printer, (std::string(panelLabel) + status.display).c_str(), path, PAPPL_LOPTIONS_STATUS);
+    papplPrinterAddLink(printer, (std::string(panelLabel) + status.display).c_str(), path,
+                        PAPPL_LOPTIONS_STATUS);
   }
 }
 
