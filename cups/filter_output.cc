@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -48,8 +49,17 @@ std::size_t writeOut(Delivery& delivery, const char* bytes, std::size_t count, O
 void writeStreamBytes(Delivery& delivery, const char* bytes, std::size_t count, OnCancel onCancel,
                       std::size_t& written) {
   written = writeOut(delivery, bytes, count, onCancel);
-  for (std::size_t i = 0; i < written; ++i) {
-    advance(delivery.position, static_cast<std::uint8_t>(bytes[i]));
+  for (std::size_t i = 0; i < written;) {
+    // The data of a raster row or a character is passed over in one step,
+    // all but its last byte, which ends it.
+    PclPosition& position = delivery.position;
+    if (position.phase == PclPosition::Phase::binaryData && position.dataLeft > 1) {
+      const auto skipped = std::min(static_cast<std::size_t>(position.dataLeft - 1), written - i);
+      position.dataLeft -= static_cast<std::int64_t>(skipped);
+      i += skipped;
+      continue;
+    }
+    advance(position, static_cast<std::uint8_t>(bytes[i++]));
   }
 }
 

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstdlib>
 #include <string>
@@ -25,17 +26,20 @@ namespace tarn::cups {
 
 namespace {
 
-// The writer's bytes go to the holding file; the first failed write is kept
-// and ends the job.
+// The writer's bytes go to the holding file through a buffer of its own,
+// so that a page costs a few writes, not one a row; the first failed write
+// is kept and ends the job.
 struct HeldStream {
   int descriptor = -1;
   int error = 0;
+  std::array<std::uint8_t, 64 * 1024> buffer{};
+  std::size_t buffered = 0;
 };
 
-void hold(HeldStream& held, std::span<const std::uint8_t> bytes) {
+void writeHeld(HeldStream& held, const std::uint8_t* bytes, std::size_t count) {
   std::size_t done = 0;
-  while (done < bytes.size() && held.error == 0) {
-    const ssize_t written = ::write(held.descriptor, bytes.data() + done, bytes.size() - done);
+  while (done < count && held.error == 0) {
+    const ssize_t written = ::write(held.descriptor, bytes + done, count - done);
     if (written < 0) {
       if (errno != EINTR) held.error = errno;
       continue;
@@ -44,15 +48,30 @@ void hold(HeldStream& held, std::span<const std::uint8_t> bytes) {
   }
 }
 
+void flushHeld(HeldStream& held) {
+  writeHeld(held, held.buffer.data(), held.buffered);
+  held.buffered = 0;
+}
+
+void hold(HeldStream& held, std::span<const std::uint8_t> bytes) {
+  if (held.buffered + bytes.size() > held.buffer.size()) flushHeld(held);
+  if (bytes.size() > held.buffer.size()) {
+    writeHeld(held, bytes.data(), bytes.size());
+    return;
+  }
+  std::copy(bytes.begin(), bytes.end(), held.buffer.begin() + static_cast<std::ptrdiff_t>(held.buffered));
+  held.buffered += bytes.size();
+}
+
 enum class Reading { done, cancelled, failed };
 
 // Reads every page into the held stream. A page that ends early (the
 // converter stopped inside it) fails the job, as does a page the printer
 // cannot take.
-Reading readPages(cups_raster_t* raster, pclraster::RasterWriter& writer, const HeldStream& held,
+Reading readPages(cups_raster_t* raster, pclraster::RasterWriter& writer, HeldStream& held,
                   std::vector<int>& pageCopies, FilterJob& job) {
   cups_page_header2_t header;
-  std::vector<std::uint8_t> line;
+  std::vector<std::uint8_t> lines;
   std::vector<std::uint8_t> row;
   while (cupsRasterReadHeader2(raster, &header) != 0) {
     if (cancelRequested()) return Reading::cancelled;
@@ -72,24 +91,35 @@ Reading readPages(cups_raster_t* raster, pclraster::RasterWriter& writer, const 
     pageCopies.push_back(plan.setup.copies);
     const int pages = static_cast<int>(pageCopies.size());
     say("INFO:", "Preparing page " + std::to_string(pages));
-    line.resize(header.cupsBytesPerLine);
     row.assign(static_cast<std::size_t>(plan.setup.widthDots + 7) / 8, 0);
     pclraster::startPage(writer, plan.setup);
     const std::vector<std::uint8_t> white(row.size(), 0);
     for (int blank = 0; blank < plan.topRows; ++blank) pclraster::writeRow(writer, white);
-    for (unsigned y = 0; y < header.cupsHeight; ++y) {
-      if (cupsRasterReadPixels(raster, line.data(), header.cupsBytesPerLine) != header.cupsBytesPerLine) {
+    // Rows are read some 64 KiB at a time: libcups reads a request of many
+    // rows in few system calls.
+    const std::size_t lineBytes = header.cupsBytesPerLine;
+    const unsigned rowsAtOnce = static_cast<unsigned>(std::max<std::size_t>(1, 65536 / lineBytes));
+    lines.resize(rowsAtOnce * lineBytes);
+    const int spareBits = static_cast<int>(lineBytes * 8 - header.cupsWidth);
+    for (unsigned y = 0; y < header.cupsHeight; y += rowsAtOnce) {
+      const unsigned count = std::min(rowsAtOnce, header.cupsHeight - y);
+      const auto bytes = static_cast<unsigned>(count * lineBytes);
+      if (cupsRasterReadPixels(raster, lines.data(), bytes) != bytes) {
         say("ERROR:", "The page raster ended inside page " + std::to_string(pages) + "; nothing was printed");
         return Reading::failed;
       }
-      if (plan.whiteIsOne) {
-        for (std::uint8_t& byte : line) byte = static_cast<std::uint8_t>(~byte);
-        // The padding bits past the width turn black here; the writer clears
-        // them, as the copy below does when the raster is wider.
+      for (unsigned index = 0; index < count; ++index) {
+        const std::span<std::uint8_t> line(lines.data() + index * lineBytes, lineBytes);
+        if (plan.whiteIsOne) {
+          for (std::uint8_t& byte : line) byte = static_cast<std::uint8_t>(~byte);
+          // The padding bits past the raster's width turned black; they are
+          // no dots of the page.
+          line.back() = static_cast<std::uint8_t>(line.back() & (0xFF << spareBits));
+        }
+        pclraster::copyDots(line, plan.firstDot, plan.setup.widthDots, row);
+        pclraster::writeRow(writer, row);
       }
-      pclraster::copyDots(line, plan.firstDot, plan.setup.widthDots, row);
-      pclraster::writeRow(writer, row);
-      if ((y & 255) == 0 && cancelRequested()) return Reading::cancelled;
+      if (cancelRequested()) return Reading::cancelled;
     }
     pclraster::endPage(writer);
     if (held.error != 0) return Reading::failed;
@@ -156,6 +186,7 @@ int runRasterFilter(int argumentTotal, char** arguments) {
     return 0;
   }
   pclraster::endJob(writer);
+  flushHeld(held);
   if (held.error != 0) {
     say("ERROR:", "Cannot hold the printer stream: " + systemText(held.error));
     return 1;

@@ -90,6 +90,18 @@ TEST(RasterPagePlan, TurnsWhiteGrayOver) {
   }
 }
 
+TEST(RasterPagePlan, PlacesAPictureByItsImagingBox) {
+  // A picture's raster covers its own box only, inside the printable area:
+  // the box, not the PPD's margin, says where it starts.
+  cups_page_header2_t page = header(612, 792, 300, 2200, 3300, 18);
+  page.ImagingBoundingBox[0] = 42;
+  page.ImagingBoundingBox[2] = 570;
+  RasterPagePlan plan;
+  ASSERT_EQ(planRasterPage(page, plan), "");
+  EXPECT_EQ(plan.firstDot, 75 - 175);
+  EXPECT_EQ(plan.setup.widthDots, 2400);
+}
+
 TEST(RasterPagePlan, StartsBelowATopMargin) {
   // A raster of a printable area shorter than the page starts that far down.
   cups_page_header2_t page = header(612, 792, 300, 2400, 3000, 18);

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "pclraster/page_geometry.h"
 
+#include <algorithm>
 #include <array>
 
 namespace tarn::pclraster {
@@ -48,8 +49,16 @@ void copyDots(std::span<const std::uint8_t> source, int firstDot, int count, std
   const int firstByte = firstDot >= 0 ? firstDot / 8 : -((7 - firstDot) / 8);
   const int shift = firstDot - firstByte * 8;
   auto sourceByte = [&](int index) { return index >= 0 && index < sourceBytes ? int{source[index]} : 0; };
+  // Dots that start on a byte of the source are copied whole where they lie
+  // within it.
+  int index = 0;
+  if (shift == 0 && firstByte >= 0) {
+    const int whole = std::max(0, std::min(targetBytes, sourceBytes - firstByte));
+    std::copy_n(source.begin() + firstByte, whole, target.begin());
+    index = whole;
+  }
   // Byte at a time: each target byte is the two source bytes it straddles.
-  for (int index = 0; index < targetBytes; ++index) {
+  for (; index < targetBytes; ++index) {
     const int joined = (sourceByte(firstByte + index) << 8 | sourceByte(firstByte + index + 1)) << shift;
     target[index] = static_cast<std::uint8_t>(joined >> 8);
   }

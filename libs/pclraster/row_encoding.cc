@@ -2,6 +2,7 @@
 #include "pclraster/row_encoding.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace tarn::pclraster {
 
@@ -51,10 +52,13 @@ std::size_t encodeDelta(std::span<const std::uint8_t> row, std::span<const std::
   std::size_t replacedEnd = 0;
   std::size_t index = 0;
   while (index < length) {
-    if (row[index] == seed[index]) {
+    // Equal stretches, eight bytes at a time where they are long.
+    while (index + 8 <= length && std::memcmp(row.data() + index, seed.data() + index, 8) == 0) index += 8;
+    if (index < length && row[index] == seed[index]) {
       ++index;
       continue;
     }
+    if (index >= length) break;
     std::size_t count = 1;
     while (count < 8 && index + count < length && row[index + count] != seed[index + count]) ++count;
     std::size_t offset = index - replacedEnd;
