@@ -23,7 +23,7 @@ test_packages=(
   time perl                   # the benchmark
   cups cups-client cups-ipp-utils  # the queue tests run a CUPS server of their own, lp, lpadmin, ipptool, cupstestppd
   cups-filters ghostscript    # the raster path: PDF, PostScript and pictures become CUPS raster; the tests draw them
-  curl                        # the printer application tests read its web pages
+  curl libjpeg-dev            # the printer application tests read its web pages and write a JPEG
 )
 
 packages=("${build_packages[@]}")
