@@ -20,6 +20,7 @@ fail() {
 }
 
 export PATH=/usr/sbin:/usr/bin:/sbin:/bin
+here_server=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 
 work=""
 app_pid=""
@@ -56,8 +57,9 @@ wait_until() {
 # The server and its sub-commands run with this environment only, as nobody
 # when the test runs as root.
 as_app() {
+  # In the sanitizer build, what PAPPL and libcups leak is theirs.
   local environment=(env -i PATH=/usr/bin:/bin HOME="$work/home" XDG_CONFIG_HOME="$work/config"
-    TMPDIR="$work/tmp" LANG=C)
+    TMPDIR="$work/tmp" LANG=C LSAN_OPTIONS="suppressions=$here_server/leak_suppressions.txt")
   if [ "$(id -u)" -eq 0 ]; then
     "${environment[@]}" setpriv --reuid=nobody --regid=nogroup --clear-groups -- "$@"
   else
