@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The status read back: a thread of its own asks each printer that is not
-// printing for its status in PJL, every few seconds, on a connection of its
-// own, and the answer becomes the printer's state reasons. It is not done in
+// The status read back: a thread of its own asks each network printer that
+// is not printing for its status in PJL, every few seconds, on a connection
+// of its own, and the answer becomes the printer's state reasons. It is not done in
 // PAPPL's status callback: PAPPL 1.3 calls that with the printer locked,
 // and setting the reasons from there never returns. A printer that does not
 // answer is not asked again for a while, so that a plain raw port costs one
@@ -9,15 +9,23 @@
 
 #include "status_reader.h"
 
+#include <netdb.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <array>
+#include <cerrno>
 #include <chrono>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <utility>
 #include <vector>
 
+#include "device_uri.h"
 #include "pjl_status.h"
 
 namespace tarn::printer {
@@ -70,28 +78,82 @@ pappl_preason_t reasonBits(unsigned reasons) {
   return static_cast<pappl_preason_t>(bits);
 }
 
-// Sends the query and reads until a status block has come or the wait is
-// over. True with the status when the printer answered.
-bool askPrinter(pappl_device_t* device, PrinterStatus& status) {
-  if (papplDeviceWrite(device, statusQuery.data(), statusQuery.size()) < 0) {
+// Closes the socket on every way out.
+struct SocketHold {
+  int socket = -1;
+  SocketHold(const SocketHold&) = delete;
+  SocketHold& operator=(const SocketHold&) = delete;
+  explicit SocketHold(int descriptor) : socket(descriptor) {}
+  ~SocketHold() {
+    if (socket >= 0) {
+      ::close(socket);
+    }
+  }
+};
+
+int millisecondsUntil(Clock::time_point end) {
+  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count();
+  return left > 0 ? static_cast<int>(left) : 0;
+}
+
+// Connects to the raw port within the wait: true when connected.
+bool connectWithin(int socket, const addrinfo& address, Clock::time_point giveUp) {
+  if (::connect(socket, address.ai_addr, address.ai_addrlen) == 0) {
+    return true;
+  }
+  if (errno != EINPROGRESS) {
     return false;
   }
-  papplDeviceFlush(device);
-  StatusReader reader;
+  pollfd watch{socket, POLLOUT, 0};
+  if (::poll(&watch, 1, millisecondsUntil(giveUp)) != 1) {
+    return false;
+  }
+  int error = 0;
+  socklen_t length = sizeof error;
+  return ::getsockopt(socket, SOL_SOCKET, SO_ERROR, &error, &length) == 0 && error == 0;
+}
+
+// Asks a network printer on its raw port, on a connection of this program's
+// own, every wait bounded: PAPPL's device reads wait for as long as a silent
+// printer keeps the connection open. True with the status when the printer
+// answered within the wait.
+bool askOverSocket(const std::string& host, const std::string& port, PrinterStatus& status) {
   const Clock::time_point giveUp = Clock::now() + answerWait;
-  char buffer[1024];
-  while (Clock::now() < giveUp) {
-    const ssize_t count = papplDeviceRead(device, buffer, sizeof buffer);
-    if (count < 0) {
-      return false;
-    }
-    if (count == 0) {
+  addrinfo hints{};
+  hints.ai_family = AF_UNSPEC;
+  hints.ai_socktype = SOCK_STREAM;
+  addrinfo* found = nullptr;
+  if (::getaddrinfo(host.c_str(), port.c_str(), &hints, &found) != 0) {
+    return false;
+  }
+  std::unique_ptr<addrinfo, decltype(&::freeaddrinfo)> addresses(found, ::freeaddrinfo);
+  for (const addrinfo* address = found; address != nullptr; address = address->ai_next) {
+    SocketHold connection(::socket(address->ai_family, address->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC,
+                                   address->ai_protocol));
+    if (connection.socket < 0 || !connectWithin(connection.socket, *address, giveUp)) {
       continue;
     }
-    const auto blocks = takeStatusBytes(reader, std::string_view(buffer, static_cast<std::size_t>(count)));
-    if (!blocks.empty()) {
-      status = blocks.back();
-      return true;
+    if (::send(connection.socket, statusQuery.data(), statusQuery.size(), MSG_NOSIGNAL) !=
+        static_cast<ssize_t>(statusQuery.size())) {
+      return false;
+    }
+    StatusReader reader;
+    std::array<char, 1024> buffer{};
+    for (;;) {
+      pollfd watch{connection.socket, POLLIN, 0};
+      if (::poll(&watch, 1, millisecondsUntil(giveUp)) != 1) {
+        return false;
+      }
+      const ssize_t count = ::recv(connection.socket, buffer.data(), buffer.size(), 0);
+      if (count <= 0) {
+        return false;
+      }
+      const auto blocks =
+          takeStatusBytes(reader, std::string_view(buffer.data(), static_cast<std::size_t>(count)));
+      if (!blocks.empty()) {
+        status = blocks.back();
+        return true;
+      }
     }
   }
   return false;
@@ -138,15 +200,17 @@ void readPrinterStatus(pappl_printer_t* printer) {
       return;
     }
   }
-  // A printer busy with a job is not asked: its connection is the job's.
-  pappl_device_t* device = papplPrinterOpenDevice(printer);
-  if (device == nullptr) {
+  // A printer busy with a job is not asked: it is reading the job. Only a
+  // network printer is asked; a USB printer is just printed to.
+  const char* uri = papplPrinterGetDeviceURI(printer);
+  std::string host;
+  std::string port;
+  if (papplPrinterGetState(printer) == IPP_PSTATE_PROCESSING || uri == nullptr ||
+      !socketHostAndPort(uri, host, port)) {
     return;
   }
   PrinterStatus status;
-  const bool answered = askPrinter(device, status);
-  papplPrinterCloseDevice(printer);
-  if (!answered) {
+  if (!askOverSocket(host, port, status)) {
     std::lock_guard hold(memory().lock);
     memory().printers[number].askAgain = Clock::now() + silentPause;
     papplLogPrinter(printer, PAPPL_LOGLEVEL_DEBUG,

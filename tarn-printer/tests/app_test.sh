@@ -68,6 +68,10 @@ case $case_name in
   exact)
     add_raw_printer office
     russian_text > "$work/files/note.txt"
+    # The printer is asked for its status first and stays silent: the jobs
+    # must print all the same.
+    status_asked() { received office > /dev/null; ls "$work/raw-office"/job-*.bin > /dev/null 2>&1; }
+    wait_until 20 status_asked || fail "the printer was never asked for its status"
     # Every setting at its default, then font C in landscape on A4 with page numbers.
     print_job office "$work/files/note.txt" "Note one" > /dev/null
     wait_for_jobs office 60
