@@ -2,6 +2,7 @@
 #include "filter_output.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -9,6 +10,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <span>
 #include <vector>
 
 #include "console_messages.h"
@@ -63,6 +65,88 @@ void writeStreamBytes(Delivery& delivery, const char* bytes, std::size_t count, 
   }
 }
 
+// Sends the held bytes from `from` up to `to`. A cancel stops it at the next
+// point outside an escape sequence and its data. Returns false once the
+// delivery is over: cancelled or failed.
+bool sendHeld(int holding, off_t from, off_t to, std::vector<char>& block, Delivery& delivery) {
+  off_t offset = from;
+  while (offset < to) {
+    const auto want =
+        static_cast<std::size_t>(std::min<off_t>(static_cast<off_t>(block.size()), to - offset));
+    const ssize_t count = ::pread(holding, block.data(), want, offset);
+    if (count < 0 && errno == EINTR) {
+      continue;
+    }
+    if (count < 0) {
+      delivery.error = errno;
+      return false;
+    }
+    if (count == 0) {
+      break;
+    }
+    std::size_t written = 0;
+    writeStreamBytes(delivery, block.data(), static_cast<std::size_t>(count), OnCancel::stop, written);
+    offset += static_cast<off_t>(written);
+    if (delivery.cancelled) {
+      say("INFO:", "Job cancelled; ending the stream with a printer reset");
+      // On to the next cut point, then no further.
+      while (!atCutPoint(delivery.position) && delivery.error == 0) {
+        const ssize_t more = ::pread(holding, block.data(), block.size(), offset);
+        if (more <= 0) {
+          break;
+        }
+        std::size_t length = 0;
+        PclPosition ahead = delivery.position;
+        while (length < static_cast<std::size_t>(more) && !atCutPoint(ahead)) {
+          advance(ahead, static_cast<std::uint8_t>(block[length++]));
+        }
+        writeStreamBytes(delivery, block.data(), length, OnCancel::carryOn, written);
+        offset += static_cast<off_t>(written);
+      }
+      return false;
+    }
+    if (delivery.error != 0) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// Finds tarn's font download at the start of the held stream.
+FontDownloadScan scanHeldDownload(int holding, std::vector<char>& block, int& error) {
+  FontDownloadScan scan;
+  while (!scan.textReached) {
+    const ssize_t count = ::pread(holding, block.data(), block.size(), static_cast<off_t>(scan.offset));
+    if (count < 0 && errno == EINTR) {
+      continue;
+    }
+    if (count < 0) {
+      error = errno;
+      break;
+    }
+    if (count == 0) {
+      break;
+    }
+    scanFontDownload(scan, std::span(reinterpret_cast<const std::uint8_t*>(block.data()),
+                                     static_cast<std::size_t>(count)));
+  }
+  return scan;
+}
+
+// Reads the first byte of a file where it lies, without moving the file's
+// offset. Returns 0 when it can be read (or the file is empty), else errno.
+int firstByteError(int descriptor) {
+  char byte = 0;
+  while (::pread(descriptor, &byte, 1, 0) < 0) {
+    if (errno != EINTR) {
+      // A file without offsets (a pipe) cannot be looked at this way; tarn's
+      // own read tells its errors.
+      return errno == ESPIPE ? 0 : errno;
+    }
+  }
+  return 0;
+}
+
 }  // namespace
 
 void catchCancel() {
@@ -93,9 +177,30 @@ void say(std::string_view prefix, std::string_view text) {
 
 std::string systemText(int error) { return std::strerror(error); }
 
+int openDocument(int argumentTotal, char** arguments) {
+  if (argumentTotal < 7) {
+    return STDIN_FILENO;
+  }
+  const int input = ::open(arguments[6], O_RDONLY | O_CLOEXEC);
+  if (input < 0) {
+    say("ERROR:", "Cannot open the document: " + systemText(errno));
+    return -1;
+  }
+  // A document that opens yet cannot be read (a directory, a file on a
+  // failing disk) is told as such here: the reader behind the filter could
+  // only say that its input is not there. The look at the first byte leaves
+  // the file's offset, which that reader shares, where it is.
+  if (const int readError = firstByteError(input); readError != 0) {
+    say("ERROR:", "Cannot read the document: " + systemText(readError));
+    ::close(input);
+    return -1;
+  }
+  return input;
+}
+
 // The stream is held until the job's maker has finished, so memory stays
 // flat for any size.
-int openHoldingFile(int& error) {
+int openHoldingFile() {
   const char* directory = std::getenv("TMPDIR");
   std::string place = (directory != nullptr && *directory != '\0') ? directory : "/tmp";
   int descriptor = ::open(place.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
@@ -105,7 +210,7 @@ int openHoldingFile(int& error) {
   std::string pattern = place + "/tarn-cups-XXXXXX";
   descriptor = ::mkostemp(pattern.data(), O_CLOEXEC);
   if (descriptor < 0) {
-    error = errno;
+    say("ERROR:", "Cannot create a temporary file for the printer stream: " + systemText(errno));
     return -1;
   }
   ::unlink(pattern.c_str());
@@ -113,47 +218,26 @@ int openHoldingFile(int& error) {
 }
 
 void deliverJob(const FilterJob& job, int holding, Delivery& delivery) {
+  std::vector<char> block(copyBlockSize);
+  struct stat held {};
+  if (::fstat(holding, &held) != 0) {
+    delivery.error = errno;
+    return;
+  }
+  const off_t size = held.st_size;
+  const FontDownloadScan scan = scanHeldDownload(holding, block, delivery.error);
+  if (delivery.error != 0) {
+    return;
+  }
   const std::string start = pjlJobStart(job);
   writeOut(delivery, start.data(), start.size(), OnCancel::carryOn);
-  std::vector<char> block(copyBlockSize);
-  for (int copy = 1; copy <= job.copies && delivery.error == 0 && !delivery.cancelled; ++copy) {
-    off_t offset = 0;
-    for (;;) {
-      const ssize_t count = ::pread(holding, block.data(), block.size(), offset);
-      if (count < 0 && errno == EINTR) {
-        continue;
-      }
-      if (count < 0) {
-        delivery.error = errno;
-        break;
-      }
-      if (count == 0) {
-        break;
-      }
-      std::size_t written = 0;
-      writeStreamBytes(delivery, block.data(), static_cast<std::size_t>(count), OnCancel::stop, written);
-      offset += static_cast<off_t>(written);
-      if (delivery.cancelled) {
-        say("INFO:", "Job cancelled; ending the stream with a printer reset");
-        // On to the next cut point, then no further.
-        while (!atCutPoint(delivery.position) && delivery.error == 0) {
-          const ssize_t more = ::pread(holding, block.data(), block.size(), offset);
-          if (more <= 0) {
-            break;
-          }
-          std::size_t length = 0;
-          PclPosition ahead = delivery.position;
-          while (length < static_cast<std::size_t>(more) && !atCutPoint(ahead)) {
-            advance(ahead, static_cast<std::uint8_t>(block[length++]));
-          }
-          writeStreamBytes(delivery, block.data(), length, OnCancel::carryOn, written);
-          offset += static_cast<off_t>(written);
-        }
-        break;
-      }
-      if (delivery.error != 0) {
-        break;
-      }
+  bool goingOn = delivery.error == 0 && sendHeld(holding, 0, size, block, delivery);
+  for (int copy = 2; copy <= job.copies && goingOn; ++copy) {
+    if (downloadFound(scan)) {
+      goingOn = sendHeld(holding, 0, static_cast<off_t>(scan.begin), block, delivery) &&
+                sendHeld(holding, static_cast<off_t>(scan.end), size, block, delivery);
+    } else {
+      goingOn = sendHeld(holding, 0, size, block, delivery);
     }
   }
   if (delivery.error != 0) {
@@ -161,6 +245,21 @@ void deliverJob(const FilterJob& job, int holding, Delivery& delivery) {
   }
   const std::string end = delivery.cancelled ? cancelledJobEnd(job) : pjlJobEnd(job);
   writeOut(delivery, end.data(), end.size(), OnCancel::carryOn);
+}
+
+Sent sendHeldJob(const FilterJob& job, int holding) {
+  Delivery delivery;
+  deliverJob(job, holding, delivery);
+  ::close(holding);
+  if (delivery.error != 0) {
+    say("ERROR:", "Cannot send the job to the printer: " + systemText(delivery.error));
+    return Sent::failed;
+  }
+  if (delivery.cancelled) {
+    say("INFO:", "Job cancelled; the printer was reset and the job ended");
+    return Sent::cancelled;
+  }
+  return Sent::whole;
 }
 
 }  // namespace tarn::cups

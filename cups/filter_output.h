@@ -24,10 +24,14 @@ void say(std::string_view prefix, std::string_view text);
 
 [[nodiscard]] std::string systemText(int error);
 
+// The document: the file named as the sixth argument, else standard input.
+// Returns the descriptor, or -1 after an ERROR: message.
+[[nodiscard]] int openDocument(int argumentTotal, char** arguments);
+
 // An unnamed file in the scheduler's temporary directory, where a printer
-// stream is held until it is complete. Returns the descriptor, or -1 with
-// `error` set.
-[[nodiscard]] int openHoldingFile(int& error);
+// stream is held until it is complete. Returns the descriptor, or -1 after
+// an ERROR: message.
+[[nodiscard]] int openHoldingFile();
 
 // The state of standard output while a job is delivered.
 struct Delivery {
@@ -36,9 +40,16 @@ struct Delivery {
   bool cancelled = false;
 };
 
-// The held stream, `job.copies` times, inside the one PJL job. A cancel stops
-// it at the next point outside an escape sequence and its data, then resets
-// the printer.
+// The held stream inside the one PJL job: the first copy whole, every further
+// copy without the font download, which the printer keeps. A cancel stops it
+// at the next point outside an escape sequence and its data, then resets the
+// printer.
 void deliverJob(const FilterJob& job, int holding, Delivery& delivery);
+
+enum class Sent { whole, cancelled, failed };
+
+// Delivers the held stream, closes it and says how it went: an ERROR: message
+// when the printer could not take it, an INFO: message for a cancel.
+[[nodiscard]] Sent sendHeldJob(const FilterJob& job, int holding);
 
 }  // namespace tarn::cups

@@ -14,12 +14,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <climits>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -256,18 +258,12 @@ int runFilter(int argumentTotal, char** arguments) {
     return 1;
   }
 
-  int input = STDIN_FILENO;
-  if (request.fileNamed) {
-    input = ::open(arguments[6], O_RDONLY | O_CLOEXEC);
-    if (input < 0) {
-      say("ERROR:", "Cannot open the document: " + systemText(errno));
-      return 1;
-    }
+  const int input = openDocument(argumentTotal, arguments);
+  if (input < 0) {
+    return 1;
   }
-  int error = 0;
-  const int holding = openHoldingFile(error);
+  const int holding = openHoldingFile();
   if (holding < 0) {
-    say("ERROR:", "Cannot create a temporary file for the printer stream: " + systemText(error));
     return 1;
   }
   const std::string program = tarnPath();
@@ -298,16 +294,9 @@ int runFilter(int argumentTotal, char** arguments) {
     return 1;
   }
 
-  Delivery delivery;
-  deliverJob(job, holding, delivery);
-  ::close(holding);
-  if (delivery.error != 0) {
-    say("ERROR:", "Cannot send the job to the printer: " + systemText(delivery.error));
-    return 1;
-  }
-  if (delivery.cancelled) {
-    say("INFO:", "Job cancelled; the printer was reset and the job ended");
-    return 0;
+  const Sent sent = sendHeldJob(job, holding);
+  if (sent != Sent::whole) {
+    return sent == Sent::failed ? 1 : 0;
   }
   // The page log counts sheets: each of tarn's sheets, once per copy.
   for (int sheet = 1; sheet <= translator.sheets; ++sheet) {

@@ -128,6 +128,33 @@ std::optional<std::string> pickWholeNumber(const JobRequest& request, std::strin
   return std::nullopt;
 }
 
+// The IPP "media" names of the two papers: the PPD's own names and the PWG
+// self-describing names that clients send. A size is the whole value; a
+// list with a tray or a media type ("A4,Tray1") is not taken, as tarn chooses
+// no tray. Any other value is refused like a PageSize the PPD lacks, so that
+// Legal is never printed on Letter without a word.
+constexpr std::array<std::string_view, 4> mediaNames = {"Letter", "A4", "na_letter_8.5x11in",
+                                                        "iso_a4_210x297mm"};
+constexpr std::array<std::size_t, 4> mediaPaper = {0, 1, 0, 1};  // the PageSize choice of each name
+
+// The job's media, when it names one, picks the paper unless the job also
+// names a PageSize, the PPD's own option, which then stands.
+std::optional<std::string> pickMedia(const JobRequest& request, std::size_t& paper) {
+  const auto value = findOption(request.jobOptions, "media");
+  if (!value) {
+    return std::nullopt;
+  }
+  for (std::size_t i = 0; i < mediaNames.size(); ++i) {
+    if (sameLetters(*value, mediaNames[i])) {
+      if (!findOption(request.jobOptions, "PageSize")) {
+        paper = mediaPaper[i];
+      }
+      return std::nullopt;
+    }
+  }
+  return badValue("media", *value, choiceList({mediaNames.begin(), mediaNames.end()}));
+}
+
 // "landscape" is a boolean; "orientation-requested" 3 is portrait, 4 landscape.
 // tarn turns no page upside down, so the reverse orientations (5, 6) are refused.
 std::optional<std::string> pickLandscape(const JobRequest& request, bool& landscape) {
@@ -227,6 +254,9 @@ std::optional<std::string> readJobRequest(const JobRequest& request, FilterJob& 
   std::size_t charset = 0;
   std::size_t pageNumbers = 0;
   if (auto fault = pickChoice(request, "PageSize", {"Letter", "A4"}, paper)) {
+    return fault;
+  }
+  if (auto fault = pickMedia(request, paper)) {
     return fault;
   }
   if (auto fault = pickChoice(request, "TarnFont", {"A", "B", "C", "D"}, font)) {

@@ -122,4 +122,40 @@ void advance(PclPosition& position, std::uint8_t byte) {
   }
 }
 
+void scanFontDownload(FontDownloadScan& scan, std::span<const std::uint8_t> bytes) {
+  constexpr std::array<std::uint8_t, 5> deleteAllFonts = {escape, '*', 'c', '0', 'F'};
+  constexpr std::array<std::uint8_t, 5> makePermanent = {escape, '*', 'c', '5', 'F'};
+  for (const std::uint8_t byte : bytes) {
+    if (scan.textReached) {
+      return;
+    }
+    if (atCutPoint(scan.position)) {
+      if (byte != escape) {
+        scan.textReached = true;
+        return;
+      }
+      scan.sequenceStart = scan.offset;
+      scan.sequenceLength = 0;
+    }
+    if (scan.sequenceLength < static_cast<std::int64_t>(scan.sequence.size())) {
+      scan.sequence[static_cast<std::size_t>(scan.sequenceLength)] = byte;
+    }
+    ++scan.sequenceLength;
+    advance(scan.position, byte);
+    ++scan.offset;
+    // Only a whole sequence of exactly these five bytes counts; the font data
+    // between the sequences is skipped by the position.
+    if (atCutPoint(scan.position) && scan.sequenceStart >= 0) {
+      if (scan.sequenceLength == static_cast<std::int64_t>(scan.sequence.size())) {
+        if (scan.sequence == deleteAllFonts && scan.begin < 0) {
+          scan.begin = scan.sequenceStart;
+        } else if (scan.sequence == makePermanent && scan.begin >= 0) {
+          scan.end = scan.offset;
+        }
+      }
+      scan.sequenceStart = -1;
+    }
+  }
+}
+
 }  // namespace tarn::cups

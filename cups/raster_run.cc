@@ -105,6 +105,8 @@ Reading readPages(cups_raster_t* raster, pclraster::RasterWriter& writer, HeldSt
       const unsigned count = std::min(rowsAtOnce, header.cupsHeight - y);
       const auto bytes = static_cast<unsigned>(count * lineBytes);
       if (cupsRasterReadPixels(raster, lines.data(), bytes) != bytes) {
+        // A cancel interrupts the read as well.
+        if (cancelRequested()) return Reading::cancelled;
         say("ERROR:", "The page raster ended inside page " + std::to_string(pages) + "; nothing was printed");
         return Reading::failed;
       }
@@ -143,25 +145,17 @@ int runRasterFilter(int argumentTotal, char** arguments) {
   // printer for copies of it gets them by ESC "&l" n "X".
   job.copies = 1;
 
-  int input = STDIN_FILENO;
-  if (argumentTotal == 7) {
-    input = ::open(arguments[6], O_RDONLY | O_CLOEXEC);
-    if (input < 0) {
-      say("ERROR:", "Cannot open the document: " + systemText(errno));
-      return 1;
-    }
-  }
-  int error = 0;
+  const int input = openDocument(argumentTotal, arguments);
+  if (input < 0) return 1;
   HeldStream held;
-  held.descriptor = openHoldingFile(error);
-  if (held.descriptor < 0) {
-    say("ERROR:", "Cannot create a temporary file for the printer stream: " + systemText(error));
-    return 1;
-  }
+  held.descriptor = openHoldingFile();
+  if (held.descriptor < 0) return 1;
+  // A raster with not even its first word is one the converter gave up on
+  // before the first page (with its own message): no pages, as below.
   cups_raster_t* raster = cupsRasterOpen(input, CUPS_RASTER_READ);
   if (raster == nullptr) {
-    say("ERROR:", "Cannot read the page raster");
-    return 1;
+    say("INFO:", "The document has no pages; nothing was sent to the printer");
+    return 0;
   }
   pclraster::RasterWriter writer;
   pclraster::startJob(writer, [&held](std::span<const std::uint8_t> bytes) { hold(held, bytes); });
@@ -192,17 +186,8 @@ int runRasterFilter(int argumentTotal, char** arguments) {
     return 1;
   }
 
-  Delivery delivery;
-  deliverJob(job, held.descriptor, delivery);
-  ::close(held.descriptor);
-  if (delivery.error != 0) {
-    say("ERROR:", "Cannot send the job to the printer: " + systemText(delivery.error));
-    return 1;
-  }
-  if (delivery.cancelled) {
-    say("INFO:", "Job cancelled; the printer was reset and the job ended");
-    return 0;
-  }
+  const Sent sent = sendHeldJob(job, held.descriptor);
+  if (sent != Sent::whole) return sent == Sent::failed ? 1 : 0;
   for (int page = 1; page <= pages; ++page) {
     say("PAGE:", std::to_string(page) + " " + std::to_string(pageCopies[static_cast<std::size_t>(page - 1)]));
   }

@@ -9,7 +9,8 @@
 #   submit QUEUE LP_ARGS...        a job from "another machine" (IPP on the port); prints its id
 #   wait_for_jobs SECONDS          until no job is pending or printing
 #   expected_stream OUT CHARSET COPIES PAPER TITLE FILE TARN_ARGS...
-#                                  what the queue must send: tarn's own stream in PJL
+#                                  what the queue must send: tarn's own stream in PJL,
+#                                  the fonts in the first copy only
 # Everything is removed on every way out. Without root or cupsd the test is
 # skipped (exit status 77).
 
@@ -211,6 +212,22 @@ wait_for_jobs() {
 # The jobs a printer received, in order of arrival.
 received() { ls "$work/printers/$1"/job-*.bin 2> /dev/null | sort; }
 
+# repeat_file FILE COUNT: the file COUNT times on standard output, by doubling
+# (thousands of copies without thousands of processes).
+repeat_file() {
+  local block=$work/repeat.block count=$2
+  cp "$1" "$block"
+  while [ "$count" -gt 0 ]; do
+    if [ $((count % 2)) -eq 1 ]; then cat "$block"; fi
+    count=$((count / 2))
+    if [ "$count" -gt 0 ]; then
+      cat "$block" "$block" > "$block.next"
+      mv "$block.next" "$block"
+    fi
+  done
+  rm -f "$block"
+}
+
 # expected_stream OUT CHARSET COPIES PAPER TITLE FILE TARN_ARGS...
 expected_stream() {
   local out=$1 charset=$2 copies=$3 paper=$4 title=$5 file=$6; shift 6
@@ -220,7 +237,19 @@ expected_stream() {
   grep -q ' The end\.' "$work/expected.console" || fail "tarn itself did not finish $file: $(cat "$work/expected.console")"
   {
     printf '\033%%-12345X@PJL JOB NAME="%s"\r\n@PJL SET PAPER=%s\r\n@PJL ENTER LANGUAGE=PCL\r\n' "$title" "$paper"
-    for _ in $(seq "$copies"); do cat "$capture"; done
+    # The first copy carries the fonts; the others repeat all but the download
+    # (from ESC *c0F to the end of the last ESC *c5F), which the printer keeps.
+    cat "$capture"
+    if [ "$copies" -gt 1 ]; then
+      local download_begin download_end
+      download_begin=$(LC_ALL=C grep -obUaP '\x1b\*c0F' "$capture" | head -n 1 | cut -d: -f1)
+      download_end=$(($(LC_ALL=C grep -obUaP '\x1b\*c5F' "$capture" | tail -n 1 | cut -d: -f1) + 5))
+      {
+        head -c "$download_begin" "$capture"
+        tail -c +"$((download_end + 1))" "$capture"
+      } > "$work/expected.copy"
+      repeat_file "$work/expected.copy" $((copies - 1))
+    fi
     printf '\033%%-12345X@PJL EOJ NAME="%s"\r\n\033%%-12345X' "$title"
   } > "$out"
 }

@@ -2,7 +2,8 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # tarn-cups run by hand, the way the scheduler runs it, without a scheduler:
 # the PJL wrapper and the copies, standard input, refused options, a tarn
-# that fails, and a document that cannot be read.
+# that fails, a document that cannot be opened or read, media, and copies
+# that send the fonts once.
 #   filter_direct_test.sh BUILD_DIR
 set -euo pipefail
 build_dir=$(cd "$1" && pwd)
@@ -67,4 +68,44 @@ exec 3>&-
 [ "$status" -eq 0 ] || fail "a cancelled filter ended with status $status: $(cat "$work/err.txt")"
 [ ! -s "$work/out.bin" ] || fail "a job cancelled before printing sent $(wc -c < "$work/out.bin") bytes"
 grep -qx 'INFO: Job cancelled before anything was sent to the printer' "$work/err.txt" || fail "$(cat "$work/err.txt")"
+
+# A document that opens but cannot be read (root reads every file, yet not a
+# directory, nor the filter's own memory at offset 0) says why.
+for unreadable in "$work/files:Is a directory" "/proc/self/mem:Input/output error"; do
+  status=0
+  run_filter 13 someone unreadable 1 '' "${unreadable%%:*}" > "$work/out.bin" 2> "$work/err.txt" || status=$?
+  [ "$status" -eq 1 ] && [ ! -s "$work/out.bin" ] || fail "an unreadable document ${unreadable%%:*}: status $status"
+  grep -qx "ERROR: Cannot read the document: ${unreadable#*:}" "$work/err.txt" ||
+    fail "no message for the unreadable ${unreadable%%:*}: $(cat "$work/err.txt")"
+done
+
+# media names one of the two papers, or the job is refused like a PageSize
+# the PPD lacks: Legal is never printed on Letter.
+run_filter 14 someone media 1 'media=iso_a4_210x297mm' "$text" > "$work/out.bin" 2> "$work/err.txt" ||
+  fail "the filter failed on media=iso_a4_210x297mm: $(cat "$work/err.txt")"
+expected_stream "$work/expected.bin" CP866 1 A4 media "$text" -fA -op
+same_bytes "$work/expected.bin" "$work/out.bin" "media=iso_a4_210x297mm"
+for media in Legal na_legal_8.5x14in A4,Tray1; do
+  status=0
+  run_filter 15 someone media 1 "media=$media" "$text" > "$work/out.bin" 2> "$work/err.txt" || status=$?
+  [ "$status" -eq 1 ] && [ ! -s "$work/out.bin" ] || fail "media=$media: status $status"
+  grep -qx "ERROR: Unsupported value \"$media\" for option media: use Letter, A4, na_letter_8.5x11in or iso_a4_210x297mm" \
+    "$work/err.txt" || fail "no message for media=$media: $(cat "$work/err.txt")"
+done
+
+# Copies send the fonts once: three copies, and 9999 copies of a 7-byte file
+# (once 328 MB, the fonts in every copy), byte for byte.
+run_filter 16 someone three 3 '' "$text" > "$work/out.bin" 2> "$work/err.txt" ||
+  fail "the filter failed on three copies: $(cat "$work/err.txt")"
+expected_stream "$work/expected.bin" CP866 3 LETTER three "$text" -fA -op
+same_bytes "$work/expected.bin" "$work/out.bin" "three copies"
+printf 'Hello\r\n' > "$work/files/hello.txt"
+run_filter 17 someone many 9999 '' "$work/files/hello.txt" > "$work/out.bin" 2> "$work/err.txt" ||
+  fail "the filter failed on 9999 copies: $(cat "$work/err.txt")"
+expected_stream "$work/expected.bin" CP866 9999 LETTER many "$work/files/hello.txt" -fA -op
+same_bytes "$work/expected.bin" "$work/out.bin" "9999 copies"
+[ "$(LC_ALL=C grep -obUaP '\x1b\*c0F' "$work/out.bin" | wc -l)" -eq 1 ] || fail "9999 copies sent the fonts again"
+[ "$(stat -c %s "$work/out.bin")" -lt 2000000 ] || fail "9999 copies of 7 bytes: $(stat -c %s "$work/out.bin") bytes"
+grep -qx 'PAGE: 1 9999' "$work/err.txt" || fail "no PAGE: line for 9999 copies: $(cat "$work/err.txt")"
+
 echo "PASSED: the filter by hand"

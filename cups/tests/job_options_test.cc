@@ -101,7 +101,7 @@ TEST(JobOptions, TableRowsBecomeTarnArguments) {
       {{{"tarn-line-spacing", "2e-1"}}, {}, "-fA -op -i2e-1", Paper::letter, "auto"},
       {{{"tarn-first-page", "32767"}}, {}, "-fA -op -n32767", Paper::letter, "auto"},
       {{{"tarn-first-page", "5"}, {"TarnPageNumbers", "False"}}, {}, "-fA -op -n5", Paper::letter, "auto"},
-      {{{"some-other-option", "whatever"}, {"media", "Legal"}}, {}, "-fA -op", Paper::letter, "auto"},
+      {{{"some-other-option", "whatever"}, {"media", "Letter"}}, {}, "-fA -op", Paper::letter, "auto"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.arguments);
@@ -242,6 +242,40 @@ TEST(JobName, TitleCutToPrintableAsciiWithoutQuotes) {
   for (const Row& row : rows) {
     SCOPED_TRACE(row.title);
     EXPECT_EQ(pjlJobName(row.title), row.name);
+  }
+}
+
+// media picks one of the two papers by the PPD's or the PWG name; any other
+// size is refused as a PageSize the PPD lacks, never printed on Letter.
+TEST(JobOptions, MediaNamesOneOfTheTwoPapersOrIsRefused) {
+  struct Row {
+    OptionList options;
+    OptionList defaults;
+    Paper paper;
+  };
+  const std::vector<Row> rows = {
+      {{{"media", "A4"}}, {}, Paper::a4},
+      {{{"media", "a4"}}, {}, Paper::a4},
+      {{{"media", "iso_a4_210x297mm"}}, {}, Paper::a4},
+      {{{"media", "Letter"}}, {{"PageSize", "A4"}}, Paper::letter},
+      {{{"MEDIA", "NA_LETTER_8.5X11IN"}}, {{"PageSize", "A4"}}, Paper::letter},
+      // The PPD's own option, when the job names both, stands.
+      {{{"media", "A4"}, {"PageSize", "Letter"}}, {}, Paper::letter},
+      {{{"PageSize", "A4"}, {"media", "na_letter_8.5x11in"}}, {}, Paper::a4},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.options.front().second);
+    FilterJob job;
+    ASSERT_EQ(readJobRequest(requestWith(row.options, row.defaults), job), std::nullopt);
+    EXPECT_EQ(job.paper, row.paper);
+  }
+  const std::string allowed = ": use Letter, A4, na_letter_8.5x11in or iso_a4_210x297mm";
+  for (const std::string value :
+       {"Legal", "na_legal_8.5x14in", "A4,Tray1", "", "iso_a4_210x297mm.Fullbleed"}) {
+    SCOPED_TRACE(value);
+    FilterJob job;
+    EXPECT_EQ(readJobRequest(requestWith({{"media", value}, {"PageSize", "A4"}}), job),
+              "Unsupported value \"" + value + "\" for option media" + allowed);
   }
 }
 

@@ -211,9 +211,11 @@ case_corrupt() {
       processing-stopped | aborted) ;;
       *) fail "job $id is $(job_state "$id"), not stopped or aborted" ;;
     esac
-    # The job's message is the converter's own.
-    grep -F "[Job $id] Set job-printer-state-message to" "$work/log/error_log" | tail -n 1 | grep -q 'current level=ERROR' ||
+    # The job's error is the converter's own; the raster filter adds none.
+    grep '^E ' "$work/log/error_log" | grep -F "[Job $id] " | grep -qv 'Job stopped due to filter errors' ||
       fail "job $id ended without the converter's message"
+    ! grep '^E ' "$work/log/error_log" | grep -F "[Job $id] " | grep -q 'page raster' ||
+      fail "job $id has a message of the raster filter's"
   done
   lpstat -h "$sock" -p q1 | grep -q 'enabled' || fail "the queue was stopped: $(lpstat -h "$sock" -p q1)"
   # Nothing of the broken documents reached the printer; the next job printed.

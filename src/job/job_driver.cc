@@ -7,6 +7,7 @@
 #include "input/text_reader.h"
 #include "input/text_source.h"
 #include "job/banner.h"
+#include "job/capture_guard.h"
 #include "job/command_line.h"
 #include "job/printer_setup.h"
 #include "printer/channel.h"
@@ -31,6 +32,7 @@ void runJob() {
   startConsole();
   showBanner();
   parseCommandLine();
+  refuseInputAsPrinter();
   readTextSettings();
   // The descrambling seed is a constant of the font files (fonts/scramble.h).
   setupPrinter();

@@ -164,4 +164,12 @@ PrinterAnswer printerFinish();
 // The hard error that made printerOutput or printerFinish answer failed.
 [[nodiscard]] PrinterFault printerFault();
 
+// True when printer 0 would write into the regular file of this name: the
+// same device and inode, also through a symbolic or a hard link. Printer 0 is
+// then a capture file (or the standard output, TARN_PRINTER=-, sent to that
+// file), and opening it would overwrite the text before it is read. False for
+// devices, FIFOs, sockets and commands, and when either file does not exist.
+// Looks only: nothing is opened or created.
+[[nodiscard]] bool printerIsFile(std::string_view name);
+
 }  // namespace tarn::platform

@@ -81,6 +81,12 @@ struct Printer {
   bool createFile = false;
   std::array<char, PATH_MAX + 1> target{};  // path, host or command, NUL-terminated
   std::array<char, 16> port{};
+  // The socket printer's addresses, found at the first connection attempt and
+  // kept for the rounds that follow until one of them accepts.
+  addrinfo* addresses = nullptr;
+  // Why TARN_PRINTER cannot name a printer at all (a port that is no port);
+  // empty when it can.
+  BoundedString<64> settingFault;
   std::string_view shownName;  // the printer as the user named it
   int descriptor = -1;
   // A descriptor the program was given and shares with others: its blocking
@@ -99,6 +105,27 @@ struct Printer {
 };
 Printer printer;
 
+// A TCP port as a user writes it: decimal digits only, 1..65535. Anything
+// else (an empty port, a sign, a service name, a number out of range) is
+// refused rather than handed to the resolver, which would wrap a large number
+// around to some other port or wait for ever on port 0.
+bool validPort(std::string_view port) {
+  if (port.empty()) {
+    return false;
+  }
+  unsigned value = 0;
+  for (const char c : port) {
+    if (c < '0' || c > '9') {
+      return false;
+    }
+    value = value * 10 + static_cast<unsigned>(c - '0');
+    if (value > 65535) {
+      return false;
+    }
+  }
+  return value >= 1;
+}
+
 void configure() {
   Printer& p = printer;
   p.configured = true;
@@ -112,11 +139,14 @@ void configure() {
     p.kind = PortKind::socket;
     std::string_view host = text.substr(9);
     std::string_view port = defaultPort;
+    bool wellFormed = true;
     // [v6-address]:port, host:port or host alone.
     if (host.starts_with('[')) {
       const std::size_t close = host.find(']');
       if (close != std::string_view::npos) {
-        if (close + 1 < host.size() && host[close + 1] == ':') {
+        if (close + 1 < host.size()) {
+          // After the bracket only ":" and the port may follow.
+          wellFormed = host[close + 1] == ':';
           port = host.substr(close + 2);
         }
         host = host.substr(1, close - 1);
@@ -125,8 +155,17 @@ void configure() {
       port = host.substr(colon + 1);
       host = host.substr(0, colon);
     }
-    if (!posix::terminatedCopy(host.data(), host.size(), p.target.data(), p.target.size()) ||
-        !posix::terminatedCopy(port.data(), port.size(), p.port.data(), p.port.size())) {
+    if (wellFormed && !validPort(port)) {
+      // The value is named, cut so that the reason stays whole; the whole
+      // setting is the subject of the message anyway.
+      constexpr std::size_t shownPortLength = 12;
+      p.settingFault.assign("the port \"");
+      p.settingFault.append(port.substr(0, shownPortLength));
+      p.settingFault.append(port.size() > shownPortLength ? "...\"" : "\"");
+      p.settingFault.append(" is not a number from 1 to 65535");
+    } else if (!wellFormed ||
+               !posix::terminatedCopy(host.data(), host.size(), p.target.data(), p.target.size()) ||
+               !posix::terminatedCopy(port.data(), port.size(), p.port.data(), p.port.size())) {
       p.target[0] = '\0';
     }
   } else if (text.starts_with('|')) {
@@ -214,63 +253,91 @@ PrinterAnswer openPath(Clock::time_point deadline) {
   }
 }
 
-PrinterAnswer openSocket(Clock::time_point deadline) {
+enum class ConnectResult { connected, busy, failed };
+
+// One attempt at one address: connected, busy (refused, as a raw port does
+// while it prints another job, or not accepted before the deadline, as an
+// address whose listener takes no more connections), or failed with error.
+ConnectResult connectTo(const addrinfo& address, Clock::time_point deadline, int& error) {
   Printer& p = printer;
+  const int descriptor =
+      ::socket(address.ai_family, address.ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, address.ai_protocol);
+  if (descriptor < 0) {
+    error = errno;
+    return ConnectResult::failed;
+  }
+  p.descriptor = descriptor;
+  error = 0;
+  if (::connect(descriptor, address.ai_addr, address.ai_addrlen) != 0) {
+    error = errno;
+    if (error == EINPROGRESS || error == EINTR) {
+      if (!waitReady(POLLOUT, deadline)) {
+        closeDescriptor();
+        return ConnectResult::busy;
+      }
+      socklen_t length = sizeof error;
+      ::getsockopt(descriptor, SOL_SOCKET, SO_ERROR, &error, &length);
+    }
+  }
+  if (error == 0) {
+    return ConnectResult::connected;
+  }
+  closeDescriptor();
+  return error == ECONNREFUSED ? ConnectResult::busy : ConnectResult::failed;
+}
+
+// One round over every address of the host, in the resolver's order, each
+// given up to one time-out period: a host whose first address drops
+// connections (an IPv6 address without a route to the printer, before its
+// IPv4 one) is still reached at the next. A round in which some address was
+// busy and none accepted answers timedOut, and the next call starts the round
+// again from the first address; a round of hard errors alone is a failure.
+PrinterAnswer openSocket() {
+  Printer& p = printer;
+  if (!p.settingFault.empty()) {
+    return fail(PrinterStep::opening, EINVAL, "Cannot use printer ", p.settingFault.view());
+  }
   if (p.target[0] == '\0') {
     return fail(PrinterStep::opening, EINVAL, "Cannot use printer ", "the address is not HOST or HOST:PORT");
   }
-  addrinfo hints{};
-  hints.ai_family = AF_UNSPEC;
-  hints.ai_socktype = SOCK_STREAM;
-  addrinfo* addresses = nullptr;
-  if (const int status = ::getaddrinfo(p.target.data(), p.port.data(), &hints, &addresses); status != 0) {
-    const int error = status == EAI_SYSTEM ? errno : EHOSTUNREACH;
-    return fail(PrinterStep::opening, error, "Cannot find printer ",
-                status == EAI_SYSTEM ? "" : ::gai_strerror(status));
+  if (p.addresses == nullptr) {
+    addrinfo hints{};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    if (const int status = ::getaddrinfo(p.target.data(), p.port.data(), &hints, &p.addresses); status != 0) {
+      p.addresses = nullptr;
+      const int error = status == EAI_SYSTEM ? errno : EHOSTUNREACH;
+      return fail(PrinterStep::opening, error, "Cannot find printer ",
+                  status == EAI_SYSTEM ? "" : ::gai_strerror(status));
+    }
   }
+  bool busy = false;
   int lastError = ECONNREFUSED;
-  for (;;) {
-    bool refused = false;
-    for (addrinfo* address = addresses; address != nullptr; address = address->ai_next) {
-      const int descriptor = ::socket(address->ai_family, address->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC,
-                                      address->ai_protocol);
-      if (descriptor < 0) {
-        lastError = errno;
-        continue;
-      }
-      p.descriptor = descriptor;
-      int error = 0;
-      if (::connect(descriptor, address->ai_addr, address->ai_addrlen) != 0) {
-        error = errno;
-        if (error == EINPROGRESS || error == EINTR) {
-          if (!waitReady(POLLOUT, deadline)) {
-            closeDescriptor();
-            ::freeaddrinfo(addresses);
-            return PrinterAnswer::timedOut;  // no answer yet: like a busy printer
-          }
-          socklen_t length = sizeof error;
-          ::getsockopt(descriptor, SOL_SOCKET, SO_ERROR, &error, &length);
-        }
-      }
-      if (error == 0) {
-        ::freeaddrinfo(addresses);
+  const auto roundStart = Clock::now();
+  for (const addrinfo* address = p.addresses; address != nullptr; address = address->ai_next) {
+    int error = 0;
+    switch (connectTo(*address, Clock::now() + timeOutPeriod, error)) {
+      case ConnectResult::connected:
+        ::freeaddrinfo(p.addresses);
+        p.addresses = nullptr;
         return PrinterAnswer::taken;
-      }
-      closeDescriptor();
-      lastError = error;
-      // A raw printer port refuses connections while it prints another job.
-      refused = refused || error == ECONNREFUSED;
+      case ConnectResult::busy:
+        busy = true;
+        break;
+      case ConnectResult::failed:
+        lastError = error;
+        break;
     }
-    if (!refused) {
-      ::freeaddrinfo(addresses);
-      return fail(PrinterStep::opening, lastError, "Cannot connect to printer ");
-    }
-    if (Clock::now() >= deadline) {
-      ::freeaddrinfo(addresses);
-      return PrinterAnswer::timedOut;
-    }
-    waitOneSlice(deadline);
   }
+  if (!busy) {
+    ::freeaddrinfo(p.addresses);
+    p.addresses = nullptr;
+    return fail(PrinterStep::opening, lastError, "Cannot connect to printer ");
+  }
+  // A round of quick refusals waits a slice before the next, so that a busy
+  // printer is not asked hundreds of times a second.
+  waitOneSlice(roundStart + waitSlice);
+  return PrinterAnswer::timedOut;
 }
 
 PrinterAnswer openCommand() {
@@ -288,7 +355,11 @@ PrinterAnswer openCommand() {
   sigemptyset(&defaults);
   sigaddset(&defaults, SIGPIPE);
   posix_spawnattr_setsigdefault(&attributes, &defaults);
-  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+  // The command leads a process group of its own, so that a break can end it
+  // and whatever it starts (the shell, lp) at once, and so that a signal for
+  // tarn's own group (Ctrl-C at the terminal) reaches it only through tarn.
+  posix_spawnattr_setpgroup(&attributes, 0);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETPGROUP);
   std::array<char, 8> shell = {"/bin/sh"};
   std::array<char, 3> dashC = {"-c"};
   std::array<char*, 4> argv = {shell.data(), dashC.data(), p.target.data(), nullptr};
@@ -332,7 +403,7 @@ PrinterAnswer openPort(Clock::time_point deadline) {
       answer = openPath(deadline);
       break;
     case PortKind::socket:
-      answer = openSocket(deadline);
+      answer = openSocket();
       break;
     case PortKind::command:
       answer = openCommand();
@@ -659,6 +730,33 @@ PrinterAnswer printerFinish() {
 
 PrinterFault printerFault() { return printer.fault; }
 
+bool printerIsFile(std::string_view name) {
+  Printer& p = printer;
+  if (!p.configured) {
+    configure();
+  }
+  struct stat printerStatus {};
+  if (p.kind == PortKind::path) {
+    if (::stat(p.target.data(), &printerStatus) != 0) {
+      return false;  // not there yet: it will be created, and no input is it
+    }
+  } else if (p.kind == PortKind::standardOutput) {
+    if (::fstat(STDOUT_FILENO, &printerStatus) != 0) {
+      return false;
+    }
+  } else {
+    return false;
+  }
+  std::array<char, PATH_MAX + 1> path{};
+  struct stat inputStatus {};
+  if (!S_ISREG(printerStatus.st_mode) ||
+      !posix::terminatedCopy(name.data(), name.size(), path.data(), path.size()) ||
+      ::stat(path.data(), &inputStatus) != 0) {
+    return false;
+  }
+  return inputStatus.st_dev == printerStatus.st_dev && inputStatus.st_ino == printerStatus.st_ino;
+}
+
 bool posix::printerIsStandardOutput() {
   if (!printer.configured) {
     configure();
@@ -666,10 +764,37 @@ bool posix::printerIsStandardOutput() {
   return printer.kind == PortKind::standardOutput;
 }
 
+namespace {
+
+// After a break a printer command must not take the cut stream for a whole
+// job (lp would queue it): its process group gets SIGTERM while the pipe is
+// still open, so the signal is pending before the command can read the end
+// of its input. The command then has one time-out period to end; one that
+// ignores the signal is left to itself.
+void endCommandOnBreak() {
+  Printer& p = printer;
+  if (p.child <= 0) {
+    return;
+  }
+  ::kill(-p.child, SIGTERM);
+  closeDescriptor();
+  const auto deadline = Clock::now() + timeOutPeriod;
+  int status = 0;
+  while (::waitpid(p.child, &status, WNOHANG) == 0 && Clock::now() < deadline) {
+    ::poll(nullptr, 0, 10);
+  }
+  p.child = -1;
+}
+
+}  // namespace
+
 void posix::abandonPrinter() {
   Printer& p = printer;
   if (p.opened && !p.failed && !p.finished) {
     (void)pushOut(true, breakGiveUp, Clock::now() + timeOutPeriod);
+  }
+  if (p.kind == PortKind::command) {
+    endCommandOnBreak();
   }
   closeDescriptor();
 }

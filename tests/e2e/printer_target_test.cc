@@ -4,6 +4,7 @@
 
 #include <arpa/inet.h>
 #include <fcntl.h>
+#include <netdb.h>
 #include <netinet/in.h>
 #include <sys/mount.h>
 #include <sys/socket.h>
@@ -15,6 +16,9 @@
 #include <chrono>
 #include <csignal>
 #include <cstring>
+#include <filesystem>
+#include <iostream>
+#include <optional>
 #include <random>
 #include <thread>
 
@@ -55,11 +59,12 @@ class LoopbackPrinter {
     std::size_t slowPiece = 0;  // take this many bytes every slowEvery
     std::chrono::milliseconds slowEvery{1};
     bool keepOpen = false;  // after the end of the data, close only when released
+    int port = 0;           // the port to listen on; 0: a free one
   };
 
   explicit LoopbackPrinter(Behaviour behaviour) : behaviour_(behaviour) {
     // Find a free port, then give it up until it is time to listen.
-    listener_ = openListener(0);
+    listener_ = openListener(behaviour_.port);
     sockaddr_in address{};
     socklen_t length = sizeof address;
     ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length);
@@ -160,6 +165,51 @@ class LoopbackPrinter {
   int port_ = 0;
   std::string received_;
   std::thread thread_;
+};
+
+// An address where a printer's port takes no connection: a listener whose
+// one-place queue is filled by a connection of its own and never accepted,
+// so that further connection attempts go unanswered (their SYN is dropped).
+class SilentListener {
+ public:
+  SilentListener(const std::string& numericAddress, int port) {
+    addrinfo hints{};
+    hints.ai_flags = AI_NUMERICHOST | AI_NUMERICSERV;
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo* found = nullptr;
+    const std::string service = std::to_string(port);
+    if (::getaddrinfo(numericAddress.c_str(), service.c_str(), &hints, &found) != 0) {
+      return;
+    }
+    listener_ = ::socket(found->ai_family, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (::bind(listener_, found->ai_addr, found->ai_addrlen) == 0 && ::listen(listener_, 0) == 0) {
+      sockaddr_storage bound{};
+      socklen_t length = sizeof bound;
+      ::getsockname(listener_, reinterpret_cast<sockaddr*>(&bound), &length);
+      port_ = ntohs(bound.ss_family == AF_INET6 ? reinterpret_cast<sockaddr_in6*>(&bound)->sin6_port
+                                                : reinterpret_cast<sockaddr_in*>(&bound)->sin_port);
+      filler_ = ::socket(found->ai_family, SOCK_STREAM | SOCK_CLOEXEC, 0);
+      listening_ = ::connect(filler_, reinterpret_cast<sockaddr*>(&bound), length) == 0;
+    }
+    ::freeaddrinfo(found);
+  }
+  ~SilentListener() {
+    for (const int descriptor : {filler_, listener_}) {
+      if (descriptor >= 0) {
+        ::close(descriptor);
+      }
+    }
+  }
+  SilentListener(const SilentListener&) = delete;
+  SilentListener& operator=(const SilentListener&) = delete;
+  [[nodiscard]] bool listening() const { return listening_; }
+  [[nodiscard]] int port() const { return port_; }
+
+ private:
+  int listener_ = -1;
+  int filler_ = -1;
+  int port_ = 0;
+  bool listening_ = false;
 };
 
 // A tmpfs of a few pages, mounted for one test and unmounted on every way out
@@ -516,6 +566,181 @@ TEST_F(PrinterTargetTest, CtrlCEndsAWaitForAPrinterThatNeverAnswers) {
   EXPECT_EQ(run.status, 255);
   EXPECT_EQ(run.standardError, bannerText + "^C\n");
   EXPECT_EQ(run.standardOutput, "");
+}
+
+// A host with two addresses, of which the first takes no job: the printer
+// name resolves (through the tests' own resolver, loaded into tarn) to the
+// first address, then to 127.0.0.1, where the printer listens on the same port.
+TEST_F(PrinterTargetTest, EveryAddressOfAHostIsTriedInTurn) {
+  enum class First { silent, refusing };
+  struct Case {
+    const char* name;
+    const char* firstAddress;
+    First first;
+    std::chrono::milliseconds printerListensAfter;
+  };
+  const Case cases[] = {
+      {"a first address that takes no connection", "127.0.0.2", First::silent, 0ms},
+      {"a first address that refuses", "127.0.0.2", First::refusing, 0ms},
+      {"an IPv6 address that takes no connection, before the IPv4 one", "::1", First::silent, 0ms},
+      // Neither takes the job in the first round (a time-out at the first
+      // address, a refusal at the second); the rounds go on until one does.
+      {"no address takes the job at first", "127.0.0.2", First::silent, 4500ms},
+  };
+  input("a.txt", bigText(100000));
+  const std::string expected = referenceStream({"a.txt"});
+  for (const Case& row : cases) {
+    SCOPED_TRACE(row.name);
+    std::optional<SilentListener> silent;
+    silent.emplace(row.firstAddress, 0);
+    if (!silent->listening()) {
+      std::cout << "[   NOTE   ] no listener on " << row.firstAddress << ": \"" << row.name << "\" not run\n";
+      continue;
+    }
+    const int port = silent->port();
+    if (row.first == First::refusing) {
+      silent.reset();  // the port of a listener that is gone refuses
+    }
+    LoopbackPrinter printer({.listenAfter = row.printerListensAfter, .port = port});
+    RunOptions options{
+        .environment = {{"TARN_PRINTER", "socket://printer.test:" + std::to_string(port)},
+                        {"TARN_TEST_HOST_NAME", "printer.test"},
+                        {"TARN_TEST_HOST_ADDRESSES", std::string(row.firstAddress) + ",127.0.0.1"},
+                        {"LD_PRELOAD", TARN_TEST_RESOLVER}},
+        .killAfterMilliseconds = hangBound};
+#ifdef TARN_SANITIZED_BUILD
+    // The sanitizer runtime would insist on coming first among the libraries.
+    options.environment["ASAN_OPTIONS"] = "verify_asan_link_order=0";
+#endif
+    const ProgramRun run = tarn({"a.txt"}, options);
+    EXPECT_EQ(run.status, 0) << run.standardError;
+    EXPECT_TRUE(run.standardError.ends_with(" The end.\n \n")) << run.standardError;
+    EXPECT_EQ(printer.received(), expected);
+  }
+}
+
+// A port outside 1..65535, an empty one or one with other characters would
+// reach some other port (99999 wraps around to 34463) or wait for ever: it is
+// refused at the first printer byte, before any connection is tried.
+TEST_F(PrinterTargetTest, APortThatIsNoPortIsRefused) {
+  struct Case {
+    std::string printer;
+    std::string reason;
+  };
+  const Case cases[] = {
+      {"socket://127.0.0.1:99999", "the port \"99999\" is not a number from 1 to 65535"},
+      {"socket://127.0.0.1:65536", "the port \"65536\" is not a number from 1 to 65535"},
+      {"socket://127.0.0.1:0", "the port \"0\" is not a number from 1 to 65535"},
+      {"socket://127.0.0.1:", "the port \"\" is not a number from 1 to 65535"},
+      {"socket://[::1]:", "the port \"\" is not a number from 1 to 65535"},
+      {"socket://127.0.0.1:91x0", "the port \"91x0\" is not a number from 1 to 65535"},
+      {"socket://127.0.0.1:+9100", "the port \"+9100\" is not a number from 1 to 65535"},
+      {"socket://localhost:ipp", "the port \"ipp\" is not a number from 1 to 65535"},
+      {"socket://127.0.0.1:12345678901234567890",
+       "the port \"123456789012...\" is not a number from 1 to 65535"},
+      {"socket://[::1]9100", "the address is not HOST or HOST:PORT"},
+  };
+  input("a.txt", "x\r\n");
+  for (const Case& row : cases) {
+    SCOPED_TRACE(row.printer);
+    const ProgramRun run =
+        tarn({"a.txt"}, {.environment = {{"TARN_PRINTER", row.printer}}, .killAfterMilliseconds = hangBound});
+    EXPECT_EQ(run.status, 22);
+    EXPECT_EQ(run.standardOutput, "Runtime error 022 at 0002:0010.\n");
+    EXPECT_EQ(run.standardError,
+              bannerText + " Cannot use printer " + row.printer + ": " + row.reason + "\n");
+  }
+  // The edges that are ports: nothing listens there, so tarn waits for a
+  // busy printer until the break.
+  for (const char* printer : {"socket://127.0.0.1:1", "socket://127.0.0.1:65535"}) {
+    SCOPED_TRACE(printer);
+    const ProgramRun run = tarn({"a.txt"}, {.environment = {{"TARN_PRINTER", printer}},
+                                            .interruptAfterMilliseconds = 700,
+                                            .killAfterMilliseconds = hangBound});
+    EXPECT_EQ(run.status, 255);
+    EXPECT_EQ(run.standardError, bannerText + "^C\n");
+  }
+}
+
+// A break with a printer command: the command's process group gets SIGTERM
+// before tarn exits, whichever signal the break came from, so that the
+// command does not take the cut stream for a whole job. The command takes a
+// little of the stream, then pauses; had it read on to the end of its input,
+// it would have said so in whole.txt.
+TEST_F(PrinterTargetTest, ABreakEndsAPrinterCommandWithSigterm) {
+  struct Case {
+    const char* name;
+    int signal;
+  };
+  const Case cases[] = {{"Ctrl-C", SIGINT}, {"SIGTERM from a print service", SIGTERM}};
+  input("a.txt", bigText(2000000));
+  const std::string expected = referenceStream({"a.txt"});
+  const std::string command =
+      "|exec 2> /dev/null; trap 'echo TERM > signal.txt; exit 143' TERM; head -c 4096 > got.pcl; sleep 20; "
+      "cat > rest.pcl; "
+      "echo whole > whole.txt";
+  for (const Case& row : cases) {
+    SCOPED_TRACE(row.name);
+    for (const char* name : {"signal.txt", "got.pcl", "rest.pcl", "whole.txt"}) {
+      std::filesystem::remove(directory.file(name));
+    }
+    const ProgramRun run = tarn({"a.txt"}, {.environment = {{"TARN_PRINTER", command}},
+                                            .interruptAfterMilliseconds = 3000,
+                                            .interruptSignal = row.signal,
+                                            .killAfterMilliseconds = hangBound});
+    EXPECT_EQ(run.status, 255);
+    EXPECT_TRUE(run.standardError.ends_with("^C\n")) << run.standardError;
+    EXPECT_EQ(run.standardOutput, "");
+    // tarn has waited for the command's end: what it did is all there.
+    EXPECT_EQ(readWholeFile(directory.file("signal.txt")), "TERM\n");
+    EXPECT_EQ(readWholeFile(directory.file("got.pcl")), expected.substr(0, 4096));
+    EXPECT_FALSE(pathExists(directory.file("whole.txt")));
+  }
+}
+
+// A capture file that is one of the inputs, by any name: refused before the
+// printer is opened, the input left as it was. TARN_PRINTER=- whose standard
+// output is the input file is the same case.
+TEST_F(PrinterTargetTest, AnInputFileIsNeverThePrinter) {
+  const std::string text = "Notes\r\n";
+  struct Case {
+    const char* name;
+    std::string printer;
+    std::vector<std::string> arguments;
+    std::string shownName;
+    std::string standardOutputFile;
+  };
+  const Case cases[] = {
+      {"the same name", "notes.txt", {"notes.txt"}, "notes.txt", ""},
+      {"another spelling of its path", directory.file("notes.txt"), {"./notes.txt"}, "./notes.txt", ""},
+      {"a symbolic link to it", "link.txt", {"notes.txt"}, "notes.txt", ""},
+      {"the input through a symbolic link", "notes.txt", {"link.txt"}, "link.txt", ""},
+      {"a hard link to it", "hard.txt", {"notes.txt"}, "notes.txt", ""},
+      {"the second of two inputs", "notes.txt", {"other.txt", "notes.txt"}, "notes.txt", ""},
+      {"the standard output sent to it", "-", {"notes.txt"}, "notes.txt", directory.file("notes.txt")},
+  };
+  input("other.txt", "Other\r\n");
+  for (const Case& row : cases) {
+    SCOPED_TRACE(row.name);
+    for (const char* name : {"link.txt", "hard.txt"}) {
+      std::filesystem::remove(directory.file(name));
+    }
+    input("notes.txt", text);
+    std::filesystem::create_symlink("notes.txt", directory.file("link.txt"));
+    std::filesystem::create_hard_link(directory.file("notes.txt"), directory.file("hard.txt"));
+    const ProgramRun run = tarn(row.arguments, {.environment = {{"TARN_PRINTER", row.printer}},
+                                                .standardOutputFile = row.standardOutputFile});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.standardError, bannerText + "Input file " + row.shownName +
+                                     " is the printer in TARN_PRINTER\n   Job terminated. \n\n");
+    EXPECT_EQ(readWholeFile(directory.file("notes.txt")), text);
+  }
+  // A copy of the input is another file: it is printed over.
+  writeWholeFile(directory.file("copy.txt"), text);
+  const ProgramRun run = tarn({"notes.txt"}, {.environment = {{"TARN_PRINTER", "copy.txt"}}});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_TRUE(run.standardError.ends_with(" The end.\n \n")) << run.standardError;
+  EXPECT_EQ(readWholeFile(directory.file("copy.txt")), referenceStream({"notes.txt"}));
 }
 
 }  // namespace

@@ -245,6 +245,9 @@ PrinterAnswer printerFinish() {
   return PrinterAnswer::taken;
 }
 
+// The fake printer is no file on the disk: it never is an input file.
+bool printerIsFile(std::string_view /*name*/) { return false; }
+
 PrinterFault printerFault() {
   const PrinterStep step = theWorld.finishError != 0      ? PrinterStep::finishing
                            : theWorld.printerFailsOpening ? PrinterStep::opening
