@@ -31,9 +31,9 @@ const char* typeDocument(const unsigned char* header, std::size_t length, void* 
   return documentType(header, length);
 }
 
-bool printFile(pappl_job_t* job, pappl_pr_options_t* options, pappl_device_t* device) {
-  return printTextJob(job, options, device);
-}
+// PAPPL asks for the status with the printer locked; the watch thread of
+// status_reader.cc keeps it up to date instead, so there is nothing to do.
+bool statusIsWatched(pappl_printer_t* /*printer*/) { return true; }
 
 // tarn's settings as printer attributes: "name-supported" and "name-default".
 void addVendorAttributes(ipp_t* attributes, pappl_pr_driver_data_t* data) {
@@ -105,7 +105,8 @@ bool fillDriver(pappl_system_t* system, const char* driverName, const char* /*de
   data->extension = nullptr;
   // Text is tarn's own document format; the rest comes as raster.
   data->format = "text/plain";
-  data->printfile_cb = printFile;
+  data->printfile_cb = printTextJob;
+  data->status_cb = statusIsWatched;
   data->rstartjob_cb = startRasterJob;
   data->rstartpage_cb = startRasterPage;
   data->rwriteline_cb = writeRasterLine;
