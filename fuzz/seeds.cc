@@ -138,6 +138,30 @@ std::string printerStream(const std::vector<std::string>& arguments, const std::
   return fake::world().printer;
 }
 
+// ESC *b <n> W and the row.
+std::string rasterRow(const std::string& data) { return "\x1b*b" + std::to_string(data.size()) + "W" + data; }
+
+// Raster images as a raster job sends them: each compression mode with its
+// seed row, skips, both ends, both presentations on a landscape page, and
+// sizes far past the page.
+void writeRasterSeeds() {
+  const std::string modes = "\x1b*p300x400Y\x1b*t150R\x1b*r64S\x1b*r1A" + rasterRow(bytes("\x00\xff\x81")) +
+                            "\x1b*b1M" + rasterRow(bytes("\x03\xaa\x00\x0f")) + "\x1b*b2M" +
+                            rasterRow(bytes("\x02\x01\x02\x03\xfd\x55\x80")) + "\x1b*b3M" +
+                            rasterRow(bytes("\x00\xf0\x21\x11\x22")) + rasterRow("") + "\x1b*b2Y" +
+                            rasterRow(bytes("\x1f\xff\x03\x5a")) + "\x1b*rC" + "text after\f";
+  writeSeed("pcl_interpreter", "raster_modes", bytes("\x02") + modes);
+  const std::string landscape = "\x1b&l1O\x1b*p100x0Y\x1b*t600R\x1b*r0F\x1b*r1A" +
+                                rasterRow(bytes("\xc0\x01")) + rasterRow(bytes("\x80")) +
+                                "\x1b*rB\x1b*r3F\x1b*t75R\x1b*r0A" + rasterRow(bytes("\xff\xff")) +
+                                "\x1b*rB\f";
+  writeSeed("pcl_interpreter", "raster_landscape", bytes("\x07") + landscape);
+  const std::string hostile = "\x1b*t300R\x1b*r99999999s99999999T\x1b*r1A\x1b*b1M" +
+                              rasterRow(std::string(64, '\xff')) + "\x1b*b99999999Y\x1b*b3M" + rasterRow("") +
+                              "\x1b*b5M" + rasterRow(bytes("\x00\x00\x01\xff")) + "\x1b*b99999W\xff";
+  writeSeed("pcl_interpreter", "raster_hostile", bytes("\x01") + hostile);
+}
+
 // The parser takes the stream itself; the interpreter takes a settings byte
 // (paper and resolution) before it.
 void writePclSeeds() {
@@ -158,6 +182,7 @@ void writePclSeeds() {
   const std::string broken = bytes("\x1b&l1O\x1b(s\x1b)s26W\x00\x01\x1b*c5D\x1b(s999W\x1b&a+5.5h-2V\x1b");
   writeSeed("pcl_parser", "broken_sequences", broken);
   writeSeed("pcl_interpreter", "broken_sequences", bytes("\x02") + broken);
+  writeRasterSeeds();
 }
 
 }  // namespace
@@ -171,6 +196,7 @@ int main(int argumentCount, char** arguments) {
   tarn::fuzzing::corpus = arguments[1];
   tarn::fuzzing::writeArgumentSeeds();
   tarn::fuzzing::writeTextSeeds();
+  tarn::fuzzing::writeTextSourceSeeds();
   tarn::fuzzing::writeFontSeeds();
   tarn::fuzzing::writePclSeeds();
   return 0;

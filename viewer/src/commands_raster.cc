@@ -46,15 +46,6 @@ void beginImage(Interpreter& printer) {
   raster.seedRow.assign((static_cast<std::size_t>(raster.rowDots) + 7) / 8, 0);
 }
 
-void beginImageIfNeeded(Interpreter& printer) {
-  if (!printer.state().raster.active) beginImage(printer);
-}
-
-// The pixels a stretch [from, to) of units covers: with raster dots at
-// least as large as the sheet's pixels each pixel takes the dot under its
-// top-left corner, so that the dots tile the pixels exactly; with finer
-// dots (600 dpi on a 300 dpi sheet) a pixel is black when any of the dots
-// in it is, so that a line one dot wide still shows.
 struct PixelSpan {
   int from;
   int to;
@@ -64,6 +55,11 @@ std::int64_t ceilingDivide(std::int64_t dividend, std::int64_t divisor) {
   return -floorDivide(-dividend, divisor);
 }
 
+// Returns the pixels that a stretch [from, to) of units blackens. With
+// raster dots at least as large as the sheet's pixels each pixel takes the
+// dot under its top-left corner, so that the dots tile the pixels exactly;
+// with finer dots (600 dpi on a 300 dpi sheet) a pixel is black when any of
+// the dots in it is, so that a line one dot wide still shows.
 PixelSpan pixelSpan(Units from, Units to, int sheetDotsPerInch, bool finerThanSheet) {
   const std::int64_t first = finerThanSheet ? floorDivide(from * sheetDotsPerInch, unitsPerInch)
                                             : ceilingDivide(from * sheetDotsPerInch, unitsPerInch);
@@ -146,8 +142,8 @@ void drawRow(Interpreter& printer, const RasterGraphics& raster, std::int64_t in
 }
 
 // ESC * t <dots per inch> R: 75, 100, 150, 200, 300 or 600. Another value
-// takes the nearest of these below it (75 for anything less), so that an
-// image is never drawn larger than its neighbour resolutions would draw it.
+// takes the nearest of these below it, anything under 75 takes 75: the
+// image is still drawn, at a resolution the printer has, rather than lost.
 // Ignored while an image is in progress, as every setting of its size is.
 void resolution(Interpreter& printer, const ParsedCommand& command) {
   RasterGraphics& raster = printer.state().raster;
@@ -220,7 +216,7 @@ void compression(Interpreter& printer, const ParsedCommand& command) {
 // Rows without a start begin an image at the cursor. A row past the source
 // height is dropped.
 void transferRow(Interpreter& printer, const ParsedCommand& command) {
-  beginImageIfNeeded(printer);
+  if (!printer.state().raster.active) beginImage(printer);
   printer.markPage();
   RasterGraphics& raster = printer.state().raster;
   if (!drawnCompression(raster.compression)) {
@@ -240,10 +236,10 @@ void transferRow(Interpreter& printer, const ParsedCommand& command) {
 }
 
 // ESC * b <rows> Y: skip rows, which stay white; the seed row becomes white.
+// Outside an image there are no rows to skip, and the command is ignored.
 void skipRows(Interpreter& printer, const ParsedCommand& command) {
-  if (command.value.number < 0) return;
-  beginImageIfNeeded(printer);
   RasterGraphics& raster = printer.state().raster;
+  if (!raster.active || command.value.number < 0) return;
   raster.rows = std::min(raster.rows + command.value.integer(), largestRowCount);
   std::fill(raster.seedRow.begin(), raster.seedRow.end(), std::uint8_t{0});
 }
@@ -282,6 +278,21 @@ void endRasterGraphics(Interpreter& printer) {
     state.cursorY = raster.firstRow + below;
   }
   printer.clampCursor();
+}
+
+bool continuesRasterGraphics(const ParsedCommand& command) {
+  if (command.parameterized != '*') return false;
+  switch (command.group) {
+    case 'b':
+      return command.parameter == 'W' || command.parameter == 'M' || command.parameter == 'Y';
+    case 'r':
+      return command.parameter == 'A' || command.parameter == 'S' || command.parameter == 'T' ||
+             command.parameter == 'F';
+    case 't':
+      return command.parameter == 'R';
+    default:
+      return false;
+  }
 }
 
 std::span<const CommandEntry> rasterCommands() { return commands; }

@@ -156,7 +156,6 @@ void Interpreter::resetPrinter() {
 }
 
 void Interpreter::setPageFormat(Paper paper, Orientation orientation) {
-  endRasterGraphics(*this);
   ejectPageIfMarked();
   state_.paper = paper;
   state_.orientation = orientation;
@@ -231,6 +230,7 @@ void Interpreter::noteOnce(const std::string& text) {
 
 void Interpreter::onText(std::uint8_t byte, std::size_t) {
   if (stopped_) return;
+  endRasterGraphics(*this);
   switch (byte) {
     case 8:  // BS
       state_.cursorX = std::max(state_.leftMargin, state_.cursorX - state_.horizontalMotionIndex);
@@ -271,6 +271,7 @@ void Interpreter::onText(std::uint8_t byte, std::size_t) {
 
 void Interpreter::onTwoCharacterCommand(char command, std::size_t) {
   if (stopped_) return;
+  endRasterGraphics(*this);
   if (const TwoCharacterHandler handler = findTwoCharacterCommand(command)) {
     handler(*this);
   } else {
@@ -280,6 +281,7 @@ void Interpreter::onTwoCharacterCommand(char command, std::size_t) {
 
 void Interpreter::onCommand(const ParsedCommand& command) {
   if (stopped_) return;
+  if (!continuesRasterGraphics(command)) endRasterGraphics(*this);
   if (const CommandHandler handler = findCommand(command.parameterized, command.group, command.parameter)) {
     handler(*this, command);
   } else {

@@ -19,7 +19,7 @@ class RowWriter {
 
   void repeat(std::uint8_t byte, std::size_t count) {
     const std::size_t room = next_ < row_.size() ? std::min(count, row_.size() - next_) : 0;
-    std::fill_n(row_.begin() + static_cast<std::ptrdiff_t>(next_), room, byte);
+    if (room > 0) std::fill_n(row_.subspan(next_).begin(), room, byte);
     if (room < count && byte != 0) inkDropped_ = true;
     next_ += count;
   }

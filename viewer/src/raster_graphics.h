@@ -6,6 +6,7 @@
 #include <span>
 #include <vector>
 
+#include "escape_parser.h"
 #include "units.h"
 
 namespace tarn::view {
@@ -54,8 +55,14 @@ struct RasterGraphics {
 };
 
 // Ends the image in progress as ESC "*rB" does, if one is: the cursor goes
-// to the left graphics margin on the row after the image. Text and a page
-// eject end an image this way.
+// to the left graphics margin on the row after the image, the seed row
+// becomes white. Text, a page eject and every command but those of
+// continuesRasterGraphics end an image this way.
 void endRasterGraphics(Interpreter& printer);
+
+// Returns true for the commands an image in progress goes on through: its
+// rows, Y offsets and compression changes, and the settings of its size,
+// which are ignored until it ends.
+bool continuesRasterGraphics(const ParsedCommand& command);
 
 }  // namespace tarn::view

@@ -31,12 +31,13 @@ class RasterPage {
   // Blackens every pixel whose top-left corner lies in the physical
   // rectangle; a rectangle narrower than a pixel still blackens one.
   void fill(const Rectangle& physical);
-  // Blackens the pixels [left, right) x [top, bottom), clipped to the page.
-  void fillPixels(int left, int top, int right, int bottom);
   void clear();
 
   // Returns the pixel that holds the physical coordinate.
   int toPixel(Units physical) const;
+
+  // Blackens the pixels [left, right) x [top, bottom), clipped to the page.
+  void fillPixels(int left, int top, int right, int bottom);
 
  private:
   int width_;

@@ -64,8 +64,6 @@ void Interpreter::drawAtCursor(const Glyph& glyph) {
 }
 
 void Interpreter::printCharacter(int code) {
-  // Text ends an image in progress, and prints below it.
-  endRasterGraphics(*this);
   const FontSelection& selection = state_.fonts[static_cast<std::size_t>(state_.activeSlot)];
   if (selection.softFontId) {
     const auto found = state_.softFonts.find(*selection.softFontId);

@@ -323,6 +323,84 @@ TEST_F(Output, PjlWrappedJobPreviewsAsItPrints) {
   }
 }
 
+// Expects the images PREFIX1.png, PREFIX2.png, ... to hold the sheets dot
+// for dot.
+void expectImagesHoldTheSheets(const std::vector<testing::Sheet>& sheets, const std::string& prefix) {
+  for (std::size_t sheet = 0; sheet < sheets.size(); ++sheet) {
+    SCOPED_TRACE(sheet + 1);
+    const Bitmap drawn = testing::readPngBitmap(prefix + std::to_string(sheet + 1) + ".png");
+    const RasterPage& page = sheets[sheet].page;
+    ASSERT_EQ(drawn.width, page.width());
+    ASSERT_EQ(drawn.height, page.height());
+    long differing = 0;
+    for (int y = 0; y < page.height(); ++y) {
+      for (int x = 0; x < page.width(); ++x) differing += drawn.at(x, y) != page.black(x, y) ? 1 : 0;
+    }
+    EXPECT_EQ(differing, 0);
+  }
+}
+
+// A raster job as a raster print queue sends it: a portrait sheet with a
+// checkered square in PackBits and text below it, then a landscape sheet
+// with delta rows along the sheet's width and a row run past the page.
+std::string rasterJob() {
+  const auto row = [](const std::string& data) {
+    return escape("*b" + std::to_string(data.size()) + "W") + data;
+  };
+  std::string job = escape("E") + escape("*p300x300Y") + escape("*t150R") + escape("*r150S") +
+                    escape("*r1A") + escape("*b2M");
+  for (int line = 0; line < 150; ++line)
+    job += row(std::string("\xee") + (line / 4 % 2 == 0 ? "\xf0" : "\x0f"));
+  job += escape("*rB") + escape("(10U") + "Under the square\f" + escape("&l1O") + escape("*p600x100Y") +
+         escape("*t300R") + escape("*r1A") + escape("*b3M") +
+         row(std::string("\xe0\xff\x81\x81\x81\x81\x81\x81\xff"));
+  for (int line = 0; line < 60; ++line) job += row("");
+  job += escape("*rC") + escape("*p3000x2320Y") + escape("*r1A") + row(std::string(8, '\xff')) +
+         escape("*rC") + "\f";
+  return job;
+}
+
+TEST_F(Output, RasterJobPreviewsAsItPrints) {
+  testing::writeFile(path("raster.pcl"), rasterJob());
+  const auto png = runCommand({viewer, "-o", path("raster-%d.png"), path("raster.pcl")});
+  ASSERT_EQ(png.status, 0) << png.output;
+  EXPECT_EQ(png.output,
+            "tarn-view: sheet 1: " + path("raster-1.png") + " (Letter, portrait, 300 dpi)\n" +
+                "tarn-view: sheet 2: 1 raster row outside the printable area, cut off (the first at "
+                "x 3000, y 2470 dots)\n" +
+                "tarn-view: sheet 2: " + path("raster-2.png") + " (Letter, landscape, 300 dpi)\n");
+  // The images hold the sheets as the printer draws them.
+  const auto sheets = testing::render(rasterJob());
+  ASSERT_EQ(sheets.size(), 2u);
+  expectImagesHoldTheSheets(sheets, path("raster-"));
+  // The square: 150 dpi dots are two by two pixels, 300 dots to the inch
+  // from (375, 450); its first rows alternate four black dots, four white.
+  const RasterPage& first = sheets[0].page;
+  EXPECT_EQ(first.blackCount(375, 450, 375 + 288, 650), 200L * 288 / 2);
+  // The source width of 150 dots cuts the rows' last byte in two.
+  EXPECT_EQ(first.blackCount(675, 450, 700, 650), 0);
+  EXPECT_EQ(first.blackCount(375, 450, 383, 458), 8L * 8);
+  EXPECT_EQ(first.blackCount(383, 450, 391, 458), 0);
+  EXPECT_EQ(first.blackCount(0, 0, first.width(), 450), 0);
+  // Stripes of 28 dots in 64, 61 rows down the landscape sheet from the
+  // cursor's corner (250, 3240 - 600); the last row runs past the
+  // printable area's edge at 2500 and keeps its first 30 dots.
+  const RasterPage& second = sheets[1].page;
+  EXPECT_EQ(second.blackCount(250, 2640, 314, 2701), 28L * 61);
+  EXPECT_EQ(second.blackCount(0, 0, second.width(), second.height()), 28L * 61 + 30);
+  if (!popplerInstalled()) return;
+  const auto pdf = runCommand({viewer, "-o", path("raster.pdf"), path("raster.pcl")});
+  ASSERT_EQ(pdf.status, 0) << pdf.output;
+  for (int sheet = 1; sheet <= 2; ++sheet) {
+    SCOPED_TRACE(sheet);
+    const Bitmap drawn = pdfPage(path("raster.pdf"), sheet, 300, Renderer::cairo);
+    const Bitmap expected = testing::readPngBitmap(path("raster-" + std::to_string(sheet) + ".png"));
+    ASSERT_EQ(drawn.width, expected.width);
+    ASSERT_EQ(drawn.height, expected.height);
+    EXPECT_TRUE(drawn.black == expected.black);
+  }
+}
+
 std::string tarnBinary() { return TARN_BINARY; }
 
 bool tarnWithFonts() {
@@ -382,18 +460,7 @@ TEST_F(Output, WorkersAgreeWhenTheFontsChangeBetweenSheets) {
   ASSERT_EQ(runCommand({viewer, "-j", "8", "-o", path("sheet-%d.png"), path("jobs.pcl")}).status, 0);
   const auto sheets = testing::render(jobs);
   ASSERT_GE(sheets.size(), 4u);
-  for (std::size_t sheet = 0; sheet < sheets.size(); ++sheet) {
-    SCOPED_TRACE(sheet + 1);
-    const Bitmap drawn = testing::readPngBitmap(path("sheet-" + std::to_string(sheet + 1) + ".png"));
-    const RasterPage& page = sheets[sheet].page;
-    ASSERT_EQ(drawn.width, page.width());
-    ASSERT_EQ(drawn.height, page.height());
-    long differing = 0;
-    for (int y = 0; y < page.height(); ++y) {
-      for (int x = 0; x < page.width(); ++x) differing += drawn.at(x, y) != page.black(x, y) ? 1 : 0;
-    }
-    EXPECT_EQ(differing, 0);
-  }
+  expectImagesHoldTheSheets(sheets, path("sheet-"));
   EXPECT_FALSE(fileExists(path("sheet-" + std::to_string(sheets.size() + 1) + ".png")));
 }
 

@@ -91,6 +91,8 @@ TEST(RasterDecoder, DecodesEachModeAgainstTheSeedRow) {
        {0x10, 0x20, 0x30, 0x40, 0x07, 0x08},
        true},
       {"delta row, an offset byte missing at the end", 3, seed, "\x1f", seed, false},
+      {"a row of no bytes keeps none", 1, {}, "\x7f\x11\x01\x00", {}, true},
+      {"a row of no bytes, delta row", 3, {}, "\xff\x01\x02", {}, true},
   };
   for (const DecoderCase& decoderCase : cases) {
     SCOPED_TRACE(decoderCase.name);
@@ -183,6 +185,13 @@ TEST(RasterGraphics, StartsAtTheLeftGraphicsMarginOrAtTheCursor) {
       {"ESC *r1A: at the cursor", escape("*r1A"), {{175, 350}}},
       {"other values count as 0", escape("*r2A"), {{75, 350}}},
       {"rows without a start begin at the cursor's row", "", {{75, 350}}},
+      {"a Y offset outside an image is ignored", escape("*b5Y"), {{75, 350}}},
+      {"after ESC *rB rows start again at the margin kept",
+       escape("*r1A") + row("\x80") + escape("*rB") + escape("*p0X"),
+       {{175, 350}, {175, 351}}},
+      {"after ESC *rC at the logical page's edge",
+       escape("*r1A") + row("\x80") + escape("*rC") + escape("*p0X"),
+       {{175, 350}, {75, 351}}},
   };
   for (const Case& startCase : cases) {
     SCOPED_TRACE(startCase.name);
@@ -205,6 +214,12 @@ TEST(RasterGraphics, EndPutsTheCursorBelowTheImageAtItsMargin) {
   const Case cases[] = {
       {"ESC *rB: the row after the last", font + image + escape("*rB") + "X\f", {{175, 350}, {175, 352}}},
       {"text ends the image the same way", font + image + "X\f", {{175, 350}, {175, 352}}},
+      {"so does any command but the image's own",
+       font + image + escape("*p+10Y") + "X\f",
+       {{175, 350}, {175, 362}}},
+      {"and a carriage return, which then returns to the left margin",
+       font + image + "\rX\f",
+       {{175, 350}, {75, 352}}},
       {"with a source height, the row after it",
        font + escape("*r5T") + image + escape("*rC") + "X\f",
        {{175, 350}, {175, 354}}},
@@ -259,6 +274,33 @@ TEST(RasterGraphics, PresentationTurnsWithALandscapePage) {
             blackPixels(render(cursorAt(100, 0) + image)[0].page));
 }
 
+TEST(RasterGraphics, EndOfALandscapeImageFollowsItsRows) {
+  // Rows along the logical page go down it; rows along the sheet's width go
+  // down the sheet, towards the logical page's left, and start at the
+  // cursor's logical y.
+  struct Case {
+    const char* name;
+    Bytes presentation;
+    Units cursorX;
+    Units cursorY;
+  };
+  const Case cases[] = {
+      {"presentation 0", escape("*r0F"), dots(100), dots(150 + 30 + 2)},
+      {"presentation 3", escape("*r3F"), dots(100 - 2), dots(150 + 30)},
+  };
+  for (const Case& endCase : cases) {
+    SCOPED_TRACE(endCase.name);
+    testing::CollectingSink sink;
+    BuiltinFont font("");
+    Interpreter printer(PrinterSettings{}, font, sink);
+    const Bytes job = escape("&l1O") + cursorAt(100, 30) + endCase.presentation + escape("*t300R") +
+                      escape("*r1A") + row("\x80") + row("\x80") + escape("*rB");
+    printer.run(std::span(reinterpret_cast<const std::uint8_t*>(job.data()), job.size()));
+    EXPECT_EQ(printer.state().cursorX, endCase.cursorX);
+    EXPECT_EQ(printer.state().cursorY, endCase.cursorY);
+  }
+}
+
 TEST(RasterGraphics, RowsAreClippedToTheSourceAndThePage) {
   struct Case {
     const char* name;
@@ -271,6 +313,7 @@ TEST(RasterGraphics, RowsAreClippedToTheSourceAndThePage) {
       {"the source width cuts the row", escape("*r5S") + escape("*r1A") + ink, 5, {}},
       {"the source height drops the rows after it", escape("*r1T") + escape("*r1A") + ink + ink, 16, {}},
       {"a source height of 0 draws nothing", escape("*r0T") + escape("*r1A") + ink, 0, {}},
+      {"a source width of 0 draws nothing", escape("*r0S") + escape("*r1A") + ink + ink, 0, {}},
       {"the logical page's right edge",
        cursorAt(2396, 200) + escape("*r1A") + ink,
        4,
@@ -333,6 +376,18 @@ TEST(RasterGraphics, HostileSizesAndCountsCostOnlyTheirBytes) {
       black += sheet.page.blackCount(0, 0, sheet.page.width(), sheet.page.height());
     EXPECT_EQ(black, hostileCase.blackPixels);
   }
+}
+
+TEST(RasterGraphics, RowBufferReachesNoFurtherThanTheSheet) {
+  // A source width of 99999999 dots keeps a row of the sheet's longer side
+  // at 600 dpi: 3300 dots at 300 dpi are 6600 at 600, 825 bytes.
+  testing::CollectingSink sink;
+  BuiltinFont font("");
+  Interpreter printer(PrinterSettings{}, font, sink);
+  const Bytes job = escape("*t600R") + escape("*r99999999S") + escape("*r1A");
+  printer.run(std::span(reinterpret_cast<const std::uint8_t*>(job.data()), job.size()));
+  EXPECT_EQ(printer.state().raster.rowDots, 6600);
+  EXPECT_EQ(printer.state().raster.seedRow.size(), 825u);
 }
 
 TEST(RasterGraphics, AdaptiveRowsAreNotedAndTheirBytesNotPrinted) {
