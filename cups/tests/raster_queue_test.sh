@@ -3,7 +3,7 @@
 # PDF, PostScript and pictures through a tarn queue on a real CUPS scheduler
 # that has the system's converters, to loopback printers.
 #   raster_queue_test.sh CASE BUILD_DIR
-# CASE: documents, paper, corrupt, text.
+# CASE: documents, paper, corrupt, cancel, text.
 # The sheets tarn-view draws of what each printer received are compared with
 # the document drawn by Ghostscript at the same resolution.
 set -euo pipefail
@@ -224,6 +224,44 @@ case_corrupt() {
   reference "$files/two.pdf" 300 letter "$work/two"
   check_sheets q1 001 "$work/two" 300 2
   echo "PASSED: broken PDFs printed nothing, the queue stayed enabled, the next job printed"
+}
+
+case_cancel() {
+  start_server "$build_dir" converters
+  add_queue q1 --stall-after 65536
+  local files=$work/files
+  # Far more than the pipes and socket buffers between the filter and the printer hold.
+  make_postscript "$files/long.ps" 612 792 40 "Long job"
+  to_pdf "$files/long.ps" "$files/long.pdf"
+  chmod 644 "$files"/*
+  touch "$work/printers/q1/stall"
+  local id
+  id=$(submit q1 -t long -o Resolution=600dpi "$files/long.pdf")
+  wait_until 60 test -e "$work/printers/q1/stalled-001" || fail "the printer never stalled"
+  cancel -h "$sock" "$id"
+  wait_until 30 grep -q "\[Job $id\] Job cancelled; ending the stream" "$work/log/error_log" ||
+    fail "the filter did not end the cancelled job"
+  rm "$work/printers/q1/stall"
+  touch "$work/printers/q1/resume"
+  # The same document again, whole: what the cancelled job began to send.
+  submit q1 -t long -o Resolution=600dpi "$files/long.pdf" > /dev/null
+  wait_for_jobs 120
+  [ "$(job_state "$id")" = canceled ] || fail "job $id is $(job_state "$id"), not canceled"
+  local capture=$work/printers/q1/job-001.bin whole=$work/printers/q1/job-002.bin
+  printf '\033E\033%%-12345X@PJL EOJ NAME="long"\r\n\033%%-12345X' > "$work/cancel-end.bin"
+  local size end
+  size=$(stat -c %s "$capture")
+  end=$(stat -c %s "$work/cancel-end.bin")
+  [ "$size" -lt "$(stat -c %s "$whole")" ] || fail "the cancelled job was printed whole ($size bytes)"
+  cmp -s -n $((size - end)) "$capture" "$whole" ||
+    fail "the cancelled job is not a beginning of the job's stream: $(cmp "$capture" "$whole" | head -n 1)"
+  tail -c "$end" "$capture" | cmp -s - "$work/cancel-end.bin" || fail "the cancelled job does not end with ESC E and the PJL end"
+  # Cut outside a raster row: what came before the reset reads to its end.
+  "$view" -o "$work/cut-%d.png" "$capture" 2> "$work/cut.view" || fail "tarn-view failed on the cancelled job"
+  grep -v '^tarn-view: sheet [0-9]*: ' "$work/cut.view" && fail "the cancelled job was cut inside a command"
+  "$view" -r 75 -o "$work/whole-%d.png" "$whole" 2> "$work/whole.view" || fail "tarn-view failed on the whole job"
+  [ "$(grep -c '^tarn-view: sheet [0-9]*: ' "$work/whole.view")" -eq 40 ] || fail "the whole job is not 40 sheets"
+  echo "PASSED: a raster job cancelled after $size of $(stat -c %s "$whole") bytes ended with a reset; the next job printed whole"
 }
 
 case_text() {
