@@ -156,6 +156,42 @@ case $case_name in
     [ "$total" -eq "$(wc -c < "$work/received.pcl")" ] || fail "more arrived than the 20 jobs"
     ;;
 
+  cancel)
+    add_raw_printer office --stall-after 65536
+    russian_text > "$work/files/note.txt"
+    # A job far larger than the pipes and socket buffers between the filter and the printer.
+    cp "$work/files/note.txt" "$work/files/big.txt"
+    for _ in $(seq 15); do  # 32768 times the note
+      cat "$work/files/big.txt" "$work/files/big.txt" > "$work/files/twice.txt"
+      mv "$work/files/twice.txt" "$work/files/big.txt"
+    done
+    expected_stream "$work/expected-big.pcl" "big" 1 "" "$work/files/big.txt"
+    expected_stream "$work/expected-after.pcl" "after" 1 "" "$work/files/note.txt"
+    touch "$work/raw-office/stall"
+    id=$(print_job office "$work/files/big.txt" "big")
+    wait_until 60 bash -c "ls '$work/raw-office'/stalled-* > /dev/null 2>&1" || fail "the printer never stalled"
+    app cancel -d office -j "$id" > /dev/null || fail "the job could not be cancelled"
+    rm "$work/raw-office/stall"
+    touch "$work/raw-office/resume"
+    print_job office "$work/files/note.txt" "after" > /dev/null
+    wait_for_jobs office 60
+    [ "$(job_state office "$id")" = canceled ] || fail "job $id is $(job_state office "$id"), not canceled"
+    # What arrived: a beginning of the big job's stream, a reset and the PJL
+    # end, then the next job whole.
+    received office > "$work/received.pcl"
+    printf '\033E\033%%-12345X@PJL EOJ NAME="big"\r\n\033%%-12345X' > "$work/cancel-end.pcl"
+    size=$(wc -c < "$work/received.pcl")
+    after=$(wc -c < "$work/expected-after.pcl")
+    end=$(wc -c < "$work/cancel-end.pcl")
+    cancelled=$((size - after))
+    [ "$cancelled" -lt "$(wc -c < "$work/expected-big.pcl")" ] || fail "the cancelled job was printed whole"
+    tail -c "$after" "$work/received.pcl" | cmp -s - "$work/expected-after.pcl" || fail "the job after the cancel is not whole"
+    head -c "$cancelled" "$work/received.pcl" | tail -c "$end" | cmp -s - "$work/cancel-end.pcl" ||
+      fail "the cancelled job does not end with ESC E and the PJL end"
+    cmp -s -n $((cancelled - end)) "$work/received.pcl" "$work/expected-big.pcl" ||
+      fail "the cancelled job is not a beginning of its stream"
+    ;;
+
   raster)
     add_raw_printer office
     pages=$build/printer/tests/tarn_test_raster_pages
