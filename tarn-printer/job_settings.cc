@@ -189,7 +189,7 @@ std::optional<std::string> settingsFault(const SettingList& settings) {
 
 std::string filterOptions(const TextJob& job) {
   std::string options = job.a4 ? "PageSize=A4" : "PageSize=Letter";
-  options += job.landscape ? " orientation-requested=4" : " orientation-requested=3";
+  options += " orientation-requested=" + std::to_string(job.orientation);
   options += " TarnFont=" + filterKeyword(settingValue(job.settings, "tarn-font"), {"a", "b", "c", "d"},
                                           {"A", "B", "C", "D"});
   options += " TarnCharset=" + filterKeyword(settingValue(job.settings, "tarn-charset"),

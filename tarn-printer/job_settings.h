@@ -58,7 +58,9 @@ using SettingList = std::vector<std::pair<std::string, std::string>>;
 // A text job as the printer takes it: the IPP choices, read.
 struct TextJob {
   bool a4 = false;
-  bool landscape = false;
+  // orientation-requested: 3 portrait, 4 landscape, 5 and 6 the reverse
+  // ones, which tarn-cups refuses (tarn turns no page upside down).
+  int orientation = 3;
   int copies = 1;
   SettingList settings;  // every vendor attribute's value for the job
 };

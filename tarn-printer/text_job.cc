@@ -49,7 +49,11 @@ std::string filterPath() {
 TextJob textJobOf(pappl_pr_options_t* options) {
   TextJob text;
   text.a4 = std::string_view(options->media.size_name).starts_with("iso_a4");
-  text.landscape = options->orientation_requested == IPP_ORIENT_LANDSCAPE;
+  // "none" lets the printer choose: tarn's own portrait.
+  const int orientation = static_cast<int>(options->orientation_requested);
+  text.orientation = orientation >= IPP_ORIENT_PORTRAIT && orientation <= IPP_ORIENT_REVERSE_PORTRAIT
+                         ? orientation
+                         : IPP_ORIENT_PORTRAIT;
   text.copies = options->copies < 1 ? 1 : options->copies;
   for (int i = 0; i < options->num_vendor; ++i) {
     text.settings.emplace_back(options->vendor[i].name, options->vendor[i].value);

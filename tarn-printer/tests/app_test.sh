@@ -91,7 +91,9 @@ case $case_name in
   refused)
     add_raw_printer office
     russian_text > "$work/files/note.txt"
-    # Each row: an attribute outside tarn's settings, and the words the refusal names it by.
+    # Each row: an attribute outside tarn's settings, and the words the
+    # refusal names it by. tarn turns no page upside down: tarn-cups itself
+    # refuses a reverse orientation.
     rows=(
       "keyword:tarn-font z|tarn-font"
       "keyword:tarn-charset koi8-r|tarn-charset"
@@ -99,6 +101,7 @@ case $case_name in
       "text:tarn-line-spacing 1,5|tarn-line-spacing"
       "text:tarn-line-spacing 656|tarn-line-spacing"
       "integer:number-up 4|number-up"
+      "enum:orientation-requested 5|orientation-requested"
     )
     for row in "${rows[@]}"; do
       attribute=${row%%|*} named=${row#*|}
@@ -108,7 +111,7 @@ case $case_name in
       state=$(job_state office "$id")
       [ "$state" = aborted ] || fail "the job with $attribute ended $state, not aborted"
       ipptool -T 10 -tv "$(printer_uri office)/$id" get-job-attributes.test > "$work/job.out" 2>&1
-      grep 'job-state-message' "$work/job.out" | grep -q "Unsupported value .* for $named: use" ||
+      grep 'job-state-message' "$work/job.out" | grep -Eq "Unsupported value .* for (option )?$named: use" ||
         fail "the job with $attribute does not say why: $(grep job-state "$work/job.out")"
     done
     # font D takes a larger line spacing than font A.

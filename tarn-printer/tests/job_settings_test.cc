@@ -101,7 +101,7 @@ TEST(FilterOptions, SaysEverySettingAsTarnCupsNamesIt) {
        "number-up=1 "
        "wrap=true"},
       {TextJob{true,
-               true,
+               4,
                2,
                {{"tarn-font", "c"},
                 {"tarn-charset", "cp866"},
@@ -114,15 +114,14 @@ TEST(FilterOptions, SaysEverySettingAsTarnCupsNamesIt) {
        "PageSize=A4 orientation-requested=4 TarnFont=C TarnCharset=CP866 TarnPageNumbers=True number-up=2 "
        "wrap=false tarn-lines-per-page=60 tarn-first-page=3 tarn-line-spacing=1.5"},
       // Unset values stay out: tarn then does as it does on its own.
-      {TextJob{false,
-               false,
-               1,
-               {{"tarn-lines-per-page", "0"}, {"tarn-first-page", "0"}, {"tarn-line-spacing", "0"}}},
+      {TextJob{
+           false, 3, 1, {{"tarn-lines-per-page", "0"}, {"tarn-first-page", "0"}, {"tarn-line-spacing", "0"}}},
        "PageSize=Letter orientation-requested=3 TarnFont=A TarnCharset=Auto TarnPageNumbers=False "
        "number-up=1 "
        "wrap=true"},
-      {TextJob{false, false, 1, {{"tarn-charset", "utf-8"}, {"tarn-font", "d"}}},
-       "PageSize=Letter orientation-requested=3 TarnFont=D TarnCharset=UTF-8 TarnPageNumbers=False "
+      // A reverse orientation goes as it is: tarn-cups refuses it with its message.
+      {TextJob{false, 5, 1, {{"tarn-charset", "utf-8"}, {"tarn-font", "d"}}},
+       "PageSize=Letter orientation-requested=5 TarnFont=D TarnCharset=UTF-8 TarnPageNumbers=False "
        "number-up=1 "
        "wrap=true"},
   };
