@@ -2,8 +2,10 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Speed and peak memory of tarn-view drawing a generated 100-sheet job at
 # 300 dpi, to PNG files and to one PDF, on one worker and on the default
-# (one for each processor), next to the 38 ms a sheet PNG output took
-# before the sheets were kept packed and encoded in parallel.
+# (one for each processor), and the bytes a sheet of each output, next to
+# the figures before: 38 ms a sheet PNG output took before the sheets were
+# kept packed and encoded in parallel, and the PDF of a one-bit image a
+# sheet (7.8 ms and 1.4 ms a sheet, 78 KB a sheet of this job).
 #
 #   bench/view.sh [BUILD_DIR] [SHEETS]
 #
@@ -33,7 +35,7 @@ TARN_PRINTER="$work/job.pcl" "$tarn" "$work/job.txt" > /dev/null 2>&1
 printed=$("$viewer" -j 1 -o "$work/count.pdf" "$work/job.pcl" 2>&1 | grep -c ': sheet [0-9]*: page ' || true)
 rm -f "$work/count.pdf"
 echo "job: $printed sheets, Letter portrait, 300 dpi; $(nproc) processors"
-printf '%-22s %10s %12s %12s %12s\n' "run" "best of 3" "ms a sheet" "before" "memory peak"
+printf '%-22s %10s %12s %12s %12s %14s\n' "run" "best of 3" "ms a sheet" "before" "memory peak" "bytes a sheet"
 
 # Runs tarn-view three times; shows the best wall time, the time a sheet and
 # the peak resident memory of one more run.
@@ -49,10 +51,13 @@ measure() {  # label, output, workers
   done
   rm -f "$work"/out*
   /usr/bin/time -o "$work/time" -f "%M" "$viewer" -r 300 -j "$workers" -o "$work/$output" "$work/job.pcl" 2> /dev/null
-  perl -e 'my ($label, $micro, $sheets, $kb) = @ARGV;
-           printf "%-22s %8.3f s %12.1f %12s %9.1f MB\n", $label, $micro / 1e6, $micro / 1e3 / $sheets,
-                  $label =~ /PNG/ ? "38" : "-", $kb / 1024' \
-    "$label" "$best" "$printed" "$(tail -n 1 "$work/time")"
+  local bytes
+  bytes=$(cat "$work"/out* | wc -c)
+  perl -e 'my ($label, $micro, $sheets, $kb, $bytes) = @ARGV;
+           my $before = $label =~ /PNG/ ? "38" : $label =~ /-j 1\b/ ? "7.8" : "1.4";
+           printf "%-22s %8.3f s %12.1f %12s %9.1f MB %14.0f\n", $label, $micro / 1e6, $micro / 1e3 / $sheets,
+                  $before, $kb / 1024, $bytes / $sheets' \
+    "$label" "$best" "$printed" "$(tail -n 1 "$work/time")" "$bytes"
 }
 
 cores=$(nproc)
@@ -60,4 +65,4 @@ measure "PNG, -j 1" "out-%d.png" 1
 measure "PNG, -j $cores (default)" "out-%d.png" "$cores"
 measure "PDF, -j 1" "out.pdf" 1
 measure "PDF, -j $cores (default)" "out.pdf" "$cores"
-ls -l "$work/out.pdf" | awk '{ printf "PDF file: %.1f MB\n", $5 / 1048576 }'
+ls -l "$work/out.pdf" | awk '{ printf "PDF file: %.1f KB (it was 7.8 MB)\n", $5 / 1024 }'

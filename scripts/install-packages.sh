@@ -10,7 +10,7 @@ build_packages=(
   dpkg-dev                    # scripts/make-deb.sh
   libfreetype-dev fonts-freefont-ttf  # the font builder renders GNU FreeMono
   libpng-dev                  # tarn-view writes PNG
-  libqpdf-dev zlib1g-dev      # tarn-view writes PDF
+  zlib1g-dev                  # tarn-view deflates its PDF
   libcups2-dev                # building the CUPS filter tarn-cups
   libpappl-dev pkg-config     # building the printer application tarn-printer
 )

@@ -34,12 +34,21 @@ struct DrawOutcome {
 };
 
 // A glyph put on a sheet and not drawn yet. The glyph must stay as it is
-// until the sheet has been drawn.
+// until the sheet has been drawn. What it reads as, how far the cursor moved
+// after it and which font it came from let a PDF carry it as text.
 struct GlyphPlacement {
   const Glyph* glyph = nullptr;
   Units x = 0;
   Units y = 0;
+  char32_t meaning = 0;  // the Unicode character, 0 for none known
+  Units advance = 0;
+  int code = 0;  // the code it was printed as
+  int face = 0;  // a soft font's ID, or builtinFace(pitch) for the printer's own font
 };
+
+// The printer's own font at one pitch, as a face of GlyphPlacement; soft
+// font IDs are never negative.
+constexpr int builtinFace(Units pitch) { return static_cast<int>(-1 - pitch); }
 
 // Returns what drawing the glyph at (x, y) would meet, without drawing it.
 DrawOutcome glyphOutcome(const PageGeometry& geometry, const Glyph& glyph, Units x, Units y);

@@ -37,6 +37,12 @@ bool SheetSink::onSheetToDraw(int sheetNumber, const RasterPage& page, const Pag
   return onSheet(sheetNumber, drawn, geometry, report);
 }
 
+void SheetSink::settleGlyphs(RasterPage& page, const PageGeometry& geometry,
+                             std::span<const GlyphPlacement> glyphs) {
+  for (const GlyphPlacement& placement : glyphs)
+    drawGlyph(page, geometry, *placement.glyph, placement.x, placement.y);
+}
+
 Interpreter::Interpreter(const PrinterSettings& settings, BuiltinFont& builtinFont, SheetSink& sink)
     : settings_(settings),
       builtinFont_(builtinFont),
@@ -216,11 +222,12 @@ void Interpreter::takeMotionIndexFromActiveFont() {
 void Interpreter::glyphsWillChange() {
   if (!settings_.deferDrawing) return;
   sink_.beforeGlyphsChange();
-  // What this sheet holds so far is drawn now; dots only ever blacken, so
-  // the glyphs still to come may be drawn later all the same.
-  for (const GlyphPlacement& placement : pendingGlyphs_) {
-    drawGlyph(*page_, geometry_, *placement.glyph, placement.x, placement.y);
-  }
+  // What this sheet holds so far is settled now (drawn, or kept as text
+  // by a PDF); dots only ever blacken, so the glyphs still to come may be
+  // drawn later all the same.
+  // (Before the first page there is neither a page nor a glyph.)
+  if (pendingGlyphs_.empty()) return;
+  sink_.settleGlyphs(*page_, geometry_, pendingGlyphs_);
   pendingGlyphs_.clear();
 }
 

@@ -47,6 +47,11 @@ class SheetSink {
   // With deferred drawing: the glyphs that sheets handed over point to are
   // about to change; every such sheet must be drawn before this returns.
   virtual void beforeGlyphsChange() {}
+  // With deferred drawing: the glyphs already on the sheet still being
+  // printed, just before they change; they must be settled before this
+  // returns. By default they are drawn on the page.
+  virtual void settleGlyphs(RasterPage& page, const PageGeometry& geometry,
+                            std::span<const GlyphPlacement> glyphs);
 };
 
 enum class FontSlot { primary, secondary };
@@ -149,7 +154,7 @@ class Interpreter : private StreamEvents {
   void printWithBuiltinFont(int code, const FontSelection& selection);
   void printWithSoftFont(int code, int softFontId, const SoftFont& font);
   bool placeCharacter();
-  void drawAtCursor(const Glyph& glyph);
+  void drawAtCursor(const Glyph& glyph, char32_t meaning, Units advance, int code, int face);
 
   PrinterSettings settings_;
   BuiltinFont& builtinFont_;

@@ -63,13 +63,15 @@ bool SheetPipeline::deliverOldest(bool wait) {
 }
 
 bool SheetPipeline::submit(int sheetNumber, const RasterPage& page, const PageGeometry& geometry,
-                           std::vector<std::string> reportLines, std::span<const GlyphPlacement> glyphs) {
+                           std::vector<std::string> reportLines, std::span<const GlyphPlacement> glyphs,
+                           std::span<const PdfGlyph> text) {
   if (failed_) return false;
   // The sheet's work, copied into a slot of its own.
   const auto fill = [&](SheetWork& work) {
     work.sheetNumber = sheetNumber;
     work.page = page;
     work.glyphs.assign(glyphs.begin(), glyphs.end());
+    work.text.assign(text.begin(), text.end());
     work.geometry = geometry;
     work.reportLines = std::move(reportLines);
     work.problem.clear();

@@ -22,6 +22,7 @@ struct SheetWork {
   int sheetNumber = 0;
   RasterPage page{0, 0, 300};
   std::vector<GlyphPlacement> glyphs;  // to be drawn on the page before it is encoded
+  std::vector<PdfGlyph> text;          // set as text on its page of a PDF
   PageGeometry geometry{Paper::letter, Orientation::portrait};
   std::vector<std::string> reportLines;
   std::vector<std::uint8_t> encoded;  // a PNG file's bytes for this sheet
@@ -46,7 +47,8 @@ class SheetPipeline {
   // Copies the sheet in and starts encoding it; delivers every sheet before
   // it that is done. Returns false once a delivery has failed.
   bool submit(int sheetNumber, const RasterPage& page, const PageGeometry& geometry,
-              std::vector<std::string> reportLines, std::span<const GlyphPlacement> glyphs);
+              std::vector<std::string> reportLines, std::span<const GlyphPlacement> glyphs,
+              std::span<const PdfGlyph> text = {});
   // Waits for and delivers every sheet in flight; the pipeline stays open.
   void drain();
   // Waits for and delivers every sheet still in flight. Returns false when

@@ -37,6 +37,7 @@ std::optional<FontHeader> parseFontHeader(std::span<const std::uint8_t> data, st
   header.symbolSet = unsignedWord(data, 14);
   header.pitchQuarterDots = unsignedWord(data, 16);
   header.heightQuarterDots = unsignedWord(data, 18);
+  header.typeface = data[25];
   if (outside(header.headerSize, shortHeaderSize, largestHeaderSize)) {
     problem = "font header size " + std::to_string(header.headerSize) + " outside 26..32767";
   } else if (format != 0) {

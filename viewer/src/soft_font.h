@@ -24,6 +24,7 @@ struct FontHeader {
   int symbolSet = 0;             // bytes 14-15
   int pitchQuarterDots = 0;      // bytes 16-17
   int heightQuarterDots = 0;     // bytes 18-19
+  int typeface = 0;              // byte 25, the typeface number's low byte
 };
 
 // The limits a downloaded font is held to before anything of it is copied.

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "character_meaning.h"
 #include "interpreter.h"
 
 namespace tarn::view {
@@ -47,14 +48,14 @@ bool Interpreter::placeCharacter() {
   return true;
 }
 
-void Interpreter::drawAtCursor(const Glyph& glyph) {
+void Interpreter::drawAtCursor(const Glyph& glyph, char32_t meaning, Units advance, int code, int face) {
   DrawOutcome outcome;
   if (settings_.deferDrawing) {
     // The glyph must stay put until its sheet is drawn: a soft font's are
     // drawn before they change (glyphsWillChange), and the built-in font
     // keeps each glyph in its place in its cache for as long as it lives.
     outcome = glyphOutcome(geometry_, glyph, state_.cursorX, state_.cursorY);
-    pendingGlyphs_.push_back({&glyph, state_.cursorX, state_.cursorY});
+    pendingGlyphs_.push_back({&glyph, state_.cursorX, state_.cursorY, meaning, advance, code, face});
   } else {
     outcome = drawGlyph(*page_, geometry_, glyph, state_.cursorX, state_.cursorY);
   }
@@ -87,8 +88,8 @@ void Interpreter::printWithSoftFont(int code, int softFontId, const SoftFont& fo
   const auto& character = font.characters[static_cast<std::size_t>(code)];
   Units advance = state_.horizontalMotionIndex;
   if (character) {
-    drawAtCursor(character->glyph);
     if (font.header.proportional) advance = character->deltaXQuarterDots * unitsPerQuarterDot;
+    drawAtCursor(character->glyph, softFontMeaning(font.header, code), advance, code, softFontId);
   } else if (code != ' ') {
     report_.missingGlyph("soft font " + std::to_string(softFontId), code);
   }
@@ -106,7 +107,8 @@ void Interpreter::printWithBuiltinFont(int code, const FontSelection& selection)
                            ? builtinFont_.glyph(code, selection.builtinPitch, settings_.dotsPerInch)
                            : nullptr;
   if (glyph != nullptr) {
-    drawAtCursor(*glyph);
+    drawAtCursor(*glyph, builtinFontMeaning(code), state_.horizontalMotionIndex, code,
+                 builtinFace(selection.builtinPitch));
   } else if (code != ' ') {
     report_.missingGlyph("the built-in font", code);
   }

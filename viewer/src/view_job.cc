@@ -57,25 +57,68 @@ std::string sheetDescription(const SheetWork& work) {
 }
 
 // Hands each sheet the printer ejects to the pipeline, with what went wrong
-// on it and the glyphs still to be drawn on it.
+// on it and the glyphs still to be drawn on it. For a PDF the glyphs are
+// placed in the document's fonts here, on the printer's thread, while they
+// are as they were printed; those that cannot be set as text go on to be
+// drawn.
 class PipelineSheets final : public SheetSink {
  public:
-  explicit PipelineSheets(SheetPipeline& pipeline) : pipeline_(pipeline) {}
+  PipelineSheets(SheetPipeline& pipeline, PdfDocument* document, int dotsPerInch)
+      : pipeline_(pipeline), document_(document), dotsPerInch_(dotsPerInch) {}
 
   bool onSheet(int sheetNumber, const RasterPage& page, const PageGeometry& geometry,
                const SheetReport& report) override {
-    return pipeline_.submit(sheetNumber, page, geometry, report.lines(sheetNumber), {});
+    const bool submitted =
+        pipeline_.submit(sheetNumber, page, geometry, report.lines(sheetNumber), {}, text_);
+    text_.clear();
+    return submitted;
   }
 
   bool onSheetToDraw(int sheetNumber, const RasterPage& page, const PageGeometry& geometry,
                      const SheetReport& report, std::span<const GlyphPlacement> glyphs) override {
-    return pipeline_.submit(sheetNumber, page, geometry, report.lines(sheetNumber), glyphs);
+    if (document_ == nullptr) {
+      return pipeline_.submit(sheetNumber, page, geometry, report.lines(sheetNumber), glyphs);
+    }
+    std::vector<GlyphPlacement> toDraw;
+    place(glyphs, geometry, toDraw);
+    const bool submitted =
+        pipeline_.submit(sheetNumber, page, geometry, report.lines(sheetNumber), toDraw, text_);
+    text_.clear();
+    return submitted;
   }
 
-  void beforeGlyphsChange() override { pipeline_.drain(); }
+  void beforeGlyphsChange() override {
+    pipeline_.drain();
+    if (document_ != nullptr) document_->forgetGlyphAddresses();
+  }
+
+  void settleGlyphs(RasterPage& page, const PageGeometry& geometry,
+                    std::span<const GlyphPlacement> glyphs) override {
+    if (document_ == nullptr) {
+      SheetSink::settleGlyphs(page, geometry, glyphs);
+      return;
+    }
+    std::vector<GlyphPlacement> toDraw;
+    place(glyphs, geometry, toDraw);
+    SheetSink::settleGlyphs(page, geometry, toDraw);
+    // The glyphs change next: the addresses just placed will hold others.
+    document_->forgetGlyphAddresses();
+  }
 
  private:
+  void place(std::span<const GlyphPlacement> glyphs, const PageGeometry& geometry,
+             std::vector<GlyphPlacement>& toDraw) {
+    for (const GlyphPlacement& placement : glyphs) {
+      const PdfPlacement placed = document_->place(placement, geometry, dotsPerInch_);
+      if (placed.asText) text_.push_back(placed.text);
+      if (placed.asImage) toDraw.push_back(placement);
+    }
+  }
+
   SheetPipeline& pipeline_;
+  PdfDocument* document_;
+  int dotsPerInch_;
+  std::vector<PdfGlyph> text_;  // the sheet's text settled so far
 };
 
 int workerCount(const ViewOptions& options) {
@@ -104,7 +147,7 @@ int viewJob(const ViewOptions& options, std::ostream& messages) {
   const std::string pattern =
       options.outputPattern.empty() ? defaultOutputPattern(options.inputPath) : options.outputPattern;
   const bool upright = options.upright;
-  PdfDocument document;
+  PdfDocument document(pattern);
   bool failed = false;
 
   // Drawing and encoding run on the workers; everything said and written
@@ -115,7 +158,7 @@ int viewJob(const ViewOptions& options, std::ostream& messages) {
       drawGlyph(work.page, work.geometry, *placement.glyph, placement.x, placement.y);
     }
     if (pdf) {
-      work.pdf = preparePdfSheet(work.page, work.geometry, upright);
+      work.pdf = preparePdfSheet(work.page, work.geometry, upright, work.text);
     } else {
       const bool turn = upright && work.geometry.orientation() == Orientation::landscape;
       work.problem = encodePng(work.page, turn ? ImageTurn::clockwise : ImageTurn::none, work.encoded);
@@ -146,7 +189,7 @@ int viewJob(const ViewOptions& options, std::ostream& messages) {
   };
 
   SheetPipeline pipeline(workerCount(options), encode, deliver);
-  PipelineSheets sheets(pipeline);
+  PipelineSheets sheets(pipeline, pdf ? &document : nullptr, options.dotsPerInch);
   Interpreter printer(PrinterSettings{options.paper, options.dotsPerInch, options.paperGiven, true},
                       builtinFont, sheets);
   printer.run(stream);
@@ -159,7 +202,7 @@ int viewJob(const ViewOptions& options, std::ostream& messages) {
     return exitSuccess;
   }
   if (pdf) {
-    if (const std::string refused = document.write(pattern); !refused.empty()) {
+    if (const std::string refused = document.finish(); !refused.empty()) {
       messages << prefix << "cannot write " << pattern << ": " << refused << '\n';
       return exitFileProblem;
     }

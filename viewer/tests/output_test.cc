@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <regex>
 
@@ -82,7 +83,10 @@ class Output : public testing::TemporaryDirectoryTest {
  protected:
   // One page of a PDF drawn by poppler at `dotsPerInch`, in one bit: by its
   // own rasterizer (pdftoppm) or through cairo (pdftocairo).
-  enum class Renderer { splash, cairo };
+  // poppler's rasterizer in black and white takes seconds a page of Type 3
+  // glyphs at 300 dpi; in grey without smoothing it draws the same dots at
+  // once (splashGrey).
+  enum class Renderer { splash, splashGrey, cairo };
   Bitmap pdfPage(const std::string& pdf, int page, int dotsPerInch, Renderer renderer) const {
     const std::string base = path("poppler-page");
     const std::string pageNumber = std::to_string(page);
@@ -93,10 +97,58 @@ class Output : public testing::TemporaryDirectoryTest {
       EXPECT_EQ(drawn.status, 0) << drawn.output;
       return testing::readPbm(base + ".pbm");
     }
+    if (renderer == Renderer::splashGrey) {
+      const auto drawn = runCommand({"pdftoppm", "-r", resolution, "-gray", "-aa", "no", "-aaVector", "no",
+                                     "-png", "-singlefile", "-f", pageNumber, "-l", pageNumber, pdf, base});
+      EXPECT_EQ(drawn.status, 0) << drawn.output;
+      return testing::readPngBitmap(base + ".png");
+    }
     const auto drawn = runCommand({"pdftocairo", "-png", "-gray", "-r", resolution, "-singlefile", "-f",
                                    pageNumber, "-l", pageNumber, pdf, base});
     EXPECT_EQ(drawn.status, 0) << drawn.output;
     return testing::readPngBitmap(base + ".png");
+  }
+
+  // Checks that every page of the PDF, drawn at `dotsPerInch`, has the dots
+  // of its PNG sheet (named by `pngPattern`'s %d) and no other. The page
+  // may be a pixel or two larger than the sheet where the paper is not a
+  // whole number of pixels (A4): the sheet's pixels then sit at the page's
+  // top-left corner as the printer's engine holds it, which upright is the
+  // top-right.
+  void expectPagesHaveTheSheetsDots(const std::string& pdf, const std::string& pngPattern, int sheets,
+                                    int dotsPerInch, int rotation, Renderer splash = Renderer::splash) const {
+    for (int sheet = 1; sheet <= sheets; ++sheet) {
+      SCOPED_TRACE("sheet " + std::to_string(sheet));
+      const std::string png = std::regex_replace(pngPattern, std::regex("%d"), std::to_string(sheet));
+      const Bitmap expected = testing::readPngBitmap(png);
+      ASSERT_GT(expected.width, 0);
+      // pdftoppm draws a mask on a turned page through a resampling that
+      // moves dots by a pixel either way; cairo draws it pixel for pixel.
+      std::vector<Renderer> renderers{Renderer::cairo};
+      if (rotation == 0) renderers.push_back(splash);
+      for (const Renderer renderer : renderers) {
+        SCOPED_TRACE(renderer == Renderer::cairo ? "pdftocairo" : "pdftoppm");
+        const Bitmap drawn = pdfPage(pdf, sheet, dotsPerInch, renderer);
+        ASSERT_GE(drawn.width, expected.width);
+        ASSERT_GE(drawn.height, expected.height);
+        ASSERT_LE(drawn.width, expected.width + 2);
+        ASSERT_LE(drawn.height, expected.height + 2);
+        const int offsetX = rotation == 90 ? drawn.width - expected.width : 0;
+        long differing = 0;
+        long blackInSheet = 0;
+        for (int y = 0; y < drawn.height; ++y) {
+          for (int x = 0; x < drawn.width; ++x) {
+            const int sheetX = x - offsetX;
+            const bool inSheet = sheetX >= 0 && sheetX < expected.width && y < expected.height;
+            const bool wanted = inSheet && expected.at(sheetX, y);
+            blackInSheet += wanted ? 1 : 0;
+            differing += drawn.at(x, y) != wanted ? 1 : 0;
+          }
+        }
+        EXPECT_GT(blackInSheet, 1000);
+        EXPECT_EQ(differing, 0);
+      }
+    }
   }
 };
 
@@ -139,71 +191,142 @@ TEST_F(Output, PdfPagesHaveTheDotsOfThePngSheets) {
 
     const std::vector<PageInfo> pages = pdfPages(path("job.pdf"));
     ASSERT_EQ(pages.size(), static_cast<std::size_t>(sheets));
-    for (int sheet = 1; sheet <= sheets; ++sheet) {
-      SCOPED_TRACE("sheet " + std::to_string(sheet));
-      EXPECT_EQ(pages[sheet - 1].size, pageCase.size);
-      EXPECT_EQ(pages[sheet - 1].rotation, pageCase.rotation);
-      const Bitmap expected = testing::readPngBitmap(path("sheet-" + std::to_string(sheet) + ".png"));
-      ASSERT_GT(expected.width, 0);
-      // pdftoppm draws a mask on a turned page through a resampling that
-      // moves dots by a pixel either way; cairo draws it pixel for pixel.
-      std::vector<Renderer> renderers{Renderer::cairo};
-      if (pageCase.rotation == 0) renderers.push_back(Renderer::splash);
-      for (const Renderer renderer : renderers) {
-        SCOPED_TRACE(renderer == Renderer::splash ? "pdftoppm" : "pdftocairo");
-        const Bitmap drawn = pdfPage(path("job.pdf"), sheet, pageCase.dotsPerInch, renderer);
-        // The page may be a pixel or two larger than the sheet where the
-        // paper is not a whole number of pixels (A4): the sheet's pixels
-        // then sit at the page's top-left corner as the printer's engine
-        // holds it, which upright is the top-right.
-        ASSERT_GE(drawn.width, expected.width);
-        ASSERT_GE(drawn.height, expected.height);
-        ASSERT_LE(drawn.width, expected.width + 2);
-        ASSERT_LE(drawn.height, expected.height + 2);
-        const int offsetX = pageCase.rotation == 90 ? drawn.width - expected.width : 0;
-        long differing = 0;
-        long blackInSheet = 0;
-        for (int y = 0; y < drawn.height; ++y) {
-          for (int x = 0; x < drawn.width; ++x) {
-            const int sheetX = x - offsetX;
-            const bool inSheet = sheetX >= 0 && sheetX < expected.width && y < expected.height;
-            const bool wanted = inSheet && expected.at(sheetX, y);
-            blackInSheet += wanted ? 1 : 0;
-            differing += drawn.at(x, y) != wanted ? 1 : 0;
-          }
-        }
-        EXPECT_GT(blackInSheet, 1000);
-        EXPECT_EQ(differing, 0);
-      }
+    for (const PageInfo& page : pages) {
+      EXPECT_EQ(page.size, pageCase.size);
+      EXPECT_EQ(page.rotation, pageCase.rotation);
     }
+    expectPagesHaveTheSheetsDots(path("job.pdf"), path("sheet-%d.png"), sheets, pageCase.dotsPerInch,
+                                 pageCase.rotation);
   }
 }
 
-TEST_F(Output, PdfImagesAreOneBitAndCompressed) {
+std::size_t occurrences(const std::string& text, const std::string& part) {
+  std::size_t count = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size()))
+    ++count;
+  return count;
+}
+
+// The lines of a text with their blanks evened out (runs of blanks as one,
+// none at either end) and the empty lines and page breaks left out: what
+// reading a page back can be held to.
+std::vector<std::string> textLines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::string line;
+  const auto endLine = [&] {
+    line = std::regex_replace(line, std::regex("[ \f\r]+"), " ");
+    line = std::regex_replace(line, std::regex("^ | $"), "");
+    if (!line.empty()) lines.push_back(line);
+    line.clear();
+  };
+  for (const char character : text) {
+    if (character == '\n') {
+      endLine();
+    } else {
+      line += character;
+    }
+  }
+  endLine();
+  return lines;
+}
+
+// The text of a PDF as pdftotext gives it: in reading order, or with
+// `layout` each line of a page whole, however far apart its words stand.
+std::string pdfText(const std::string& pdf, bool layout = false) {
+  const auto read =
+      runCommand({"sh", "-c",
+                  std::string("pdftotext ") + (layout ? "-layout " : "") + testing::quoted(pdf) + " - 2>&1"});
+  EXPECT_EQ(read.status, 0) << read.output;
+  return read.output;
+}
+
+// Sheets of text in the printer's own font are text in the PDF: no image,
+// one font made of the printer's glyphs, every object deflated, and the
+// text itself to be found and copied.
+TEST_F(Output, PdfOfTextCarriesItAsTextInThePrintersFont) {
   if (!popplerInstalled()) GTEST_SKIP() << "poppler-utils is not installed";
   testing::writeFile(path("job.pcl"), textJob("", 2));
   ASSERT_EQ(runCommand({viewer, "-o", path("job.pdf"), path("job.pcl")}).status, 0);
   const auto images = runCommand({"pdfimages", "-list", path("job.pdf")});
   ASSERT_EQ(images.status, 0) << images.output;
-  // page num type width height color comp bpc enc: one 1-bit stencil mask a
-  // page, the sheet's toner, in no special encoding...
-  const std::regex image("\n +[0-9]+ +[0-9]+ +stencil +2550 +3300 +- +1 +1 +image +no ");
-  long count = 0;
-  for (auto at = std::sregex_iterator(images.output.begin(), images.output.end(), image);
-       at != std::sregex_iterator(); ++at) {
-    ++count;
-  }
-  EXPECT_EQ(count, 2) << images.output;
-  // ...but deflated: the file's objects are written as they stand.
+  // Only the heading of the list: page num type width height ...
+  EXPECT_EQ(std::count(images.output.begin(), images.output.end(), '\n'), 2) << images.output;
+  const auto fonts = runCommand({"pdffonts", path("job.pdf")});
+  ASSERT_EQ(fonts.status, 0) << fonts.output;
+  EXPECT_TRUE(std::regex_search(fonts.output, std::regex("\nPrinterCourier +Type 3 +Custom +yes +no +yes ")))
+      << fonts.output;
+  EXPECT_EQ(std::count(fonts.output.begin(), fonts.output.end(), '\n'), 3) << fonts.output;
+
   const std::string file = readFile(path("job.pdf"));
-  std::size_t deflated = 0;
-  for (std::size_t at = file.find("/Filter /FlateDecode"); at != std::string::npos;
-       at = file.find("/Filter /FlateDecode", at + 1)) {
-    ++deflated;
+  const std::size_t streams = occurrences(file, "\nstream\n");
+  EXPECT_GE(streams, 2u);
+  EXPECT_EQ(occurrences(file, "/Filter /FlateDecode"), streams);
+  // Two sheets of text and the font: some kilobytes, not the tens of an image of a sheet.
+  EXPECT_LT(std::filesystem::file_size(path("job.pdf")), 16'000u);
+
+  // The box characters are text as well: PC-8 has them.
+  std::string expected;
+  for (int sheet = 1; sheet <= 2; ++sheet) {
+    for (int line = 0; line < 2 + 3 * sheet; ++line) {
+      expected += "Sheet " + std::to_string(sheet) + ", line " + std::to_string(line) +
+                  " ╔══╗ ░▒▓█ abcdefghijklmnopqrstuvwxyz 0123456789\n";
+    }
   }
-  EXPECT_EQ(deflated, 2u);
-  // A sheet of text is some tens of kilobytes, not the megabyte of its raw dots.
-  EXPECT_LT(std::filesystem::file_size(path("job.pdf")), 2 * 200'000u);
+  EXPECT_EQ(textLines(pdfText(path("job.pdf"))), textLines(expected));
+}
+
+// What cannot be text stays an image: a glyph cut off at the edge of the
+// page is drawn in the sheet's image as the printer prints it, its letter
+// kept as invisible text where it stands.
+TEST_F(Output, GlyphCutOffAtTheEdgeGoesInTheImage) {
+  if (!popplerInstalled()) GTEST_SKIP() << "poppler-utils is not installed";
+  std::string job = escape("E");
+  for (int line = 0; line < 4; ++line) job += "Whole words on the line " + escape("&a5750H") + "W\r\n";
+  testing::writeFile(path("job.pcl"), job + "\f");
+  ASSERT_EQ(runCommand({viewer, "-o", path("job.pdf"), path("job.pcl")}).status, 0);
+  ASSERT_EQ(runCommand({viewer, "-o", path("sheet-%d.png"), path("job.pcl")}).status, 0);
+  const auto images = runCommand({"pdfimages", "-list", path("job.pdf")});
+  ASSERT_EQ(images.status, 0) << images.output;
+  EXPECT_TRUE(std::regex_search(images.output, std::regex("\n +1 +[0-9]+ +stencil +2550 +3300 +- +1 +1 ")))
+      << images.output;
+  EXPECT_EQ(std::count(images.output.begin(), images.output.end(), '\n'), 3) << images.output;
+  expectPagesHaveTheSheetsDots(path("job.pdf"), path("sheet-%d.png"), 1, 300, 0, Renderer::splashGrey);
+  const std::vector<std::string> lines = textLines(pdfText(path("job.pdf"), true));
+  ASSERT_EQ(lines.size(), 4u);
+  for (const std::string& line : lines) EXPECT_EQ(line, "Whole words on the line W");
+}
+
+// A soft font's character downloaded again in the middle of a sheet: the
+// glyphs printed before and after keep their own dots, in two fonts of the
+// one soft font, and the workers do not change the file.
+TEST_F(Output, CharacterDownloadedAgainStartsAnotherFont) {
+  if (!popplerInstalled()) GTEST_SKIP() << "poppler-utils is not installed";
+  const auto block = [](int width, int height, int hole) {
+    testing::CharacterFields fields;
+    fields.topOffset = height - 10;
+    for (int row = 0; row < height; ++row) {
+      std::string dots;
+      for (int column = 0; column < width; ++column)
+        dots += (row / hole + column / hole) % 2 == 0 ? '1' : '0';
+      fields.rows.push_back(dots);
+    }
+    return fields;
+  };
+  std::string job = escape("E") + testing::defineFont(7) + escape("(7X");
+  job += testing::defineCharacter('A', block(24, 40, 4)) + testing::defineCharacter('B', block(20, 30, 5));
+  job += "ABBA AB\r\n";
+  job += testing::defineCharacter('A', block(28, 44, 7));
+  job += "BAAB BA\r\n\f";
+  testing::writeFile(path("job.pcl"), job);
+  ASSERT_EQ(runCommand({viewer, "-j", "1", "-o", path("job.pdf"), path("job.pcl")}).status, 0);
+  ASSERT_EQ(runCommand({viewer, "-j", "8", "-o", path("eight.pdf"), path("job.pcl")}).status, 0);
+  EXPECT_TRUE(readFile(path("job.pdf")) == readFile(path("eight.pdf")));
+  ASSERT_EQ(runCommand({viewer, "-o", path("sheet-%d.png"), path("job.pcl")}).status, 0);
+  expectPagesHaveTheSheetsDots(path("job.pdf"), path("sheet-%d.png"), 1, 300, 0);
+  const auto fonts = runCommand({"pdffonts", path("job.pdf")});
+  EXPECT_TRUE(std::regex_search(fonts.output, std::regex("\nSoftFont7 +Type 3 ")));
+  EXPECT_TRUE(std::regex_search(fonts.output, std::regex("\nSoftFont7-2 +Type 3 ")));
+  EXPECT_EQ(textLines(pdfText(path("job.pdf"))), textLines("ABBA AB\nBAAB BA\n"));
 }
 
 TEST_F(Output, WorkersGiveTheSameFilesAsOne) {
@@ -268,16 +391,16 @@ TEST_F(Output, JobWithoutSheetsWritesNoPdf) {
 }
 
 TEST_F(Output, SaysWhenThePdfCannotBeWritten) {
-  testing::writeFile(path("job.pcl"), escape("&l5X") + "Text\f");
+  testing::writeFile(path("job.pcl"), escape("&l5X") + "Text\fMore text\f");
   const std::string unwritable = path("no-such-directory/job.pdf");
   const auto result = runCommand({viewer, "-o", unwritable, path("job.pcl")});
   EXPECT_EQ(result.status, 1);
-  // The sheet's own report still comes first, on standard error.
+  // The file is made with its first page, so the job stops there; the
+  // sheet's own report still comes first, on standard error.
   EXPECT_EQ(result.output,
             "tarn-view: sheet 1: 5 copies asked for; each sheet is drawn once\n"
-            "tarn-view: sheet 1: page 1 of " +
-                unwritable + " (Letter, portrait, 300 dpi)\n" + "tarn-view: cannot write " + unwritable +
-                ": No such file or directory\n");
+            "tarn-view: cannot write " +
+                unwritable + ": No such file or directory\n");
   EXPECT_FALSE(fileExists(unwritable));
 }
 
@@ -462,6 +585,125 @@ TEST_F(Output, WorkersAgreeWhenTheFontsChangeBetweenSheets) {
   ASSERT_GE(sheets.size(), 4u);
   expectImagesHoldTheSheets(sheets, path("sheet-"));
   EXPECT_FALSE(fileExists(path("sheet-" + std::to_string(sheets.size() + 1) + ".png")));
+}
+
+// The lines of Russian and Latin text the tarn jobs below print, in code
+// page 866: every Russian letter, ASCII punctuation, box characters.
+std::vector<std::string> russianLines() {
+  const std::vector<std::string> kinds = {
+      "\x80\x81\x82\x83\x84\x85\xf0\x86\x87\x88\x89\x8a\x8b\x8c\x8d\x8e\x8f\x90\x91\x92\x93\x94\x95\x96\x97"
+      "\x98\x99\x9a\x9b\x9c\x9d\x9e\x9f",
+      "\xa0\xa1\xa2\xa3\xa4\xa5\xf1\xa6\xa7\xa8\xa9\xaa\xab\xac\xad\xae\xaf\xe0\xe1\xe2\xe3\xe4\xe5\xe6\xe7"
+      "\xe8\xe9\xea\xeb\xec\xed\xee\xef",
+      "\x91\xea\xa5\xe8\xec \xa6\xa5 \xa5\xe9\xf1 \xed\xe2\xa8\xe5 (soft) [rolls] {and} tea \\ / * & ? ' `",
+      "\xda\xc4\xc4\xbf \xb3 \xc0\xc4\xc4\xd9 \xb0\xb1\xb2\xdb 0123456789 #%+=-_ @ ~ |",
+  };
+  std::vector<std::string> lines;
+  for (int line = 1; line <= 80; ++line) {
+    lines.push_back(std::to_string(line) + ". " + kinds[static_cast<std::size_t>(line) % kinds.size()]);
+  }
+  return lines;
+}
+
+// The same text in UTF-8, for what pdftotext reads back.
+std::string inUtf8(const std::string& cp866) {
+  std::string text;
+  for (const unsigned char byte : cp866) {
+    char32_t character = byte;
+    if (byte >= 0x80) {
+      static const std::u32string upper =
+          U"АБВГДЕЖЗИЙКЛМНОПРСТУФХЦЧШЩЪЫЬЭЮЯабвгдежзийклмноп░▒▓│┤╡╢╖╕╣║╗╝╜╛┐└┴┬├─┼╞╟╚╔╩╦╠═╬╧╨╤╥╙╘╒╓╫╪┘┌█▄▌▐▀"
+          U"рстуфхцчшщъыьэюяЁё";
+      character = upper[byte - 0x80];
+    }
+    if (character < 0x80) {
+      text += static_cast<char>(character);
+    } else if (character < 0x800) {
+      text += static_cast<char>(0xC0 | (character >> 6));
+      text += static_cast<char>(0x80 | (character & 0x3F));
+    } else {
+      text += static_cast<char>(0xE0 | (character >> 12));
+      text += static_cast<char>(0x80 | ((character >> 6) & 0x3F));
+      text += static_cast<char>(0x80 | (character & 0x3F));
+    }
+  }
+  return text;
+}
+
+// tarn's jobs in every font choice, in landscape, on A4 and two pages to a
+// sheet: the PDF draws the PNG sheets dot for dot, reads back as the text
+// printed, line by line, in tarn's fonts, and is the same for any -j.
+TEST_F(Output, TarnJobsPreviewAsSearchableText) {
+  if (!popplerInstalled()) GTEST_SKIP() << "poppler-utils is not installed";
+  if (!tarnWithFonts()) GTEST_SKIP() << "tarn and its soft fonts are not built: " << tarnBinary();
+  std::string text;
+  std::string expected;
+  for (const std::string& line : russianLines()) {
+    text += line + "\r\n";
+    expected += inUtf8(line) + "\n";
+  }
+  testing::writeFile(path("notes.txt"), text);
+  struct Case {
+    std::string name;
+    std::vector<std::string> tarnOptions;
+    std::vector<std::string> viewOptions;
+    int rotation;
+    std::vector<std::string> fonts;
+    int dotsPerInch = 300;
+  };
+  const std::vector<std::string> tarnsOwn{"SoftFont5", "SoftFont1"};
+  const Case cases[] = {
+      {"font A", {"-fa"}, {}, 0, tarnsOwn},
+      {"font B", {"-fb"}, {}, 0, {"SoftFont5", "PrinterCourier"}},
+      {"font C", {"-fc"}, {}, 0, tarnsOwn},
+      {"font D", {"-fd"}, {}, 0, {"SoftFont5", "PrinterLinePrinter"}},
+      {"font A in landscape, upright", {"-ol", "-fa"}, {"--upright"}, 90, tarnsOwn},
+      {"font C in landscape", {"-ol", "-fc"}, {}, 0, tarnsOwn},
+      {"font A on A4", {"-fa"}, {"--paper", "a4"}, 0, tarnsOwn},
+      // Each dot of the soft fonts two pixels wide and high.
+      {"font A at 600 dpi", {"-fa"}, {"-r", "600"}, 0, tarnsOwn, 600},
+      {"font D two up, upright",
+       {"-ol", "-fd", "-b45", "-m2", "-p1", "-l0", "-p2", "-l88"},
+       {"--upright"},
+       90,
+       {"SoftFont5", "PrinterLinePrinter"}},
+  };
+  for (const Case& jobCase : cases) {
+    SCOPED_TRACE(jobCase.name);
+    std::vector<std::string> printing{tarnBinary()};
+    printing.insert(printing.end(), jobCase.tarnOptions.begin(), jobCase.tarnOptions.end());
+    printing.push_back(path("notes.txt"));
+    const auto printed = runCommand(printing, "TARN_PRINTER=" + testing::quoted(path("job.pcl")));
+    ASSERT_EQ(printed.status, 0) << printed.output;
+    const auto view = [&](const std::vector<std::string>& more) {
+      std::vector<std::string> command{viewer};
+      command.insert(command.end(), jobCase.viewOptions.begin(), jobCase.viewOptions.end());
+      command.insert(command.end(), more.begin(), more.end());
+      command.push_back(path("job.pcl"));
+      const auto result = runCommand(command);
+      EXPECT_EQ(result.status, 0) << result.output;
+    };
+    view({"-j", "1", "-o", path("job.pdf")});
+    view({"-j", "8", "-o", path("eight.pdf")});
+    view({"-o", path("sheet-%d.png")});
+    EXPECT_TRUE(readFile(path("job.pdf")) == readFile(path("eight.pdf")));
+    const std::vector<PageInfo> pages = pdfPages(path("job.pdf"));
+    ASSERT_GE(pages.size(), 1u);
+    EXPECT_FALSE(fileExists(path("sheet-" + std::to_string(pages.size() + 1) + ".png")));
+    for (const PageInfo& page : pages) EXPECT_EQ(page.rotation, jobCase.rotation);
+    expectPagesHaveTheSheetsDots(path("job.pdf"), path("sheet-%d.png"), static_cast<int>(pages.size()),
+                                 jobCase.dotsPerInch, jobCase.rotation, Renderer::splashGrey);
+    EXPECT_EQ(textLines(pdfText(path("job.pdf"))), textLines(expected));
+    const auto fonts = runCommand({"pdffonts", path("job.pdf")});
+    for (const std::string& font : jobCase.fonts) {
+      EXPECT_TRUE(
+          std::regex_search(fonts.output, std::regex("\n" + font + " +Type 3 +Custom +yes +no +yes ")))
+          << font << "\n"
+          << fonts.output;
+    }
+    for (int sheet = 1; sheet <= static_cast<int>(pages.size()); ++sheet)
+      std::filesystem::remove(path("sheet-" + std::to_string(sheet) + ".png"));
+  }
 }
 
 // The pipe printer of tarn feeding tarn-view, with no capture file between.
