@@ -8,6 +8,7 @@
 #   add_queue NAME [PRINTER_ARGS]  a loopback raw-port printer and a tarn queue on it
 #   submit QUEUE LP_ARGS...        a job from "another machine" (IPP on the port); prints its id
 #   wait_for_jobs SECONDS          until no job is pending or printing
+#   cancel_while_stalled PRINTER ID  cancel a job the printer has stalled in, then resume
 #   expected_stream OUT CHARSET COPIES PAPER TITLE FILE TARN_ARGS...
 #                                  what the queue must send: tarn's own stream in PJL,
 #                                  the fonts in the first copy only
@@ -207,6 +208,18 @@ jobs_all_done() {
 
 wait_for_jobs() {
   wait_until "$1" jobs_all_done || { lpstat -h "$sock" -o; fail "jobs still pending after $1 s"; }
+}
+
+# cancel_while_stalled PRINTER ID: once the printer (started with
+# --stall-after, its stall file made) has stalled in job ID, cancels the job,
+# waits for the filter to end the stream, and lets the printer read on.
+cancel_while_stalled() {
+  wait_until 60 test -e "$work/printers/$1/stalled-001" || fail "the printer never stalled"
+  cancel -h "$sock" "$2"
+  wait_until 30 grep -q "\[Job $2\] Job cancelled; ending the stream" "$work/log/error_log" ||
+    fail "the filter did not end the cancelled job"
+  rm "$work/printers/$1/stall"
+  touch "$work/printers/$1/resume"
 }
 
 # The jobs a printer received, in order of arrival.

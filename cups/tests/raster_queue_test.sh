@@ -237,12 +237,7 @@ case_cancel() {
   touch "$work/printers/q1/stall"
   local id
   id=$(submit q1 -t long -o Resolution=600dpi "$files/long.pdf")
-  wait_until 60 test -e "$work/printers/q1/stalled-001" || fail "the printer never stalled"
-  cancel -h "$sock" "$id"
-  wait_until 30 grep -q "\[Job $id\] Job cancelled; ending the stream" "$work/log/error_log" ||
-    fail "the filter did not end the cancelled job"
-  rm "$work/printers/q1/stall"
-  touch "$work/printers/q1/resume"
+  cancel_while_stalled q1 "$id"
   # The same document again, whole: what the cancelled job began to send.
   submit q1 -t long -o Resolution=600dpi "$files/long.pdf" > /dev/null
   wait_for_jobs 120
