@@ -14,7 +14,8 @@
 #     tarn-view draws the same sheets as the built one, its CUPS filter (run
 #     through the link in the filter directory) makes the same job as the
 #     built one, its raster filter makes the same job of a page of CUPS raster
-#     as the built one, and its PPD passes cupstestppd in that root, and removing the
+#     as the built one, and its PPD passes cupstestppd in that root, the service
+#     tarn-printer.service starts the packaged tarn-printer, and removing the
 #     package leaves the root as it was
 set -euo pipefail
 mode=$1
@@ -148,6 +149,18 @@ check_install() {
     # The PPD names the filter in the filter directory of the installed root.
     if command -v cupstestppd > /dev/null; then
       cupstestppd -R "$root" "$root/usr/share/ppd/tarn/tarn.ppd" || failures=$((failures + 1))
+    fi
+  fi
+  # The service starts the packaged printer application, by its link.
+  local unit=$root/usr/lib/systemd/system/tarn-printer.service
+  if [ -f "$unit" ]; then
+    local program
+    program=$(sed -n 's/^ExecStart=\([^ ]*\) server .*/\1/p' "$unit")
+    if [ -z "$program" ] || [ ! -x "$root$program" ] || ! grep -qx 'Restart=on-failure' "$unit" ||
+      ! grep -qx 'Wants=avahi-daemon.socket' "$unit" || grep -q '^Requires=' "$unit"; then
+      echo "the unit does not run the packaged tarn-printer as a service should:"
+      cat "$unit"
+      failures=$((failures + 1))
     fi
   fi
   [ "$failures" -eq 0 ] || exit 1
