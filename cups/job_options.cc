@@ -8,7 +8,6 @@
 #include "common/letter_case.h"
 #include "job/command_line.h"
 #include "job/line_spacing.h"
-#include "latin_letters.h"
 
 namespace tarn::cups {
 
@@ -250,24 +249,6 @@ std::optional<std::string> charsetOfContent(std::string_view name, std::string& 
 }
 
 }  // namespace
-
-std::string pjlJobName(std::string_view title) {
-  constexpr std::size_t nameLimit = 80;
-  std::string name;
-  std::size_t next = 0;
-  while (next < title.size() && name.size() < nameLimit) {
-    const std::uint32_t character = nextCharacter(title, next);
-    if (character >= ' ' && character <= '~' && character != '"') {
-      name += static_cast<char>(character);
-    } else if (const auto latin = latinLettersOf(character)) {
-      name += *latin;
-    } else if (character >= 0x80) {
-      name += '?';
-    }
-  }
-  name.resize(std::min(name.size(), nameLimit));
-  return name;
-}
 
 std::string quotedForMessage(std::string_view value, std::size_t limit) {
   std::string text;

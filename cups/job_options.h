@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+#include "pjljob/job_frame.h"
+
 namespace tarn::cups {
 
 enum class Paper { letter, a4 };
@@ -44,11 +46,8 @@ struct FilterJob {
 // option of the table has a value outside its range; nothing when all is well.
 [[nodiscard]] std::optional<std::string> readJobRequest(const JobRequest& request, FilterJob& job);
 
-// The title as a PJL job name: printable ASCII without double quotes, at
-// most 80 characters. The title is UTF-8: Cyrillic letters are given in
-// Latin letters (Отчёт becomes Otchet), any other character as "?"; control
-// bytes and double quotes are left out.
-[[nodiscard]] std::string pjlJobName(std::string_view title);
+// The job's title as a PJL job name (Cyrillic in Latin letters).
+using pjljob::pjlJobName;
 
 // A value from a job made safe to quote in a message: printable ASCII, other
 // bytes as "?", cut to `limit` characters with "..." after a cut.

@@ -18,7 +18,7 @@
 #include "job_settings.h"
 #include "pclraster/page_geometry.h"
 #include "pclraster/raster_writer.h"
-#include "pjl_job.h"
+#include "pjljob/job_frame.h"
 
 namespace tarn::printer {
 
@@ -100,7 +100,7 @@ bool startRasterJob(pappl_job_t* job, pappl_pr_options_t* options, pappl_device_
   RasterJob& raster = *threadJob;
   raster.device = device;
   const char* name = papplJobGetName(job);
-  raster.name = pjlJobName(name != nullptr ? name : "");
+  raster.name = pjljob::pjlJobName(name != nullptr ? name : "");
   // PAPPL draws each page upright on the sheet: the printer gets it in portrait.
   raster.setup.resolution = resolution;
   raster.setup.paper = paperOf(options);
@@ -110,7 +110,9 @@ bool startRasterJob(pappl_job_t* job, pappl_pr_options_t* options, pappl_device_
   raster.setup.widthDots = raster.frame.logicalWidth;
   raster.setup.heightDots = raster.frame.physicalHeight;
 
-  send(raster, pjlJobStart(raster.name, raster.setup.paper == pclraster::Paper::a4));
+  send(raster, pjljob::pjlJobStart(raster.name, raster.setup.paper == pclraster::Paper::a4
+                                                    ? pjljob::JobPaper::a4
+                                                    : pjljob::JobPaper::letter));
   pclraster::startJob(raster.writer, [&raster](std::span<const std::uint8_t> bytes) {
     send(raster, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
   });
@@ -168,7 +170,7 @@ bool endRasterJob(pappl_job_t* job, pappl_pr_options_t* /*options*/, pappl_devic
   }
   RasterJob& raster = *threadJob;
   pclraster::endJob(raster.writer);
-  send(raster, pjlJobEnd(raster.name));
+  send(raster, pjljob::pjlJobEnd(raster.name));
   papplDeviceFlush(device);
   const bool succeeded = !raster.writeFailed;
   if (!succeeded) {

@@ -3,7 +3,7 @@
 
 #include <array>
 
-namespace tarn::cups {
+namespace tarn::pjljob {
 
 namespace {
 
@@ -95,4 +95,4 @@ std::optional<std::string_view> latinLettersOf(std::uint32_t character) {
   return std::nullopt;
 }
 
-}  // namespace tarn::cups
+}  // namespace tarn::pjljob

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string_view>
 
-namespace tarn::cups {
+namespace tarn::pjljob {
 
 // The next character of UTF-8 text at `position`, which moves past it. An
 // invalid or cut sequence gives U+FFFD and moves one byte on.
@@ -20,4 +20,4 @@ namespace tarn::cups {
 // other character.
 [[nodiscard]] std::optional<std::string_view> latinLettersOf(std::uint32_t character);
 
-}  // namespace tarn::cups
+}  // namespace tarn::pjljob
