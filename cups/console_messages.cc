@@ -35,8 +35,27 @@ bool isBannerLine(std::string_view line) {
   return false;
 }
 
+// tarn reads the document as its standard input, by this name.
+constexpr std::string_view documentPath = "/dev/stdin";
+
+std::string withDocumentName(std::string_view line, std::string_view documentName) {
+  std::string named;
+  while (!documentName.empty()) {
+    const std::size_t at = line.find(documentPath);
+    if (at == std::string_view::npos) {
+      break;
+    }
+    named.append(line.substr(0, at));
+    named.append(documentName);
+    line.remove_prefix(at + documentPath.size());
+  }
+  named.append(line);
+  return named;
+}
+
 void takeLine(ConsoleTranslator& translator, std::string_view rawLine) {
-  const std::string_view line = trimmed(rawLine);
+  const std::string namedLine = withDocumentName(trimmed(rawLine), translator.documentName);
+  const std::string_view line = namedLine;
   if (line.empty()) {
     return;
   }

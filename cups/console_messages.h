@@ -12,6 +12,9 @@ namespace tarn::cups {
 // so that the job's state message stays the complaint itself), the banner
 // DEBUG:. The page lines are counted: tarn ends one when a sheet is done.
 struct ConsoleTranslator {
+  // The job's title, which the messages show where tarn names the document
+  // by the name it reads it under, /dev/stdin; nothing changes when empty.
+  std::string documentName;
   std::string pendingLine;
   std::string messages;  // complete message lines, taken away by the caller
   int sheets = 0;

@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "console_messages.h"
+#include "filter_output.h"
 #include "job_options.h"
 #include "pjl_wrapper.h"
 
@@ -40,29 +41,8 @@ namespace tarn::cups {
 
 namespace {
 
-volatile std::sig_atomic_t cancelRequested = 0;
-
-extern "C" void onCancel(int /*signal*/) { cancelRequested = 1; }
-
 constexpr int consoleWaitMilliseconds = 250;
 constexpr int tarnStopSeconds = 5;
-constexpr std::size_t copyBlockSize = 64 * 1024;
-
-void say(std::string_view prefix, std::string_view text) {
-  const std::string line = messageLine(prefix, text);
-  std::size_t done = 0;
-  while (done < line.size()) {
-    const ssize_t written = ::write(STDERR_FILENO, line.data() + done, line.size() - done);
-    if (written < 0) {
-      if (errno == EINTR) {
-        continue;
-      }
-      return;  // the scheduler has gone; nothing is left to tell
-    }
-    done += static_cast<std::size_t>(written);
-  }
-}
-
 void passMessages(ConsoleTranslator& translator) {
   std::size_t done = 0;
   while (done < translator.messages.size()) {
@@ -77,22 +57,6 @@ void passMessages(ConsoleTranslator& translator) {
     done += static_cast<std::size_t>(written);
   }
   translator.messages.clear();
-}
-
-std::string systemText(int error) { return std::strerror(error); }
-
-// Reads the first byte of a file where it lies, without moving the file's
-// offset. Returns 0 when it can be read (or the file is empty), else errno.
-int firstByteError(int descriptor) {
-  char byte = 0;
-  while (::pread(descriptor, &byte, 1, 0) < 0) {
-    if (errno != EINTR) {
-      // A file without offsets (a pipe) cannot be looked at this way; tarn's
-      // own read tells its errors.
-      return errno == ESPIPE ? 0 : errno;
-    }
-  }
-  return 0;
 }
 
 OptionList jobOptionList(const char* encoded) {
@@ -160,25 +124,6 @@ std::string tarnPath() {
   return own.substr(0, own.rfind('/') + 1) + "tarn";
 }
 
-// An unnamed file in the scheduler's temporary directory: tarn's stream is held
-// there until tarn has finished the job, so memory stays flat for any size.
-int openHoldingFile(int& error) {
-  const char* directory = std::getenv("TMPDIR");
-  std::string place = (directory != nullptr && *directory != '\0') ? directory : "/tmp";
-  int descriptor = ::open(place.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
-  if (descriptor >= 0) {
-    return descriptor;
-  }
-  std::string pattern = place + "/tarn-cups-XXXXXX";
-  descriptor = ::mkostemp(pattern.data(), O_CLOEXEC);
-  if (descriptor < 0) {
-    error = errno;
-    return -1;
-  }
-  ::unlink(pattern.c_str());
-  return descriptor;
-}
-
 struct TarnRun {
   pid_t process = -1;
   int console = -1;  // the read end of tarn's standard error
@@ -197,8 +142,7 @@ int startTarn(const std::string& program, const FilterJob& job, int input, int h
   argumentTexts.push_back(program);
   argumentTexts.insert(argumentTexts.end(), job.tarnArguments.begin(), job.tarnArguments.end());
   argumentTexts.emplace_back("/dev/stdin");
-  std::vector<std::string> environmentTexts = {"TARN_PRINTER=-", "TARN_ESCAPES=drop",
-                                               "TARN_CHARSET=" + job.charset, "NO_COLOR=1"};
+  std::vector<std::string> environmentTexts = tarnEnvironment(job);
   std::vector<char*> argumentPointers;
   for (std::string& text : argumentTexts) {
     argumentPointers.push_back(text.data());
@@ -248,7 +192,7 @@ void followTarn(TarnRun& run, ConsoleTranslator& translator) {
   std::array<char, 4096> buffer{};
   int waitsLeft = -1;
   for (;;) {
-    if (cancelRequested != 0 && !run.stopped) {
+    if (cancelRequested() && !run.stopped) {
       run.stopped = true;
       ::kill(run.process, SIGTERM);
       waitsLeft = tarnStopSeconds * 1000 / consoleWaitMilliseconds;
@@ -291,146 +235,6 @@ std::string statusInWords(int status) {
   return "status " + std::to_string(status);
 }
 
-// Standard output, written in full; a cancel interrupts only where asked.
-struct Delivery {
-  PclPosition position;
-  int error = 0;
-  bool cancelled = false;
-};
-
-enum class OnCancel { stop, carryOn };
-
-// Writes the bytes; returns how many reached standard output before a cancel
-// (with OnCancel::stop) or an error.
-std::size_t writeOut(Delivery& delivery, const char* bytes, std::size_t count, OnCancel onCancel) {
-  std::size_t done = 0;
-  while (done < count && delivery.error == 0) {
-    if (onCancel == OnCancel::stop && cancelRequested != 0) {
-      delivery.cancelled = true;
-      break;
-    }
-    const ssize_t written = ::write(STDOUT_FILENO, bytes + done, count - done);
-    if (written < 0) {
-      if (errno != EINTR) {
-        delivery.error = errno;
-      }
-      continue;
-    }
-    done += static_cast<std::size_t>(written);
-  }
-  return done;
-}
-
-void writeStreamBytes(Delivery& delivery, const char* bytes, std::size_t count, OnCancel onCancel,
-                      std::size_t& written) {
-  written = writeOut(delivery, bytes, count, onCancel);
-  for (std::size_t i = 0; i < written; ++i) {
-    advance(delivery.position, static_cast<std::uint8_t>(bytes[i]));
-  }
-}
-
-// Sends the held bytes from `from` up to `to`. A cancel stops it at the next
-// point outside an escape sequence and its data. Returns false once the
-// delivery is over: cancelled or failed.
-bool sendHeld(int holding, off_t from, off_t to, std::vector<char>& block, Delivery& delivery) {
-  off_t offset = from;
-  while (offset < to) {
-    const auto want =
-        static_cast<std::size_t>(std::min<off_t>(static_cast<off_t>(block.size()), to - offset));
-    const ssize_t count = ::pread(holding, block.data(), want, offset);
-    if (count < 0 && errno == EINTR) {
-      continue;
-    }
-    if (count < 0) {
-      delivery.error = errno;
-      return false;
-    }
-    if (count == 0) {
-      break;
-    }
-    std::size_t written = 0;
-    writeStreamBytes(delivery, block.data(), static_cast<std::size_t>(count), OnCancel::stop, written);
-    offset += static_cast<off_t>(written);
-    if (delivery.cancelled) {
-      say("INFO:", "Job cancelled; ending the stream with a printer reset");
-      // On to the next cut point, then no further.
-      while (!atCutPoint(delivery.position) && delivery.error == 0) {
-        const ssize_t more = ::pread(holding, block.data(), block.size(), offset);
-        if (more <= 0) {
-          break;
-        }
-        std::size_t length = 0;
-        PclPosition ahead = delivery.position;
-        while (length < static_cast<std::size_t>(more) && !atCutPoint(ahead)) {
-          advance(ahead, static_cast<std::uint8_t>(block[length++]));
-        }
-        writeStreamBytes(delivery, block.data(), length, OnCancel::carryOn, written);
-        offset += static_cast<off_t>(written);
-      }
-      return false;
-    }
-    if (delivery.error != 0) {
-      return false;
-    }
-  }
-  return true;
-}
-
-// Finds tarn's font download at the start of the held stream.
-FontDownloadScan scanHeldDownload(int holding, std::vector<char>& block, int& error) {
-  FontDownloadScan scan;
-  while (!scan.textReached) {
-    const ssize_t count = ::pread(holding, block.data(), block.size(), static_cast<off_t>(scan.offset));
-    if (count < 0 && errno == EINTR) {
-      continue;
-    }
-    if (count < 0) {
-      error = errno;
-      break;
-    }
-    if (count == 0) {
-      break;
-    }
-    scanFontDownload(scan, std::span(reinterpret_cast<const std::uint8_t*>(block.data()),
-                                     static_cast<std::size_t>(count)));
-  }
-  return scan;
-}
-
-// The held stream inside the one PJL job: the first copy whole, every further
-// copy without the font download, which the printer keeps (the fonts are
-// permanent and no reset or job boundary lies between the copies). So a copy
-// costs its pages, not the fonts again.
-void deliverJob(const FilterJob& job, int holding, Delivery& delivery) {
-  std::vector<char> block(copyBlockSize);
-  struct stat held {};
-  if (::fstat(holding, &held) != 0) {
-    delivery.error = errno;
-    return;
-  }
-  const off_t size = held.st_size;
-  const FontDownloadScan scan = scanHeldDownload(holding, block, delivery.error);
-  if (delivery.error != 0) {
-    return;
-  }
-  const std::string start = pjlJobStart(job);
-  writeOut(delivery, start.data(), start.size(), OnCancel::carryOn);
-  bool goingOn = delivery.error == 0 && sendHeld(holding, 0, size, block, delivery);
-  for (int copy = 2; copy <= job.copies && goingOn; ++copy) {
-    if (downloadFound(scan)) {
-      goingOn = sendHeld(holding, 0, static_cast<off_t>(scan.begin), block, delivery) &&
-                sendHeld(holding, static_cast<off_t>(scan.end), size, block, delivery);
-    } else {
-      goingOn = sendHeld(holding, 0, size, block, delivery);
-    }
-  }
-  if (delivery.error != 0) {
-    return;
-  }
-  const std::string end = delivery.cancelled ? cancelledJobEnd(job) : pjlJobEnd(job);
-  writeOut(delivery, end.data(), end.size(), OnCancel::carryOn);
-}
-
 }  // namespace
 
 int runFilter(int argumentTotal, char** arguments) {
@@ -438,12 +242,7 @@ int runFilter(int argumentTotal, char** arguments) {
     say("ERROR:", "Usage: tarn-cups job-id user title copies options [file]");
     return 1;
   }
-  struct sigaction cancel {};
-  cancel.sa_handler = onCancel;
-  sigemptyset(&cancel.sa_mask);
-  cancel.sa_flags = 0;  // no restart: a blocked write or wait returns and sees the cancel
-  sigaction(SIGTERM, &cancel, nullptr);
-  std::signal(SIGPIPE, SIG_IGN);
+  catchCancel();
 
   JobRequest request;
   request.title = arguments[3];
@@ -458,26 +257,12 @@ int runFilter(int argumentTotal, char** arguments) {
     return 1;
   }
 
-  int input = STDIN_FILENO;
-  if (request.fileNamed) {
-    input = ::open(arguments[6], O_RDONLY | O_CLOEXEC);
-    if (input < 0) {
-      say("ERROR:", "Cannot open the document: " + systemText(errno));
-      return 1;
-    }
-    // A document that opens yet cannot be read (a directory, a file on a
-    // failing disk) is told as such here: tarn, reading it as its standard
-    // input, could only say that its input is not there. The look at the
-    // first byte leaves the file's offset, which tarn shares, where it is.
-    if (const int readError = firstByteError(input); readError != 0) {
-      say("ERROR:", "Cannot read the document: " + systemText(readError));
-      return 1;
-    }
+  const int input = openDocument(argumentTotal, arguments);
+  if (input < 0) {
+    return 1;
   }
-  int error = 0;
-  const int holding = openHoldingFile(error);
+  const int holding = openHoldingFile();
   if (holding < 0) {
-    say("ERROR:", "Cannot create a temporary file for the printer stream: " + systemText(error));
     return 1;
   }
   const std::string program = tarnPath();
@@ -491,8 +276,14 @@ int runFilter(int argumentTotal, char** arguments) {
     command += ' ';
     command += argument;
   }
-  say("DEBUG:", command + " with TARN_CHARSET=" + job.charset);
+  command += " with";
+  for (const std::string& setting : tarnEnvironment(job)) {
+    command += ' ';
+    command += setting;
+  }
+  say("DEBUG:", command);
   ConsoleTranslator translator;
+  translator.documentName = request.title;
   followTarn(run, translator);
 
   if (run.stopped) {
@@ -508,16 +299,9 @@ int runFilter(int argumentTotal, char** arguments) {
     return 1;
   }
 
-  Delivery delivery;
-  deliverJob(job, holding, delivery);
-  ::close(holding);
-  if (delivery.error != 0) {
-    say("ERROR:", "Cannot send the job to the printer: " + systemText(delivery.error));
-    return 1;
-  }
-  if (delivery.cancelled) {
-    say("INFO:", "Job cancelled; the printer was reset and the job ended");
-    return 0;
+  const Sent sent = sendHeldJob(job, holding);
+  if (sent != Sent::whole) {
+    return sent == Sent::failed ? 1 : 0;
   }
   // The page log counts sheets: each of tarn's sheets, once per copy.
   for (int sheet = 1; sheet <= translator.sheets; ++sheet) {

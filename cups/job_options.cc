@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "job_options.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 
@@ -24,14 +25,25 @@ constexpr PaperGeometry a4Geometry{3507, 2480, 59};
 
 // Columns of the four font choices A..D are 1/10, 1/10, 1/12 and 1/16.67 inch.
 constexpr std::array<int, 4> columnWidth = {30, 30, 25, 18};
-// The printer's default text area: 1/2 inch margins top and bottom, lines of 1/6 inch.
+// The printer's default text area: a 1/2 inch top margin, then the logical
+// page less 1 inch in whole lines of the default VMI, 1/6 inch. The first
+// line's baseline stands 3/4 of that VMI below the top margin.
 constexpr int topAndBottomMargins = 300;
 constexpr int defaultLineHeight = 50;
+constexpr int firstBaselineQuarterDots = 3 * defaultLineHeight;
 // Page numbers take the header line and the empty line after it.
 constexpr int pageNumberLines = 2;
+constexpr int tarnLinesPerPageLimit = 200;
 // tarn cuts each argument to this many bytes; a longer value would be read cut.
 constexpr std::size_t tarnArgumentLimit = 60;
 constexpr int copiesLimit = 9999;
+
+// cpi=10, 12 and 17 are the fonts of those pitches: A, C and D (16.67 cpi).
+constexpr std::array<std::size_t, 3> fontOfPitch = {0, 2, 3};
+// lpi=8 as tarn's line spacing for each font: a line of 38 dots (7.9 lines
+// an inch) from the font's line height of 50, 50, 44 or 38 dots. 38 rather
+// than 37 keeps a line no closer than 1/8 inch to the next one.
+constexpr std::array<std::string_view, 4> eightLinesPerInchSpacing = {"0.76", "0.76", "0.864", "1"};
 
 const PaperGeometry& geometryOf(Paper paper) { return paper == Paper::a4 ? a4Geometry : letterGeometry; }
 
@@ -66,28 +78,73 @@ std::string badValue(std::string_view name, std::string_view value, std::string_
   return message;
 }
 
+std::optional<std::size_t> choiceIndex(const std::vector<std::string_view>& choices, std::string_view value) {
+  for (std::size_t i = 0; i < choices.size(); ++i) {
+    if (sameLetters(value, choices[i])) {
+      return i;
+    }
+  }
+  return std::nullopt;
+}
+
 // A PPD option: the job's own choice (checked), else the queue's, else the
 // first of the list. Choices are matched ignoring letter case, as libcups
 // marks them; the result is the index of the choice.
 std::optional<std::string> pickChoice(const JobRequest& request, std::string_view name,
                                       const std::vector<std::string_view>& choices, std::size_t& picked) {
-  auto indexOf = [&](std::string_view value) -> std::optional<std::size_t> {
-    for (std::size_t i = 0; i < choices.size(); ++i) {
-      if (sameLetters(value, choices[i])) {
-        return i;
-      }
-    }
-    return std::nullopt;
-  };
   picked = 0;
   if (const auto value = findOption(request.jobOptions, name)) {
-    const auto index = indexOf(*value);
+    const auto index = choiceIndex(choices, *value);
     if (!index) {
       return badValue(name, *value, choiceList(choices));
     }
     picked = *index;
   } else if (const auto queueValue = findOption(request.queueDefaults, name)) {
-    picked = indexOf(*queueValue).value_or(0);
+    picked = choiceIndex(choices, *queueValue).value_or(0);
+  }
+  return std::nullopt;
+}
+
+// One of CUPS's own text options, which the job alone gives (the PPD has no
+// default for them): the index of its value, or nothing when it is not given.
+std::optional<std::string> pickJobChoice(const JobRequest& request, std::string_view name,
+                                         const std::vector<std::string_view>& choices,
+                                         std::optional<std::size_t>& picked) {
+  picked.reset();
+  if (const auto value = findOption(request.jobOptions, name)) {
+    picked = choiceIndex(choices, *value);
+    if (!picked) {
+      return badValue(name, *value, choiceList(choices));
+    }
+  }
+  return std::nullopt;
+}
+
+// A boolean option as libcups writes one: "name" alone is true, and "noname"
+// arrives as name=false.
+std::optional<std::string> pickBoolean(const JobRequest& request, std::string_view name,
+                                       std::optional<bool>& picked) {
+  picked.reset();
+  const auto value = findOption(request.jobOptions, name);
+  if (!value) {
+    return std::nullopt;
+  }
+  if (value->empty()) {
+    picked = true;
+    return std::nullopt;
+  }
+  for (std::string_view yes : {"true", "yes", "on"}) {
+    if (sameLetters(*value, yes)) {
+      picked = true;
+    }
+  }
+  for (std::string_view no : {"false", "no", "off"}) {
+    if (sameLetters(*value, no)) {
+      picked = false;
+    }
+  }
+  if (!picked) {
+    return badValue(name, *value, "true or false");
   }
   return std::nullopt;
 }
@@ -158,15 +215,11 @@ std::optional<std::string> pickMedia(const JobRequest& request, std::size_t& pap
 // "landscape" is a boolean; "orientation-requested" 3 is portrait, 4 landscape.
 // tarn turns no page upside down, so the reverse orientations (5, 6) are refused.
 std::optional<std::string> pickLandscape(const JobRequest& request, bool& landscape) {
-  landscape = false;
-  if (const auto value = findOption(request.jobOptions, "landscape")) {
-    if (value->empty() || sameLetters(*value, "true") || sameLetters(*value, "yes") ||
-        sameLetters(*value, "on")) {
-      landscape = true;
-    } else if (!sameLetters(*value, "false") && !sameLetters(*value, "no") && !sameLetters(*value, "off")) {
-      return badValue("landscape", *value, "true or false");
-    }
+  std::optional<bool> landscapeOption;
+  if (auto fault = pickBoolean(request, "landscape", landscapeOption)) {
+    return fault;
   }
+  landscape = landscapeOption.value_or(false);
   if (const auto value = findOption(request.jobOptions, "orientation-requested")) {
     const auto orientation = decimalInRange(*value, 3, 4);
     if (!orientation) {
@@ -197,20 +250,6 @@ std::optional<std::string> charsetOfContent(std::string_view name, std::string& 
 
 }  // namespace
 
-std::string pjlJobName(std::string_view title) {
-  constexpr std::size_t nameLimit = 80;
-  std::string name;
-  for (char c : title) {
-    if (name.size() == nameLimit) {
-      break;
-    }
-    if (c >= ' ' && c <= '~' && c != '"') {
-      name += c;
-    }
-  }
-  return name;
-}
-
 std::string quotedForMessage(std::string_view value, std::size_t limit) {
   std::string text;
   for (char c : value) {
@@ -230,8 +269,24 @@ int halfSheetColumns(Paper paper, char fontLetter) {
   return logicalWidth / (2 * columnWidth[static_cast<std::size_t>(fontLetter - 'A')]);
 }
 
-int landscapeTextLines(Paper paper) {
-  return (geometryOf(paper).shortEdge - topAndBottomMargins) / defaultLineHeight;
+int printerPageLines(Paper paper, Orientation orientation, int lineMotionDots) {
+  const PaperGeometry& geometry = geometryOf(paper);
+  const int pageLength = orientation == Orientation::portrait ? geometry.longEdge : geometry.shortEdge;
+  const int textArea = (pageLength - topAndBottomMargins) / defaultLineHeight * defaultLineHeight;
+  const int motion = lineMotionDots > 0 ? lineMotionDots : defaultLineHeight;
+  // In quarter dots, since the first baseline lies 37.5 dots down.
+  const int room = 4 * textArea - firstBaselineQuarterDots;
+  return room < 0 ? 1 : room / (4 * motion) + 1;
+}
+
+std::vector<std::string> tarnEnvironment(const FilterJob& job) {
+  return {"TARN_PRINTER=-",
+          "TARN_ESCAPES=drop",
+          "TARN_CHARSET=" + job.charset,
+          "TARN_LINE_ENDS=any",
+          job.wrap ? "TARN_WRAP=on" : "TARN_WRAP=off",
+          job.paper == Paper::a4 ? "TARN_PAPER=a4" : "TARN_PAPER=letter",
+          "NO_COLOR=1"};
 }
 
 std::optional<std::string> readJobRequest(const JobRequest& request, FilterJob& job) {
@@ -262,6 +317,15 @@ std::optional<std::string> readJobRequest(const JobRequest& request, FilterJob& 
   if (auto fault = pickChoice(request, "TarnFont", {"A", "B", "C", "D"}, font)) {
     return fault;
   }
+  // cpi chooses the font of that pitch; the job's own TarnFont wins over it,
+  // and it wins over the queue's TarnFont.
+  std::optional<std::size_t> pitch;
+  if (auto fault = pickJobChoice(request, "cpi", {"10", "12", "17"}, pitch)) {
+    return fault;
+  }
+  if (pitch && !findOption(request.jobOptions, "TarnFont")) {
+    font = fontOfPitch[*pitch];
+  }
   if (auto fault = pickChoice(request, "TarnCharset", {"Auto", "UTF-8", "CP866"}, charset)) {
     return fault;
   }
@@ -278,12 +342,25 @@ std::optional<std::string> readJobRequest(const JobRequest& request, FilterJob& 
   if (auto fault = pickWholeNumber(request, "number-up", 1, 2, numberUp)) {
     return fault;
   }
-  if (auto fault = pickWholeNumber(request, "tarn-lines-per-page", 1, 200, linesPerPage)) {
+  if (auto fault = pickWholeNumber(request, "tarn-lines-per-page", 1, tarnLinesPerPageLimit, linesPerPage)) {
     return fault;
   }
   if (auto fault = pickWholeNumber(request, "tarn-first-page", 1, 32767, firstPage)) {
     return fault;
   }
+  std::optional<std::size_t> columns;
+  std::optional<std::size_t> linesPerInch;
+  std::optional<bool> wrap;
+  if (auto fault = pickJobChoice(request, "columns", {"1", "2"}, columns)) {
+    return fault;
+  }
+  if (auto fault = pickJobChoice(request, "lpi", {"6", "8"}, linesPerInch)) {
+    return fault;
+  }
+  if (auto fault = pickBoolean(request, "wrap", wrap)) {
+    return fault;
+  }
+  job.wrap = wrap.value_or(true);
 
   job.paper = paper == 1 ? Paper::a4 : Paper::letter;
   const char fontLetter = static_cast<char>('A' + font);
@@ -295,7 +372,12 @@ std::optional<std::string> readJobRequest(const JobRequest& request, FilterJob& 
     }
   }
 
+  // lpi=6 is the printer's own line feed; lpi=8 is tarn's line spacing. An
+  // explicit tarn-line-spacing wins over lpi.
   std::string lineSpacing;
+  if (linesPerInch == 1) {
+    lineSpacing = eightLinesPerInchSpacing[font];
+  }
   if (const auto value = findOption(request.jobOptions, "tarn-line-spacing")) {
     // tarn's own reading of the value, and its limit of a 32767-dot move with this font.
     const std::optional<DecimalValue> spacing = parseRealText(*value);
@@ -307,22 +389,35 @@ std::optional<std::string> readJobRequest(const JobRequest& request, FilterJob& 
     }
     lineSpacing = *value;
   }
+  // What each line moves the cursor down: tarn's line motion, or with none
+  // (no spacing, or one that rounds to no dots) the printer's line feed.
+  int lineMotion = 0;
+  if (!lineSpacing.empty()) {
+    lineMotion = roundedProduct(*parseRealText(lineSpacing), lineHeight[font]).value_or(0);
+  }
 
-  const bool twoUp = numberUp.value_or(1) == 2;
+  // Two pages side by side when either number-up or columns asks for them.
+  const bool twoUp = numberUp.value_or(1) == 2 || columns == 1;
   const bool numbered = pageNumbers == 1 || firstPage.has_value();
+  const Orientation orientation = (landscape || twoUp) ? Orientation::landscape : Orientation::portrait;
   std::vector<std::string>& arguments = job.tarnArguments;
   arguments.push_back(std::string("-f") + fontLetter);
-  arguments.push_back((landscape || twoUp) ? "-ol" : "-op");
+  arguments.push_back(orientation == Orientation::landscape ? "-ol" : "-op");
   if (twoUp) {
     arguments.insert(arguments.end(), {"-m2", "-p1", "-l0", "-p2",
                                        "-l" + std::to_string(halfSheetColumns(job.paper, fontLetter))});
   }
-  if (linesPerPage) {
-    arguments.push_back("-b" + std::to_string(*linesPerPage));
-  } else if (twoUp) {
-    arguments.push_back("-b" +
-                        std::to_string(landscapeTextLines(job.paper) - (numbered ? pageNumberLines : 0)));
+  // tarn paginates at the printer's page, so that each page is one sheet (or
+  // one half of it) and is counted as one: the printer never ejects on its
+  // own at a line feed, and tarn's form feed after a full page is the only
+  // eject. A page too short for the page numbers' two lines still gets one
+  // line of text; more than tarn's 200 lines are pages of 200.
+  int pageLines = linesPerPage.value_or(0);
+  if (!linesPerPage) {
+    pageLines = printerPageLines(job.paper, orientation, lineMotion) - (numbered ? pageNumberLines : 0);
+    pageLines = std::clamp(pageLines, 1, tarnLinesPerPageLimit);
   }
+  arguments.push_back("-b" + std::to_string(pageLines));
   if (!lineSpacing.empty()) {
     arguments.push_back("-i" + lineSpacing);
   }

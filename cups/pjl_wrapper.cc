@@ -5,7 +5,6 @@ namespace tarn::cups {
 
 namespace {
 
-constexpr std::string_view pjlLineEnd = "\r\n";
 constexpr std::uint8_t escape = 0x1B;
 constexpr std::int64_t dataCountLimit = INT64_C(1) << 40;
 
@@ -39,27 +38,11 @@ void endValue(PclPosition& position, std::uint8_t letter) {
 }  // namespace
 
 std::string pjlJobStart(const FilterJob& job) {
-  std::string start(universalExit);
-  start += "@PJL JOB NAME=\"";
-  start += job.jobName;
-  start += "\"";
-  start += pjlLineEnd;
-  start += job.paper == Paper::a4 ? "@PJL SET PAPER=A4" : "@PJL SET PAPER=LETTER";
-  start += pjlLineEnd;
-  start += "@PJL ENTER LANGUAGE=PCL";
-  start += pjlLineEnd;
-  return start;
+  return pjljob::pjlJobStart(job.jobName,
+                             job.paper == Paper::a4 ? pjljob::JobPaper::a4 : pjljob::JobPaper::letter);
 }
 
-std::string pjlJobEnd(const FilterJob& job) {
-  std::string end(universalExit);
-  end += "@PJL EOJ NAME=\"";
-  end += job.jobName;
-  end += "\"";
-  end += pjlLineEnd;
-  end += universalExit;
-  return end;
-}
+std::string pjlJobEnd(const FilterJob& job) { return pjljob::pjlJobEnd(job.jobName); }
 
 std::string cancelledJobEnd(const FilterJob& job) {
   return "\x1b"

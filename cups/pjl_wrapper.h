@@ -8,12 +8,11 @@
 #include <string_view>
 
 #include "job_options.h"
+#include "pjljob/job_frame.h"
 
 namespace tarn::cups {
 
-// ESC %-12345X: the universal exit language command, which puts the printer
-// back into its job language between jobs.
-constexpr std::string_view universalExit = "\x1b%-12345X";
+using pjljob::universalExit;
 
 // UEL @PJL JOB NAME="name" CR LF @PJL SET PAPER=LETTER|A4 CR LF
 // @PJL ENTER LANGUAGE=PCL CR LF: the job opens and the printer reads PCL.

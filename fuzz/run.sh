@@ -35,6 +35,7 @@ declare -A maxLength=(
   [font_download]=8192
   [pcl_parser]=4096
   [pcl_interpreter]=4096
+  [raster_writer]=4096
 )
 
 # Every input must run within these limits, sanitizers and all: a few
@@ -49,7 +50,7 @@ artifacts="$build/fuzz-artifacts"
 work="$build/fuzz-work"
 mkdir -p "$artifacts"
 status=0
-for target in command_line text_reader text_source font_download pcl_parser pcl_interpreter; do
+for target in command_line text_reader text_source font_download pcl_parser pcl_interpreter raster_writer; do
   binary="$build/fuzz/fuzz_$target"
   if [[ ! -x "$binary" ]]; then
     echo "fuzz: $target not built (tarn-view is not part of this build), skipped"

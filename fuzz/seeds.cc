@@ -185,6 +185,16 @@ void writePclSeeds() {
   writeRasterSeeds();
 }
 
+// The raster writer takes a width in two bytes, then rows, 0xFE a repeat of
+// the row before and 0xFD a white row.
+void writeRasterWriterSeeds() {
+  writeSeed("raster_writer", "small_rows", bytes("\x00\x0f\xff\x00\xfe\xfe\xfd\xfd\x81\x42\xfe\x00\x01"));
+  const std::string printRow = std::string(100, '\0') + std::string(20, '\x3c') + std::string(180, '\0');
+  writeSeed("raster_writer", "print_rows",
+            bytes("\x09\x5f") + printRow + std::string(5, '\xfe') + std::string(3, '\xfd') +
+                std::string(300, '\x55') + "\xfe");
+}
+
 }  // namespace
 }  // namespace tarn::fuzzing
 
@@ -199,5 +209,6 @@ int main(int argumentCount, char** arguments) {
   tarn::fuzzing::writeTextSourceSeeds();
   tarn::fuzzing::writeFontSeeds();
   tarn::fuzzing::writePclSeeds();
+  tarn::fuzzing::writeRasterWriterSeeds();
   return 0;
 }

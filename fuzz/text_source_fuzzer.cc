@@ -7,9 +7,12 @@
 // converted to UTF-8 on the harness's side (every code page 866 byte has its
 // own character) and read with TARN_CHARSET=UTF-8. The reader must yield the
 // same stream for both; line feeds are left out of the text for that, since
-// a lone LF ends a line only in a UTF-8 file. Then the bytes themselves are
-// read as UTF-8, as garbage is: the stream must keep the reader's rules, and
-// no more replacements may be counted than there are input bytes.
+// a lone LF ends a line only in a UTF-8 file, and wrapping is off, since
+// long lines wrap only in a UTF-8 file by default. Then the bytes themselves
+// are read as UTF-8, as garbage is: the stream must keep the reader's rules,
+// and no more replacements may be counted than there are input bytes. Last,
+// the code page 866 text is read with wrapping on: no line may hold more
+// than 255 bytes, and no byte but the blanks at a cut may be lost.
 #include <iconv.h>
 
 #include <algorithm>
@@ -44,12 +47,13 @@ std::string cp866ToUtf8(std::string_view text) {
 
 // The reader's whole stream for one file read with these settings.
 std::string streamOf(const std::string& contents, const char* characterSet, const char* escapes,
-                     std::size_t readPiece) {
+                     std::size_t readPiece, const char* wrap = "off") {
   fake::reset();
   fake::World& world = fake::world();
   world.readPiece = readPiece;
   world.environment["TARN_CHARSET"] = characterSet;
   world.environment["TARN_ESCAPES"] = escapes;
+  world.environment["TARN_WRAP"] = wrap;
   readTextSettings();
   jobSettings.fileCount = 1;
   jobSettings.fileNames[1] = FileName("input.txt");
@@ -72,6 +76,29 @@ void checkLineEnds(std::string_view stream) {
     if (stream[index] == '\r') {
       check(index + 1 < stream.size() && stream[index + 1] == '\n', "every CR is followed by LF");
       ++index;
+    }
+  }
+}
+
+// The bytes that carry text: no blanks, tabs or line ends, and nothing
+// from the first ^Z on.
+std::string printedBytes(std::string_view text, const char* escapes) {
+  text = text.substr(0, text.find('\x1a'));
+  std::string kept;
+  for (const char byte : text) {
+    const bool dropped = byte == ' ' || byte == '\t' || byte == '\r' || byte == '\n' ||
+                         (byte == '\x1b' && std::string_view(escapes) == "drop");
+    if (!dropped) kept.push_back(byte);
+  }
+  return kept;
+}
+
+void checkLineLengths(std::string_view stream) {
+  std::size_t lineStart = 0;
+  for (std::size_t index = 0; index < stream.size(); ++index) {
+    if (stream[index] == '\r' || stream[index] == '\f') {
+      check(index - lineStart <= 255, "no wrapped line holds more than 255 bytes");
+      lineStart = index + 1;
     }
   }
 }
@@ -112,5 +139,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   // The same bytes in any read sizes give the same stream.
   fuzzing::check(fuzzing::streamOf(text, "UTF-8", escapes, 1 << 20) == garbage, "read sizes change nothing");
+
+  const std::string wrapped = fuzzing::streamOf(withoutLineFeeds, "CP866", escapes, readPiece, "on");
+  fuzzing::checkLineEnds(wrapped);
+  fuzzing::checkLineLengths(wrapped);
+  fuzzing::check(fuzzing::printedBytes(wrapped, escapes) == fuzzing::printedBytes(withoutLineFeeds, escapes),
+                 "wrapping loses no text");
   return 0;
 }

@@ -12,6 +12,7 @@ build_packages=(
   libpng-dev                  # tarn-view writes PNG
   zlib1g-dev                  # tarn-view deflates its PDF
   libcups2-dev                # building the CUPS filter tarn-cups
+  libpappl-dev pkg-config     # building the printer application tarn-printer
 )
 test_packages=(
   libgtest-dev                # the test suite
@@ -21,6 +22,8 @@ test_packages=(
   clang libclang-rt-14-dev    # fuzzing with libFuzzer
   time perl                   # the benchmark
   cups cups-client cups-ipp-utils  # the queue tests run a CUPS server of their own, lp, lpadmin, ipptool, cupstestppd
+  cups-filters ghostscript    # the raster path: PDF, PostScript and pictures become CUPS raster; the tests draw them
+  curl libjpeg-dev            # the printer application tests read its web pages and write a JPEG
 )
 
 packages=("${build_packages[@]}")

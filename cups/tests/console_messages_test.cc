@@ -65,6 +65,22 @@ TEST(ConsoleMessages, RuntimeFailureAndAnUnendedLine) {
       "ERROR: Cannot write to printer -: No space left on device\nDEBUG: Runtime error 028 at 0003:0002.\n");
 }
 
+TEST(ConsoleMessages, TheDocumentIsNamedByTheJobsTitle) {
+  ConsoleTranslator translator;
+  translator.documentName = "\u041E\u0442\u0447\u0451\u0442.txt";
+  takeConsoleText(translator,
+                  "                 Reading file /dev/stdin\n Cannot read /dev/stdin: Input/output error\n");
+  EXPECT_EQ(translator.messages,
+            "INFO: Reading file \u041E\u0442\u0447\u0451\u0442.txt\n"
+            "ERROR: Cannot read \u041E\u0442\u0447\u0451\u0442.txt: Input/output error\n");
+  // A title cannot start a message line of its own.
+  ConsoleTranslator hostile;
+  hostile.documentName = "x\nPAGE: 1 99";
+  takeConsoleText(hostile, " Reading file /dev/stdin\n");
+  EXPECT_EQ(hostile.messages, "INFO: Reading file x?PAGE: 1 99\n");
+  EXPECT_EQ(hostile.sheets, 0);
+}
+
 TEST(ConsoleMessages, ControlBytesNeverStartAMessage) {
   EXPECT_EQ(messageLine("ERROR:", "a\rPAGE: 1 1\x7f"), "ERROR: a?PAGE: 1 1?\n");
   ConsoleTranslator translator;

@@ -2,12 +2,17 @@
 # A CUPS scheduler of the test's own, sourced by the queue tests:
 #   start_server BUILD_DIR         cupsd under a temporary directory, on a
 #                                  local socket and a free loopback port
+#   start_server BUILD_DIR converters
+#                                  the same with the system's PDF, PostScript
+#                                  and image filters as well
 #   add_queue NAME [PRINTER_ARGS]  a loopback raw-port printer and a tarn queue on it
 #   submit QUEUE LP_ARGS...        a job from "another machine" (IPP on the port); prints its id
 #   wait_for_jobs SECONDS          until no job is pending or printing
+#   cancel_while_stalled PRINTER ID  cancel a job the printer has stalled in, then resume
 #   expected_stream OUT CHARSET COPIES PAPER TITLE FILE TARN_ARGS...
 #                                  what the queue must send: tarn's own stream in PJL,
-#                                  the fonts in the first copy only
+#                                  with the queue's settings for tarn, the fonts in
+#                                  the first copy only
 # Everything is removed on every way out. Without root or cupsd the test is
 # skipped (exit status 77).
 
@@ -63,19 +68,31 @@ make_work() {
   # tarn, its fonts and the filter, owned by root and closed to writers, as
   # the scheduler demands of filters; the filter is a link to its place
   # beside tarn, as the install makes it.
-  install -m 755 "$build/tarn" "$build/tarn-cups" "$work/lib/tarn/"
+  install -m 755 "$build/tarn" "$build/tarn-cups" "$build/tarn-raster" "$work/lib/tarn/"
   install -m 644 "$build"/LFN*.TRN "$work/lib/tarn/"
   ln -s "$work/lib/tarn/tarn-cups" "$work/bin/filter/tarn-cups"
+  ln -s "$work/lib/tarn/tarn-raster" "$work/bin/filter/tarn-raster"
+}
+
+# link_converters: the system's own filters beside the queue's, so that PDF,
+# PostScript and pictures become CUPS raster as on an installed system.
+link_converters() {
+  local filter
+  for filter in /usr/lib/cups/filter/*; do
+    case ${filter##*/} in tarn-*) continue ;; esac
+    ln -s "$filter" "$work/bin/filter/"
+  done
 }
 
 start_server() {
-  local build=$1 attempt
+  local build=$1 converters=${2:-} attempt
   [ "$(id -u)" -eq 0 ] || skip "the queue tests start a CUPS scheduler and need root"
   [ -x /usr/sbin/cupsd ] || skip "cupsd is not installed (Debian package cups)"
   [ -x /usr/lib/cups/backend/socket ] || skip "the socket backend is not installed (Debian package cups)"
   command -v lp lpadmin ipptool > /dev/null || skip "the CUPS clients are not installed (cups-client, cups-ipp-utils)"
   id lp > /dev/null 2>&1 || skip "there is no user lp for the filters to run as"
   make_work "$build"
+  [ "$converters" = converters ] && link_converters
   ln -s /usr/lib/cups/backend/socket "$work/bin/backend/socket"
   local helper
   for helper in /usr/lib/cups/daemon/*; do ln -s "$helper" "$work/bin/daemon/"; done
@@ -182,6 +199,11 @@ job_state() {
   ipptool -c -T 5 -d job_id="$1" "ipp://127.0.0.1:$port/" "$tests_dir/job-state.test" | sed -n 2p | cut -d, -f1
 }
 
+# job_pages ID: job-impressions-completed and job-media-sheets-completed, as "N,M".
+job_pages() {
+  ipptool -c -T 5 -d job_id="$1" "ipp://127.0.0.1:$port/" "$tests_dir/job-pages.test" | sed -n 2p
+}
+
 # A job that ends in an error is stopped with its message; every other job
 # that has not ended is pending or printing.
 jobs_all_done() {
@@ -192,6 +214,18 @@ jobs_all_done() {
 
 wait_for_jobs() {
   wait_until "$1" jobs_all_done || { lpstat -h "$sock" -o; fail "jobs still pending after $1 s"; }
+}
+
+# cancel_while_stalled PRINTER ID: once the printer (started with
+# --stall-after, its stall file made) has stalled in job ID, cancels the job,
+# waits for the filter to end the stream, and lets the printer read on.
+cancel_while_stalled() {
+  wait_until 60 test -e "$work/printers/$1/stalled-001" || fail "the printer never stalled"
+  cancel -h "$sock" "$2"
+  wait_until 30 grep -q "\[Job $2\] Job cancelled; ending the stream" "$work/log/error_log" ||
+    fail "the filter did not end the cancelled job"
+  rm "$work/printers/$1/stall"
+  touch "$work/printers/$1/resume"
 }
 
 # The jobs a printer received, in order of arrival.
@@ -214,10 +248,13 @@ repeat_file() {
 }
 
 # expected_stream OUT CHARSET COPIES PAPER TITLE FILE TARN_ARGS...
+# The job's name in PJL is TITLE; tarn wraps long lines unless expected_wrap=off.
+expected_wrap=on
 expected_stream() {
   local out=$1 charset=$2 copies=$3 paper=$4 title=$5 file=$6; shift 6
   local capture=$work/expected.pcl
-  env -i TARN_PRINTER="$capture" TARN_ESCAPES=drop TARN_CHARSET="$charset" NO_COLOR=1 \
+  env -i TARN_PRINTER="$capture" TARN_ESCAPES=drop TARN_CHARSET="$charset" TARN_LINE_ENDS=any \
+    TARN_WRAP="$expected_wrap" TARN_PAPER="${paper,,}" NO_COLOR=1 \
     "$work/lib/tarn/tarn" "$@" "$file" > "$work/expected.console" 2>&1 || fail "tarn itself failed on $file"
   grep -q ' The end\.' "$work/expected.console" || fail "tarn itself did not finish $file: $(cat "$work/expected.console")"
   {

@@ -25,7 +25,7 @@ grep -qx 'INFO: The end.' "$work/err.txt" || fail "tarn's end was not passed on"
 # Standard input: the filter before this one made the copies.
 run_filter 8 someone stdin 3 'PageSize=A4 TarnPageNumbers=True' < "$text" > "$work/out.bin" 2> "$work/err.txt" ||
   fail "the filter failed on standard input: $(cat "$work/err.txt")"
-expected_stream "$work/expected.bin" CP866 1 A4 stdin "$text" -fA -op -n1
+expected_stream "$work/expected.bin" CP866 1 A4 stdin "$text" -fA -op -b62 -n1
 same_bytes "$work/expected.bin" "$work/out.bin" "standard input"
 
 # A refused option: a message, a failure, and nothing on standard output.
@@ -83,7 +83,7 @@ done
 # the PPD lacks: Legal is never printed on Letter.
 run_filter 14 someone media 1 'media=iso_a4_210x297mm' "$text" > "$work/out.bin" 2> "$work/err.txt" ||
   fail "the filter failed on media=iso_a4_210x297mm: $(cat "$work/err.txt")"
-expected_stream "$work/expected.bin" CP866 1 A4 media "$text" -fA -op
+expected_stream "$work/expected.bin" CP866 1 A4 media "$text" -fA -op -b64
 same_bytes "$work/expected.bin" "$work/out.bin" "media=iso_a4_210x297mm"
 for media in Legal na_legal_8.5x14in A4,Tray1; do
   status=0
@@ -97,12 +97,12 @@ done
 # (once 328 MB, the fonts in every copy), byte for byte.
 run_filter 16 someone three 3 '' "$text" > "$work/out.bin" 2> "$work/err.txt" ||
   fail "the filter failed on three copies: $(cat "$work/err.txt")"
-expected_stream "$work/expected.bin" CP866 3 LETTER three "$text" -fA -op
+expected_stream "$work/expected.bin" CP866 3 LETTER three "$text" -fA -op -b60
 same_bytes "$work/expected.bin" "$work/out.bin" "three copies"
 printf 'Hello\r\n' > "$work/files/hello.txt"
 run_filter 17 someone many 9999 '' "$work/files/hello.txt" > "$work/out.bin" 2> "$work/err.txt" ||
   fail "the filter failed on 9999 copies: $(cat "$work/err.txt")"
-expected_stream "$work/expected.bin" CP866 9999 LETTER many "$work/files/hello.txt" -fA -op
+expected_stream "$work/expected.bin" CP866 9999 LETTER many "$work/files/hello.txt" -fA -op -b60
 same_bytes "$work/expected.bin" "$work/out.bin" "9999 copies"
 [ "$(LC_ALL=C grep -obUaP '\x1b\*c0F' "$work/out.bin" | wc -l)" -eq 1 ] || fail "9999 copies sent the fonts again"
 [ "$(stat -c %s "$work/out.bin")" -lt 2000000 ] || fail "9999 copies of 7 bytes: $(stat -c %s "$work/out.bin") bytes"

@@ -37,22 +37,22 @@ TEST(JobOptions, TableRowsBecomeTarnArguments) {
     std::string charset;
   };
   const std::vector<Row> rows = {
-      {{}, {}, "-fA -op", Paper::letter, "auto"},
-      {{{"PageSize", "A4"}}, {}, "-fA -op", Paper::a4, "auto"},
-      {{{"pagesize", "a4"}}, {}, "-fA -op", Paper::a4, "auto"},
-      {{}, {{"PageSize", "A4"}, {"TarnFont", "C"}}, "-fC -op", Paper::a4, "auto"},
-      {{{"TarnFont", "B"}}, {{"TarnFont", "C"}}, "-fB -op", Paper::letter, "auto"},
-      {{{"TarnFont", "d"}}, {}, "-fD -op", Paper::letter, "auto"},
-      {{{"TarnCharset", "UTF-8"}}, {}, "-fA -op", Paper::letter, "UTF-8"},
-      {{{"TarnCharset", "CP866"}}, {}, "-fA -op", Paper::letter, "CP866"},
-      {{{"TarnPageNumbers", "True"}}, {}, "-fA -op -n1", Paper::letter, "auto"},
-      {{{"TarnPageNumbers", "False"}}, {{"TarnPageNumbers", "True"}}, "-fA -op", Paper::letter, "auto"},
-      {{}, {{"TarnPageNumbers", "True"}}, "-fA -op -n1", Paper::letter, "auto"},
-      {{{"landscape", "true"}}, {}, "-fA -ol", Paper::letter, "auto"},
-      {{{"landscape", "false"}}, {}, "-fA -op", Paper::letter, "auto"},
-      {{{"orientation-requested", "4"}}, {}, "-fA -ol", Paper::letter, "auto"},
-      {{{"orientation-requested", "3"}}, {}, "-fA -op", Paper::letter, "auto"},
-      {{{"number-up", "1"}}, {}, "-fA -op", Paper::letter, "auto"},
+      {{}, {}, "-fA -op -b60", Paper::letter, "auto"},
+      {{{"PageSize", "A4"}}, {}, "-fA -op -b64", Paper::a4, "auto"},
+      {{{"pagesize", "a4"}}, {}, "-fA -op -b64", Paper::a4, "auto"},
+      {{}, {{"PageSize", "A4"}, {"TarnFont", "C"}}, "-fC -op -b64", Paper::a4, "auto"},
+      {{{"TarnFont", "B"}}, {{"TarnFont", "C"}}, "-fB -op -b60", Paper::letter, "auto"},
+      {{{"TarnFont", "d"}}, {}, "-fD -op -b60", Paper::letter, "auto"},
+      {{{"TarnCharset", "UTF-8"}}, {}, "-fA -op -b60", Paper::letter, "UTF-8"},
+      {{{"TarnCharset", "CP866"}}, {}, "-fA -op -b60", Paper::letter, "CP866"},
+      {{{"TarnPageNumbers", "True"}}, {}, "-fA -op -b58 -n1", Paper::letter, "auto"},
+      {{{"TarnPageNumbers", "False"}}, {{"TarnPageNumbers", "True"}}, "-fA -op -b60", Paper::letter, "auto"},
+      {{}, {{"TarnPageNumbers", "True"}}, "-fA -op -b58 -n1", Paper::letter, "auto"},
+      {{{"landscape", "true"}}, {}, "-fA -ol -b45", Paper::letter, "auto"},
+      {{{"landscape", "false"}}, {}, "-fA -op -b60", Paper::letter, "auto"},
+      {{{"orientation-requested", "4"}}, {}, "-fA -ol -b45", Paper::letter, "auto"},
+      {{{"orientation-requested", "3"}}, {}, "-fA -op -b60", Paper::letter, "auto"},
+      {{{"number-up", "1"}}, {}, "-fA -op -b60", Paper::letter, "auto"},
       {{{"number-up", "2"}}, {}, "-fA -ol -m2 -p1 -l0 -p2 -l53 -b45", Paper::letter, "auto"},
       {{{"number-up", "2"}, {"TarnFont", "B"}},
        {},
@@ -96,12 +96,53 @@ TEST(JobOptions, TableRowsBecomeTarnArguments) {
        Paper::letter,
        "auto"},
       {{{"tarn-lines-per-page", "200"}}, {}, "-fA -op -b200", Paper::letter, "auto"},
-      {{{"tarn-line-spacing", "1.5"}}, {}, "-fA -op -i1.5", Paper::letter, "auto"},
-      {{{"tarn-line-spacing", "0"}}, {}, "-fA -op -i0", Paper::letter, "auto"},
-      {{{"tarn-line-spacing", "2e-1"}}, {}, "-fA -op -i2e-1", Paper::letter, "auto"},
-      {{{"tarn-first-page", "32767"}}, {}, "-fA -op -n32767", Paper::letter, "auto"},
-      {{{"tarn-first-page", "5"}, {"TarnPageNumbers", "False"}}, {}, "-fA -op -n5", Paper::letter, "auto"},
-      {{{"some-other-option", "whatever"}, {"media", "Letter"}}, {}, "-fA -op", Paper::letter, "auto"},
+      {{{"tarn-line-spacing", "1.5"}}, {}, "-fA -op -b40 -i1.5", Paper::letter, "auto"},
+      {{{"tarn-line-spacing", "0"}}, {}, "-fA -op -b60 -i0", Paper::letter, "auto"},
+      {{{"tarn-line-spacing", "2e-1"}}, {}, "-fA -op -b200 -i2e-1", Paper::letter, "auto"},
+      {{{"tarn-first-page", "32767"}}, {}, "-fA -op -b58 -n32767", Paper::letter, "auto"},
+      {{{"tarn-first-page", "5"}, {"TarnPageNumbers", "False"}},
+       {},
+       "-fA -op -b58 -n5",
+       Paper::letter,
+       "auto"},
+      {{{"some-other-option", "whatever"}, {"media", "Letter"}}, {}, "-fA -op -b60", Paper::letter, "auto"},
+      {{{"PageSize", "A4"}, {"TarnPageNumbers", "True"}}, {}, "-fA -op -b62 -n1", Paper::a4, "auto"},
+      {{{"landscape", ""}, {"PageSize", "A4"}}, {}, "-fA -ol -b43", Paper::a4, "auto"},
+      // A spacing so wide that one line fills the page still prints a line a page.
+      {{{"tarn-line-spacing", "600"}, {"TarnPageNumbers", "True"}},
+       {},
+       "-fA -op -b1 -i600 -n1",
+       Paper::letter,
+       "auto"},
+      // CUPS's own text options.
+      {{{"cpi", "10"}}, {}, "-fA -op -b60", Paper::letter, "auto"},
+      {{{"cpi", "12"}}, {}, "-fC -op -b60", Paper::letter, "auto"},
+      {{{"cpi", "17"}}, {}, "-fD -op -b60", Paper::letter, "auto"},
+      {{{"cpi", "12"}}, {{"TarnFont", "D"}}, "-fC -op -b60", Paper::letter, "auto"},
+      {{{"cpi", "17"}, {"TarnFont", "B"}}, {}, "-fB -op -b60", Paper::letter, "auto"},
+      {{{"lpi", "6"}}, {}, "-fA -op -b60", Paper::letter, "auto"},
+      {{{"lpi", "8"}}, {}, "-fA -op -b78 -i0.76", Paper::letter, "auto"},
+      {{{"lpi", "8"}, {"cpi", "17"}}, {}, "-fD -op -b78 -i1", Paper::letter, "auto"},
+      {{{"lpi", "8"}, {"TarnFont", "C"}}, {}, "-fC -op -b78 -i0.864", Paper::letter, "auto"},
+      {{{"lpi", "8"}, {"landscape", "true"}, {"PageSize", "A4"}},
+       {},
+       "-fA -ol -b56 -i0.76",
+       Paper::a4,
+       "auto"},
+      {{{"lpi", "8"}, {"tarn-line-spacing", "1"}}, {}, "-fA -op -b60 -i1", Paper::letter, "auto"},
+      {{{"lpi", "8"}, {"tarn-lines-per-page", "30"}}, {}, "-fA -op -b30 -i0.76", Paper::letter, "auto"},
+      {{{"columns", "1"}}, {}, "-fA -op -b60", Paper::letter, "auto"},
+      {{{"columns", "2"}}, {}, "-fA -ol -m2 -p1 -l0 -p2 -l53 -b45", Paper::letter, "auto"},
+      {{{"columns", "2"}, {"number-up", "1"}},
+       {},
+       "-fA -ol -m2 -p1 -l0 -p2 -l53 -b45",
+       Paper::letter,
+       "auto"},
+      {{{"columns", "2"}, {"lpi", "8"}, {"TarnPageNumbers", "True"}},
+       {},
+       "-fA -ol -m2 -p1 -l0 -p2 -l53 -b57 -i0.76 -n1",
+       Paper::letter,
+       "auto"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.arguments);
@@ -161,6 +202,11 @@ TEST(JobOptions, BadValuesNameTheOptionAndTheValue) {
        "Unsupported value \"A?PAGE: 1 999\" for option TarnFont: use A, B, C or D"},
       {{{"TarnFont", "A\"\r\n@PJL SET COPIES=99"}},
        "Unsupported value \"A???@PJL SET COPIES=99\" for option TarnFont: use A, B, C or D"},
+      {{{"cpi", "11"}}, "Unsupported value \"11\" for option cpi: use 10, 12 or 17"},
+      {{{"cpi", "16.67"}, {"TarnFont", "D"}}, "Unsupported value \"16.67\" for option cpi: use 10, 12 or 17"},
+      {{{"lpi", "7"}}, "Unsupported value \"7\" for option lpi: use 6 or 8"},
+      {{{"columns", "3"}}, "Unsupported value \"3\" for option columns: use 1 or 2"},
+      {{{"wrap", "sometimes"}}, "Unsupported value \"sometimes\" for option wrap: use true or false"},
       {{{"tarn-lines-per-page", "1;rm -rf /"}},
        "Unsupported value \"1;rm -rf /\" for option tarn-lines-per-page: use a whole number from 1 to 200"},
   };
@@ -178,7 +224,7 @@ TEST(JobOptions, LineSpacingLimitDependsOnTheFont) {
   EXPECT_NE(readJobRequest(requestWith({{"tarn-line-spacing", "700"}}), job), std::nullopt);
   EXPECT_EQ(readJobRequest(requestWith({{"tarn-line-spacing", "700"}, {"TarnFont", "D"}}), job),
             std::nullopt);
-  EXPECT_EQ(joined(job.tarnArguments), "-fD -op -i700");
+  EXPECT_EQ(joined(job.tarnArguments), "-fD -op -b1 -i700");
   // tarn reads 60 bytes of an argument; a longer value would be read cut.
   EXPECT_NE(readJobRequest(requestWith({{"tarn-line-spacing", "1." + std::string(57, '0')}}), job),
             std::nullopt);
@@ -223,25 +269,59 @@ TEST(JobOptions, CopiesCountOnlyForANamedFile) {
   }
 }
 
-TEST(JobName, TitleCutToPrintableAsciiWithoutQuotes) {
+TEST(JobOptions, WrapAndTheEnvironmentOfTarn) {
   struct Row {
-    std::string title;
-    std::string name;
+    OptionList options;
+    std::vector<std::string> environment;
   };
   const std::vector<Row> rows = {
-      {"report.txt", "report.txt"},
-      {"a \"quoted\" name", "a quoted name"},
-      {"line\r\n@PJL SET COPIES=99\r\n", "line@PJL SET COPIES=99"},
-      {"\x1b%-12345X@PJL", "%-12345X@PJL"},
-      {"\xd0\x9e\xd1\x82\xd1\x87\xd1\x91\xd1\x82 2026", " 2026"},
-      {"$(reboot) `id` ; | & \\", "$(reboot) `id` ; | & \\"},
-      {std::string(100, 'x'), std::string(80, 'x')},
-      {std::string(79, 'x') + "\x01\"yz", std::string(79, 'x') + "y"},
-      {"", ""},
+      {{},
+       {"TARN_PRINTER=-", "TARN_ESCAPES=drop", "TARN_CHARSET=auto", "TARN_LINE_ENDS=any", "TARN_WRAP=on",
+        "TARN_PAPER=letter", "NO_COLOR=1"}},
+      {{{"wrap", "false"}, {"PageSize", "A4"}, {"TarnCharset", "CP866"}},
+       {"TARN_PRINTER=-", "TARN_ESCAPES=drop", "TARN_CHARSET=CP866", "TARN_LINE_ENDS=any", "TARN_WRAP=off",
+        "TARN_PAPER=a4", "NO_COLOR=1"}},
+      {{{"wrap", "true"}, {"TarnCharset", "UTF-8"}},
+       {"TARN_PRINTER=-", "TARN_ESCAPES=drop", "TARN_CHARSET=UTF-8", "TARN_LINE_ENDS=any", "TARN_WRAP=on",
+        "TARN_PAPER=letter", "NO_COLOR=1"}},
+      {{{"wrap", "no"}},
+       {"TARN_PRINTER=-", "TARN_ESCAPES=drop", "TARN_CHARSET=auto", "TARN_LINE_ENDS=any", "TARN_WRAP=off",
+        "TARN_PAPER=letter", "NO_COLOR=1"}},
   };
   for (const Row& row : rows) {
-    SCOPED_TRACE(row.title);
-    EXPECT_EQ(pjlJobName(row.title), row.name);
+    SCOPED_TRACE(joined(row.environment));
+    FilterJob job;
+    ASSERT_EQ(readJobRequest(requestWith(row.options), job), std::nullopt);
+    EXPECT_EQ(tarnEnvironment(job), row.environment);
+  }
+}
+
+TEST(PageLines, TheLinesThatFillThePrintersTextArea) {
+  struct Row {
+    Paper paper;
+    Orientation orientation;
+    int lineMotion;
+    int lines;
+  };
+  const std::vector<Row> rows = {
+      // Line feeds of 1/6 inch: the printer's own text length.
+      {Paper::letter, Orientation::portrait, 0, 60},
+      {Paper::letter, Orientation::portrait, 50, 60},
+      {Paper::a4, Orientation::portrait, 0, 64},
+      {Paper::letter, Orientation::landscape, 0, 45},
+      {Paper::a4, Orientation::landscape, 0, 43},
+      // Line motions: the last baseline stays within the text area.
+      {Paper::letter, Orientation::portrait, 38, 78},
+      {Paper::a4, Orientation::portrait, 38, 84},
+      {Paper::letter, Orientation::landscape, 38, 59},
+      {Paper::letter, Orientation::portrait, 75, 40},
+      {Paper::letter, Orientation::portrait, 49, 61},
+      {Paper::letter, Orientation::portrait, 1, 2963},
+      {Paper::letter, Orientation::portrait, 32767, 1},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(std::to_string(row.lineMotion) + " dots, " + std::to_string(row.lines) + " lines");
+    EXPECT_EQ(printerPageLines(row.paper, row.orientation, row.lineMotion), row.lines);
   }
 }
 

@@ -8,11 +8,14 @@
 #   package_test.sh lintian PACKAGE.deb
 #     lintian reports no error and no warning
 #   package_test.sh install PACKAGE.deb SOURCE_DIR BUILT_TARN [view=BUILT_TARN_VIEW] [cups=BUILT_TARN_CUPS]
+#                   [raster=BUILT_TARN_RASTER]
 #     installed into a throw-away root with dpkg, the tarn inside prints the
 #     sample text in each font choice exactly as the built tarn does, its
 #     tarn-view draws the same sheets as the built one, its CUPS filter (run
 #     through the link in the filter directory) makes the same job as the
-#     built one and its PPD passes cupstestppd in that root, and removing the
+#     built one, its raster filter makes the same job of a page of CUPS raster
+#     as the built one, and its PPD passes cupstestppd in that root, the service
+#     tarn-printer.service starts the packaged tarn-printer, and removing the
 #     package leaves the root as it was
 set -euo pipefail
 mode=$1
@@ -59,12 +62,13 @@ check_lintian() {
 }
 
 check_install() {
-  local source=$1 built_tarn=$2 built_view="" built_filter="" option
+  local source=$1 built_tarn=$2 built_view="" built_filter="" built_raster="" option
   shift 2
   for option in "$@"; do
     case $option in
       view=*) built_view=${option#view=} ;;
       cups=*) built_filter=${option#cups=} ;;
+      raster=*) built_raster=${option#raster=} ;;
     esac
   done
   if [ "$(id -u)" -ne 0 ]; then
@@ -126,9 +130,37 @@ check_install() {
       cat "$work/packaged.messages"
       failures=$((failures + 1))
     fi
+    if [ -n "$built_raster" ] && command -v gs > /dev/null; then
+      # A page of CUPS raster as the scheduler's converters make it for the queue.
+      printf '%%!PS\n/Helvetica findfont 40 scalefont setfont 90 600 moveto (Raster) show\n100 100 400 300 rectfill showpage\n' |
+        gs -q -dSAFER -dNOPAUSE -dBATCH -sDEVICE=cups -r300 -dcupsBitsPerColor=1 -dcupsColorSpace=3 \
+          -sOutputFile="$work/page.ras" - > /dev/null
+      local raster_job=(8 user page 1 "" "$work/page.ras")
+      "$root/usr/lib/cups/filter/tarn-raster" "${raster_job[@]}" > "$work/packaged.raster" 2> "$work/packaged.raster-messages" ||
+        failures=$((failures + 1))
+      "$built_raster" "${raster_job[@]}" > "$work/built.raster" 2> "$work/built.raster-messages" || failures=$((failures + 1))
+      if ! cmp "$work/packaged.raster" "$work/built.raster" || [ ! -s "$work/packaged.raster" ] ||
+        ! grep -q '^PAGE: 1 1$' "$work/packaged.raster-messages"; then
+        echo "the packaged raster filter made another job:"
+        cat "$work/packaged.raster-messages"
+        failures=$((failures + 1))
+      fi
+    fi
     # The PPD names the filter in the filter directory of the installed root.
     if command -v cupstestppd > /dev/null; then
       cupstestppd -R "$root" "$root/usr/share/ppd/tarn/tarn.ppd" || failures=$((failures + 1))
+    fi
+  fi
+  # The service starts the packaged printer application, by its link.
+  local unit=$root/usr/lib/systemd/system/tarn-printer.service
+  if [ -f "$unit" ]; then
+    local program
+    program=$(sed -n 's/^ExecStart=\([^ ]*\) server .*/\1/p' "$unit")
+    if [ -z "$program" ] || [ ! -x "$root$program" ] || ! grep -qx 'Restart=on-failure' "$unit" ||
+      ! grep -qx 'Wants=avahi-daemon.socket' "$unit" || grep -q '^Requires=' "$unit"; then
+      echo "the unit does not run the packaged tarn-printer as a service should:"
+      cat "$unit"
+      failures=$((failures + 1))
     fi
   fi
   [ "$failures" -eq 0 ] || exit 1

@@ -8,8 +8,10 @@
 #include "common/job_settings.h"
 #include "common/print_state.h"
 #include "input/line_scan.h"
+#include "input/line_wrap.h"
 #include "input/text_source.h"
 #include "printer/channel.h"
+#include "printer/line_room.h"
 #include "runtime/console.h"
 #include "runtime/termination.h"
 
@@ -56,12 +58,149 @@ void takeLineFeedAfterReturn() {
   }
 }
 
+// A slot whose left offset leaves no column gets no margin from the printer
+// (it ignores a left margin at or past the right one), so tarn cannot tell
+// where its lines stand: they are not cut by columns, only by the bytes the
+// line buffer holds.
+constexpr int unlimitedRoom = INT32_MAX / 2;
+
+// The room of a line that begins on the reader's page, or, for its text
+// after pagesAhead FFs, of the page that the last of them begins.
+int roomOfPage(std::int64_t pagesAhead) {
+  const int slot = slotOfPage(printState.pageNumber + pagesAhead, jobSettings.pagesPerSheet);
+  const int room = lineRoom(jobSettings, textSource.paper, slot);
+  return room > 0 ? room : unlimitedRoom;
+}
+
+bool carrying() { return textReader.carryPosition < textReader.carry.size(); }
+
+// The next byte of the line being taken: what is left of a cut line first,
+// then the file's. False at the end of both.
+bool peekLineByte(std::uint8_t& byte) {
+  TextReader& reader = textReader;
+  if (carrying()) {
+    byte = static_cast<std::uint8_t>(reader.carry[reader.carryPosition]);
+    return true;
+  }
+  if (!reader.inputOpen || !haveByte()) {
+    return false;
+  }
+  byte = reader.block[reader.blockPosition];
+  return true;
+}
+
+void takeLineByte() {
+  TextReader& reader = textReader;
+  if (carrying()) {
+    ++reader.carryPosition;
+  } else {
+    ++reader.blockPosition;
+  }
+}
+
+// Keeps only the carried bytes not taken yet.
+void dropTakenCarry() {
+  TextReader& reader = textReader;
+  reader.carry.assign(reader.carry.view().substr(reader.carryPosition));
+  reader.carryPosition = 0;
+}
+
+// Ends a line that has no room for the byte that comes next. At a blank the
+// line simply ends there, and the blanks that follow are dropped: they would
+// only indent the continuation (and a line that ends after them has none).
+// Otherwise the line is cut after its last blank, which is dropped in favour
+// of the line end, and the word after it goes on in the next line; a word
+// with no blank before it in the line is cut at the room's end.
+void cutLine(std::uint8_t next, std::size_t lastBlank) {
+  TextReader& reader = textReader;
+  std::uint8_t byte = next;
+  if (isBreakPoint(byte)) {
+    while (peekLineByte(byte) && isBreakPoint(byte)) {
+      takeLineByte();
+    }
+    if (peekLineByte(byte) && byte == carriageReturn) {
+      takeLineByte();
+      takeLineFeedAfterReturn();
+    }
+    dropTakenCarry();
+    return;
+  }
+  if (lastBlank == std::string_view::npos) {
+    dropTakenCarry();
+    return;
+  }
+  BoundedString<lineTextCapacity> rest(reader.lineBuffer.view().substr(lastBlank + 1));
+  rest.append(reader.carry.view().substr(reader.carryPosition));
+  reader.carry = rest;
+  reader.carryPosition = 0;
+  reader.lineBuffer.assign(reader.lineBuffer.view().substr(0, lastBlank));
+}
+
+// With wrapping on: takes the next line into the line buffer as readLineOfFile
+// does, but a line with no room left in its slot goes on in the next line
+// instead of losing its tail. The reader's 255-byte line still holds: a line
+// of that many bytes that all fit the room (printer commands and shift
+// bytes take no column) is cut there the same way, so no byte is lost.
+void readWrappedLine() {
+  TextReader& reader = textReader;
+  reader.lineBuffer.clear();
+  reader.formFeedAt = std::string_view::npos;
+  std::int64_t pagesAhead = 0;
+  int room = roomOfPage(pagesAhead);
+  LinePosition position;
+  std::size_t lastBlank = std::string_view::npos;
+  std::uint8_t byte = 0;
+  while (peekLineByte(byte)) {
+    if (byte == carriageReturn) {  // a carried byte is never a CR: this one is the file's
+      takeLineByte();
+      takeLineFeedAfterReturn();
+      dropTakenCarry();
+      return;
+    }
+    if (byte == endOfFileMark) {
+      break;
+    }
+    if (reader.lineBuffer.size() == lineTextCapacity) {
+      cutLine(byte, lastBlank);
+      return;
+    }
+    if (byte == formFeed) {
+      // The page ends here and the rest of the line begins the next one,
+      // at the next slot's margin.
+      if (reader.formFeedAt == std::string_view::npos) {
+        reader.formFeedAt = reader.lineBuffer.size();
+      }
+      room = roomOfPage(++pagesAhead);
+      position = LinePosition{};
+      lastBlank = std::string_view::npos;
+    } else {
+      const LinePosition after = positionAfter(position, byte);
+      if (after.column > room) {
+        cutLine(byte, lastBlank);
+        return;
+      }
+      if (isBreakPoint(byte)) {
+        lastBlank = reader.lineBuffer.size();
+      }
+      position = after;
+    }
+    takeLineByte();
+    reader.lineBuffer.append(static_cast<char>(byte));
+  }
+  dropTakenCarry();
+}
+
 // Takes the next line of the file into the line buffer: its text up to its
 // CR, a ^Z, the end of the file, or 255 bytes. The rest of a longer line is
 // dropped, up to and including its CR and one LF after it; a ^Z stays, so
 // that the file is seen to end there. Records the first FF of the text.
 void readLineOfFile() {
   TextReader& reader = textReader;
+  // A cut line's continuation is taken the same way after its file has ended.
+  if (textSource.wrapLines || carrying()) {
+    readWrappedLine();
+    return;
+  }
   reader.lineBuffer.clear();
   reader.formFeedAt = std::string_view::npos;
   bool lineEnded = false;
@@ -124,6 +263,15 @@ void readLineOfFile() {
     writeConsole(DecimalText(textSource.replacedCharacters).view());
     writeConsoleLine(" characters had no equivalent in code page 866 and were printed as ?");
   }
+  // A line of its own: these characters do have their code page 866 bytes,
+  // but the printer's own font of choices B and D has other characters
+  // there, so they were printed in their nearest form (№ as N, Є as E).
+  if (textSource.nearFormCharacters > 0) {
+    setTextColour(colour::cyan);
+    writeConsole(" ");
+    writeConsole(DecimalText(textSource.nearFormCharacters).view());
+    writeConsoleLine(" characters are not in the printer's own font and were printed in their nearest form");
+  }
   writeConsoleLine(" The end.");
   restoreConsole();
   endProgram(0);
@@ -158,14 +306,15 @@ void openNextFile() {
 }
 
 void readNextLine() {
-  while (!textReader.inputOpen) {
+  // The continuation of a file's last line comes before the next file.
+  while (!textReader.inputOpen && !carrying()) {
     if (textReader.nextFileIndex > jobSettings.fileCount) {
       endOfJob();
     }
     openNextFile();
   }
   readLineOfFile();
-  if (fileAtEnd()) {
+  if (textReader.inputOpen && fileAtEnd()) {
     closeInput();
   }
 }
@@ -207,6 +356,8 @@ void startReader() {
   reader.nextFileIndex = 1;
   reader.lineBuffer.clear();
   reader.linePos = 1;
+  reader.carry.clear();
+  reader.carryPosition = 0;
   reader.blockLength = 0;
   reader.blockPosition = 0;
 }

@@ -25,6 +25,10 @@ struct TextReader {
   BoundedString<lineTextCapacity + 2> lineBuffer;
   std::size_t linePos = 1;                          // 1-based; as wide as the buffer's own positions
   std::size_t formFeedAt = std::string_view::npos;  // 0-based position of the line's next FF
+  // With wrapping on: the bytes of a cut line that go on in the next line,
+  // from carryPosition on. They come before anything more of the file.
+  BoundedString<lineTextCapacity> carry;
+  std::size_t carryPosition = 0;
   // The block, and room behind it for the line scan to read beyond the end.
   std::array<std::uint8_t, inputBlockSize + lineScanSlack> block{};
   std::size_t blockLength = 0;

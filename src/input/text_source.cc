@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "common/control_bytes.h"
+#include "common/job_settings.h"
 #include "common/letter_case.h"
 #include "runtime/console.h"
 #include "runtime/termination.h"
@@ -28,6 +29,34 @@ constexpr std::size_t conversionPiece = 64;
   writeConsole(before);
   writeConsole(value);
   writeConsoleLine(after);
+  terminateJob();
+}
+
+template <typename Value>
+struct SettingWord {
+  std::string_view name;
+  Value value;
+};
+
+// The value of a setting in the environment that is one of two words
+// (letter case ignored), or unset when it is unset or empty. Any other value
+// ends the job with "Unknown value " + the value + " in " + the variable.
+template <typename Value>
+Value wordSetting(const char* variable, Value unset, SettingWord<Value> first, SettingWord<Value> second) {
+  const std::string_view text = platform::environmentValue(variable);
+  if (text.empty()) {
+    return unset;
+  }
+  for (const SettingWord<Value>& word : {first, second}) {
+    if (sameLetters(text, word.name)) {
+      return word.value;
+    }
+  }
+  setTextColour(colour::lightRed);
+  writeConsole("Unknown value ");
+  writeConsole(text);
+  writeConsole(" in ");
+  writeConsoleLine(variable);
   terminateJob();
 }
 
@@ -66,6 +95,11 @@ int fillFileBytes(platform::FileHandle file) {
 int decideFile(platform::FileHandle file) {
   TextSource& source = textSource;
   source.fileDecided = true;
+  // A line feed alone ends a line where the line ends are "any", so that a
+  // text file written on this system prints line by line. A DOS file's CR LF
+  // line ends are not touched either way.
+  source.unixLineEnds = source.lineEnds == LineEnds::any;
+  source.wrapLines = source.wrapping == Wrapping::on;
   if (source.characterSet == CharacterSet::cp866) {
     return 0;
   }
@@ -74,13 +108,13 @@ int decideFile(platform::FileHandle file) {
   }
   const Utf8Check start = checkUtf8(source.fileBytes.data(), source.fileLength,
                                     source.fileEnded ? TextEnd::endOfFile : TextEnd::cut);
-  source.converting = source.characterSet == CharacterSet::utf8 || start == Utf8Check::beyondAscii;
   // A file whose start is all ASCII may come from either system: its bytes
-  // are taken as they are (code page 866 letters further on stay letters),
-  // and a line feed alone ends a line, as in a UTF-8 file, so that a text
-  // file written on this system prints line by line. A DOS file's CR LF
-  // line ends are not touched.
-  source.unixLineEnds = source.converting || start == Utf8Check::ascii;
+  // are taken as they are (code page 866 letters further on stay letters).
+  source.converting = source.characterSet == CharacterSet::utf8 || start == Utf8Check::beyondAscii;
+  const bool fileOfThisSystem = source.converting || start == Utf8Check::ascii;
+  source.unixLineEnds =
+      source.unixLineEnds || (source.lineEnds == LineEnds::asFileIsRead && fileOfThisSystem);
+  source.wrapLines = source.wrapLines || (source.wrapping == Wrapping::asFileIsRead && fileOfThisSystem);
   if (!source.converting) {
     return 0;
   }
@@ -157,7 +191,7 @@ void replaceUnconvertible() {
 
 // Converts the next piece of the file into the converted block. Returns
 // false at the end of the file, with nothing converted.
-bool convertMore(platform::FileHandle file, int& error) {
+bool convertPiece(platform::FileHandle file, int& error) {
   TextSource& source = textSource;
   source.convertedPosition = 0;
   source.convertedLength = 0;
@@ -219,10 +253,34 @@ bool convertMore(platform::FileHandle file, int& error) {
   }
 }
 
+// Converts the next piece as convertPiece does. A UTF-8 character that the
+// printer's own font of choices B and D would print as another character
+// is given its nearest form there and counted: a code page 866 file's bytes
+// are the user's own choice and reach the printer as they are, but text
+// converted from UTF-8 never prints one character as a different one.
+bool convertMore(platform::FileHandle file, int& error) {
+  TextSource& source = textSource;
+  if (!convertPiece(file, error)) {
+    return false;
+  }
+  const char fontLetter = jobSettings.fontLetter;
+  if (source.converting && (fontLetter == 'B' || fontLetter == 'D')) {
+    for (std::size_t at = 0; at < source.convertedLength; ++at) {
+      std::uint8_t& byte = source.converted[at];
+      if (const std::uint8_t form = printableForm(byte, fontLetter); form != byte) {
+        byte = form;
+        ++source.nearFormCharacters;
+      }
+    }
+  }
+  return true;
+}
+
 // The next bytes of a UTF-8 file, converted, or of a code page 866 file with
-// the line ends of this system. A line feed without a carriage return before
-// it ends a line there (lines end in LF alone, as text files on this system
-// do), so it becomes the DOS line end CR LF that the reader knows.
+// the line ends of this system. With "any" line ends, a line feed without a
+// carriage return before it ends a line there (lines end in LF alone, as
+// text files on this system do), so it becomes the DOS line end CR LF that
+// the reader knows.
 int readConverted(platform::FileHandle file, std::uint8_t* block, std::size_t size, std::size_t& count) {
   TextSource& source = textSource;
   count = 0;
@@ -234,7 +292,7 @@ int readConverted(platform::FileHandle file, std::uint8_t* block, std::size_t si
       }
     }
     const std::uint8_t byte = source.converted[source.convertedPosition];
-    if (byte == lineFeed && !source.lastWasCarriageReturn) {
+    if (byte == lineFeed && source.unixLineEnds && !source.lastWasCarriageReturn) {
       block[count++] = carriageReturn;
       source.lastWasCarriageReturn = true;
       continue;
@@ -280,14 +338,30 @@ void readTextSettings() {
     rejectSetting("Unknown character set ", characterSet, " in TARN_CHARSET");
   }
   // Letter case is ignored here as in the character-set names: "DROP" means drop.
-  const std::string_view escapes = platform::environmentValue("TARN_ESCAPES");
-  if (escapes.empty() || sameLetters(escapes, "pass")) {
-    source.escapeBytes = EscapeBytes::pass;
-  } else if (sameLetters(escapes, "drop")) {
-    source.escapeBytes = EscapeBytes::drop;
-  } else {
-    rejectSetting("Unknown value ", escapes, " in TARN_ESCAPES");
-  }
+  source.escapeBytes = wordSetting("TARN_ESCAPES", EscapeBytes::pass, {"pass", EscapeBytes::pass},
+                                   {"drop", EscapeBytes::drop});
+  // Text read as UTF-8 comes from this system: its lines end in LF alone
+  // and its paragraphs are often single long lines. A code page 866 file
+  // keeps the DOS stream byte for byte. The automatic choice decides per
+  // file, with its choice of character set.
+  const auto byCharacterSet = [&source](auto dos, auto thisSystem, auto perFile) {
+    switch (source.characterSet) {
+      case CharacterSet::cp866:
+        return dos;
+      case CharacterSet::utf8:
+        return thisSystem;
+      case CharacterSet::chosenPerFile:
+        break;
+    }
+    return perFile;
+  };
+  source.lineEnds =
+      wordSetting("TARN_LINE_ENDS", byCharacterSet(LineEnds::dos, LineEnds::any, LineEnds::asFileIsRead),
+                  {"dos", LineEnds::dos}, {"any", LineEnds::any});
+  source.wrapping =
+      wordSetting("TARN_WRAP", byCharacterSet(Wrapping::off, Wrapping::on, Wrapping::asFileIsRead),
+                  {"on", Wrapping::on}, {"off", Wrapping::off});
+  source.paper = wordSetting("TARN_PAPER", Paper::letter, {"letter", Paper::letter}, {"a4", Paper::a4});
 }
 
 void startTextFile() {
@@ -295,6 +369,7 @@ void startTextFile() {
   source.fileDecided = false;
   source.converting = false;
   source.unixLineEnds = false;
+  source.wrapLines = false;
   source.fileEnded = false;
   source.lastWasCarriageReturn = false;
   source.filePosition = 0;
@@ -311,7 +386,7 @@ int readText(platform::FileHandle file, std::uint8_t* block, std::size_t size, s
       return error;
     }
   }
-  if (source.unixLineEnds) {
+  if (source.converting || source.unixLineEnds) {
     return readConverted(file, block, size, count);
   }
   do {
@@ -333,6 +408,20 @@ int readText(platform::FileHandle file, std::uint8_t* block, std::size_t size, s
     }
   } while (count == 0);
   return 0;
+}
+
+std::uint8_t printableForm(std::uint8_t byte, char fontLetter) {
+  // PC-8 has other characters than code page 866 at 0xF2..0xF7, 0xFC and
+  // 0xFD (>= <= and the integral halves, the division and approximation
+  // signs, the superscript n and 2); from 0xF8 on, ° ∙ · √ ■ and the
+  // no-break space stand at the same codes in both. The currency sign ¤ has
+  // no nearer form than "?".
+  constexpr std::string_view nearForms = "EeIiUu????N?";  // Є є Ї ї Ў ў ° ∙ · √ № ¤
+  if ((fontLetter != 'B' && fontLetter != 'D') || byte < 0xF2 || byte > 0xFD ||
+      (byte >= 0xF8 && byte <= 0xFB)) {
+    return byte;
+  }
+  return static_cast<std::uint8_t>(nearForms[byte - 0xF2]);
 }
 
 int utf8CharacterLength(const std::uint8_t* text, std::size_t available) {

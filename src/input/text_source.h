@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "platform/platform.h"
+#include "printer/line_room.h"
 
 namespace tarn {
 
@@ -16,6 +17,17 @@ enum class CharacterSet : std::uint8_t {
 };
 
 enum class EscapeBytes : std::uint8_t { pass, drop };
+
+// Where a line ends: at CR alone (a lone LF is a byte of the line), or also
+// at a lone LF, which the source turns into CR LF. asFileIsRead, the default
+// of the automatic choice of character set: "any" for a file taken as UTF-8
+// or whose start is all ASCII (a file of this system), "dos" for a file
+// taken as code page 866.
+enum class LineEnds : std::uint8_t { dos, any, asFileIsRead };
+
+// Whether a line longer than its slot's room goes on in the next line;
+// asFileIsRead as for the line ends.
+enum class Wrapping : std::uint8_t { off, on, asFileIsRead };
 
 // How much of a file decides whether it is UTF-8, and how much of it is held
 // for the conversion at a time.
@@ -37,9 +49,13 @@ constexpr std::size_t replacementCacheSize = 1024;
 struct TextSource {
   CharacterSet characterSet = CharacterSet::cp866;
   EscapeBytes escapeBytes = EscapeBytes::pass;
+  LineEnds lineEnds = LineEnds::dos;
+  Wrapping wrapping = Wrapping::off;
+  Paper paper = Paper::letter;
   bool fileDecided = false;   // the open file's character set is known
   bool converting = false;    // the open file is read as UTF-8
   bool unixLineEnds = false;  // a line feed alone ends a line of the open file
+  bool wrapLines = false;     // the lines of the open file wrap
   bool fileEnded = false;     // every byte of the open file has been read
   bool lastWasCarriageReturn = false;
   std::array<std::uint8_t, sourceBlockSize> fileBytes{};
@@ -51,13 +67,15 @@ struct TextSource {
   platform::CharsetConverter exactConverter;
   platform::CharsetConverter nearestConverter;
   std::int64_t replacedCharacters = 0;  // characters and bytes printed as "?"
+  std::int64_t nearFormCharacters = 0;  // characters the printer's own font lacks, printed in a near form
   std::array<Replacement, replacementCacheSize> replacements{};
 };
 
 extern TextSource textSource;
 
-// Reads TARN_CHARSET and TARN_ESCAPES. An unknown value ends the job with its
-// message before anything reaches the printer.
+// Reads TARN_CHARSET, TARN_ESCAPES, TARN_LINE_ENDS, TARN_WRAP and TARN_PAPER.
+// An unknown value ends the job with its message before anything reaches the
+// printer.
 void readTextSettings();
 
 // Puts the source at the start of a newly opened file.
@@ -79,5 +97,10 @@ int readText(platform::FileHandle file, std::uint8_t* block, std::size_t size, s
 enum class TextEnd { endOfFile, cut };
 enum class Utf8Check { invalid, ascii, beyondAscii };
 [[nodiscard]] Utf8Check checkUtf8(const std::uint8_t* text, std::size_t length, TextEnd end);
+
+// What a converted code page 866 byte is printed as under the font choice:
+// the byte itself, or, where the printer's own PC-8 font (choices B and D)
+// has another character at that code, the character's nearest form.
+[[nodiscard]] std::uint8_t printableForm(std::uint8_t byte, char fontLetter);
 
 }  // namespace tarn

@@ -20,6 +20,8 @@ constexpr std::string_view vertical = "\u2502";
 
 constexpr std::size_t boxInnerWidth = 56;
 
+constexpr std::string_view versionText = "Version 1.7";
+
 // The four framed lines, each exactly as wide as the inside of the box.
 constexpr std::array<std::string_view, 4> bannerText = {
     "              Print files to LaserJet                   ",
@@ -27,6 +29,8 @@ constexpr std::array<std::string_view, 4> bannerText = {
     " Russian text in code page 866 on PCL laser printers,   ",
     " with soft fonts of its own; no printer driver needed.  ",
 };
+// tarn --version says what the banner says.
+static_assert(bannerText[1].substr(19, versionText.size()) == versionText);
 static_assert([] {
   for (std::string_view line : bannerText) {
     if (line.size() != boxInnerWidth) {
@@ -83,6 +87,11 @@ void showUsage() {
   for (std::string_view line : usageText) {
     writeConsoleLine(line);
   }
+}
+
+void showVersion() {
+  writeConsole(" ");
+  writeConsoleLine(versionText);
 }
 
 }  // namespace tarn

@@ -10,4 +10,7 @@ void showBanner();
 // The usage text in light green; light green stays in force afterwards.
 void showUsage();
 
+// The banner's version line, " Version 1.7", in the colour in force.
+void showVersion();
+
 }  // namespace tarn

@@ -79,6 +79,20 @@ void parseCommandLine() {
       settings.fileNames[settings.fileCount] = argument;
       continue;
     }
+    // The two long options every program of this system answers. They act
+    // where they stand, like any other option (an error before them ends
+    // the job first), and end the run in order: status 0, nothing printed.
+    // Letter case is ignored as in every other option.
+    if (sameLetters(argument.view(), "--help")) {
+      showUsage();
+      restoreConsole();
+      endProgram(0);
+    }
+    if (sameLetters(argument.view(), "--version")) {
+      showVersion();
+      restoreConsole();
+      endProgram(0);
+    }
     const char letter = argument.size() >= 2 ? upperCase(argument[1]) : '\0';
     // -f and -o take one letter; whatever follows it is ignored.
     const char firstValueLetter = argument.size() >= 3 ? upperCase(argument[2]) : '\0';

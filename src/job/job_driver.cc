@@ -16,18 +16,6 @@
 
 namespace tarn {
 
-namespace {
-
-// The slot of a page on its sheet follows its number, not the count of pages
-// printed so far.
-std::int16_t slotOfPage(std::int64_t pageNumber, std::int16_t pagesPerSheet) {
-  const std::int64_t remainder = (pageNumber - 1) % pagesPerSheet;
-  // Page numbers start at 1 and only grow, so the remainder is never negative.
-  return static_cast<std::int16_t>(remainder + 1);
-}
-
-}  // namespace
-
 void runJob() {
   startConsole();
   showBanner();

@@ -49,6 +49,47 @@ TEST_F(CharsetTest, Utf8SamplePrintsExactlyAsTheCodePage866Sample) {
   }
 }
 
+TEST_F(CharsetTest, LongUtf8LinesPrintAsTheSameTextWrappedByHand) {
+  // Thirty words of five Cyrillic letters make a line of 179 columns; font A
+  // on Letter in portrait has room for 80, so for 13 words to a line.
+  const std::string word = "\xE1\xAB\xAE\xA2\xAE";  // слово in code page 866
+  const auto words = [&word](int count) {
+    std::string line;
+    for (int index = 0; index < count; ++index) line += (index > 0 ? " " : "") + word;
+    return line;
+  };
+  input("byhand.txt", words(13) + "\r\n" + words(13) + "\r\n" + words(4) + "\r\nend\r\n");
+  const ProgramRun byHand = tarn({"byhand.txt", "-b2", "-n1"});
+  ASSERT_EQ(byHand.status, 0) << byHand.standardError;
+  const std::string expected = readWholeFile(capture);
+
+  const std::string paragraph = words(30) + "\nend\n";
+  input("notes.txt", cp866ToUtf8(paragraph));
+  const ProgramRun wrapped = tarn({"notes.txt", "-b2", "-n1"}, {.environment = {{"TARN_CHARSET", "UTF-8"}}});
+  EXPECT_EQ(wrapped.status, 0);
+  EXPECT_EQ(hexDump(readWholeFile(capture)), hexDump(expected));
+  EXPECT_NE(wrapped.standardError.find(" Printing page # 1\n Printing page # 2\n The end."),
+            std::string::npos)
+      << wrapped.standardError;
+
+  input("linux.txt", paragraph);
+  const ProgramRun asked =
+      tarn({"linux.txt", "-b2", "-n1"}, {.environment = {{"TARN_LINE_ENDS", "any"}, {"TARN_WRAP", "ON"}}});
+  EXPECT_EQ(asked.status, 0);
+  EXPECT_EQ(hexDump(readWholeFile(capture)), hexDump(expected));
+
+  // Unasked, a code page 866 file keeps its stream: one line, cut by the printer.
+  const ProgramRun unasked = tarn({"linux.txt", "-b2", "-n1"});
+  EXPECT_EQ(unasked.status, 0);
+  const std::string stream = readWholeFile(capture);
+  const std::string sent = "slowo";  // слово in the Cyrillic font's positions
+  const std::size_t first = stream.find(sent);
+  const std::size_t last = stream.rfind(sent);
+  ASSERT_NE(first, std::string::npos);
+  EXPECT_GT(stream.find('\r', first), last);
+  EXPECT_EQ(occurrences(stream, sent), 30U);
+}
+
 TEST_F(CharsetTest, EscapesOfTheTextAreDroppedWhenAsked) {
   input("commands.txt",
         "\x1b%-12345X@PJL\r\n\x1b"

@@ -181,4 +181,12 @@ void feedFifo(const std::string& fifo, const std::string& text, std::size_t tota
   }
 }
 
+std::size_t occurrences(const std::string& text, const std::string& piece) {
+  std::size_t count = 0;
+  for (std::size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at + piece.size())) {
+    ++count;
+  }
+  return count;
+}
+
 }  // namespace tarn::testing

@@ -50,6 +50,9 @@ std::string readWholeFile(const std::string& path);
 void writeWholeFile(const std::string& path, const std::string& contents);
 bool pathExists(const std::string& path);
 
+// How often the piece stands in the text, the places not overlapping.
+std::size_t occurrences(const std::string& text, const std::string& piece);
+
 // Writes the text into the FIFO again and again, total bytes in all, in
 // writes of 64 KiB (so that lines and characters are cut at their ends), for
 // a reader that opens it (and may open it once before for a look).

@@ -100,6 +100,33 @@ TEST_F(CommandLineTest, NoArgumentsShowTheUsageOnly) {
   EXPECT_EQ(fake::colouredConsole(), "{3}" + bannerText + "{10}" + usageText + "{7} \n");
 }
 
+TEST_F(CommandLineTest, HelpAndVersionEndTheRunInOrder) {
+  struct LongOptionCase {
+    std::vector<std::string> arguments;
+    std::string console;
+  };
+  const std::string help = "{3}" + bannerText + "{10}" + usageText + "{7} \n";
+  const LongOptionCase cases[] = {
+      {{"--help"}, help},
+      {{"--HELP"}, help},
+      {{"a.txt", "--help", "-x"}, help},  // acts where it stands; what follows is not examined
+      {{"--version"}, "{3}" + bannerText + " Version 1.7\n{7} \n"},
+      {{"-x", "--help"},
+       "{3}" + bannerText + "{12}Illegal option -x\n{10}" + usageText + "   Job terminated.{7} \n\n"},
+      {{"--helpme"},
+       "{3}" + bannerText + "{12}Illegal option --helpme\n{10}" + usageText + "   Job terminated.{7} \n\n"},
+      {{"--"}, "{3}" + bannerText + "{12}Illegal option --\n{10}" + usageText + "   Job terminated.{7} \n\n"},
+  };
+  for (const LongOptionCase& c : cases) {
+    SCOPED_TRACE(c.arguments.front());
+    fake::reset();
+    world().files["a.txt"] = "text\r\n";
+    EXPECT_EQ(run(c.arguments), 0);
+    EXPECT_EQ(fake::colouredConsole(), c.console);
+    EXPECT_EQ(world().printer, "");
+  }
+}
+
 TEST_F(CommandLineTest, EmptyArgumentsAreDropped) {
   EXPECT_EQ(run({"", ""}), 0);
   EXPECT_EQ(fake::consoleText(), bannerText + usageText + " \n");

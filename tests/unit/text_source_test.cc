@@ -106,6 +106,7 @@ TEST_F(TextSourceTest, AutomaticChoiceLooksAtTheFirst64KiB) {
   // Invalid UTF-8 beyond the first 64 KiB does not change the choice; its bytes become "?".
   const std::string ascii(65535, 'a');
   std::string text = ascii + "\xD0\xB6\xFF\r\n";  // the letter is cut by the 64 KiB boundary
+  world().environment["TARN_WRAP"] = "off";       // the automatic choice would wrap the long line
   const std::string stream = streamOf({text}, "AUTO");
   EXPECT_EQ(stream.substr(255, 7), "\r\n");  // the long line is cut to 255 bytes
   EXPECT_EQ(textSource.replacedCharacters, 1);
@@ -157,6 +158,9 @@ TEST_F(TextSourceTest, UnknownSettingsEndTheJobBeforeThePrinter) {
       {"TARN_CHARSET", "latin1", "Unknown character set latin1 in TARN_CHARSET"},
       {"TARN_CHARSET", "UTF-16", "Unknown character set UTF-16 in TARN_CHARSET"},
       {"TARN_ESCAPES", "keep", "Unknown value keep in TARN_ESCAPES"},
+      {"TARN_LINE_ENDS", "unix", "Unknown value unix in TARN_LINE_ENDS"},
+      {"TARN_WRAP", "yes", "Unknown value yes in TARN_WRAP"},
+      {"TARN_PAPER", "legal", "Unknown value legal in TARN_PAPER"},
   };
   for (const SettingCase& c : cases) {
     SCOPED_TRACE(c.value);
@@ -170,6 +174,101 @@ TEST_F(TextSourceTest, UnknownSettingsEndTheJobBeforeThePrinter) {
               std::string::npos)
         << fake::colouredConsole();
   }
+}
+
+TEST_F(TextSourceTest, LineEndsFollowTheCharacterSetUnlessGiven) {
+  struct LineEndCase {
+    const char* characterSet;
+    const char* lineEnds;
+    std::string expected;
+  };
+  const std::string text = "a\nb\r\n";
+  const LineEndCase cases[] = {
+      {"", "", "a\nb\r\n"},        {"cp866", "DOS", "a\nb\r\n"}, {"cp866", "any", "a\r\nb\r\n"},
+      {"utf-8", "", "a\r\nb\r\n"}, {"utf-8", "dos", "a\nb\r\n"}, {"auto", "", "a\r\nb\r\n"},
+      {"auto", "Dos", "a\nb\r\n"},
+  };
+  for (const LineEndCase& c : cases) {
+    SCOPED_TRACE(std::string(c.characterSet) + " " + c.lineEnds);
+    fake::reset();
+    world().environment["TARN_LINE_ENDS"] = c.lineEnds;
+    EXPECT_EQ(hexDump(streamOf({text}, c.characterSet)), hexDump(c.expected));
+  }
+  // The automatic choice decides per file: a code page 866 file keeps its lone LF.
+  fake::reset();
+  EXPECT_EQ(hexDump(streamOf({"\x8C\xA8\xE0\nx\r\n", "y\nz\r\n"}, "auto")),
+            hexDump("\x8C\xA8\xE0\nx\r\ny\r\nz\r\n"));
+}
+
+TEST_F(TextSourceTest, WrappingFollowsTheCharacterSetUnlessGiven) {
+  struct WrapCase {
+    const char* characterSet;
+    const char* wrap;
+    std::vector<std::string> files;
+    bool wraps;
+  };
+  const std::string longLine = std::string(100, 'x') + "\r\n";
+  const std::string cyrillicLong = "\x8C" + std::string(99, 'x') + "\r\n";
+  const WrapCase cases[] = {
+      {"", "", {longLine}, false},
+      {"cp866", "on", {longLine}, true},
+      {"utf-8", "", {longLine}, true},
+      {"utf-8", "OFF", {longLine}, false},
+      {"auto", "", {longLine}, true},
+      {"auto", "", {cyrillicLong}, false},  // taken as code page 866: the DOS stream
+      {"auto", "on", {cyrillicLong}, true},
+  };
+  for (const WrapCase& c : cases) {
+    SCOPED_TRACE(std::string(c.characterSet) + " " + c.wrap + " " + std::to_string(c.files.front().size()));
+    fake::reset();
+    world().environment["TARN_WRAP"] = c.wrap;
+    const std::string stream = streamOf(c.files, c.characterSet);
+    const std::size_t lineEnd = stream.find("\r\n");
+    EXPECT_EQ(lineEnd, c.wraps ? 80U : 100U) << stream;
+  }
+}
+
+TEST_F(TextSourceTest, FontsBAndDGetNearFormsOfWhatTheirPrinterFontLacks) {
+  // Є є Ї ї Ў ў ° ∙ · √ № ¤ ■ and the no-break space, as UTF-8 and as code page 866.
+  const std::string utf8 =
+      "\xD0\x84\xD1\x94\xD0\x87\xD1\x97\xD0\x8E\xD1\x9E\xC2\xB0\xE2\x88\x99\xC2\xB7\xE2\x88\x9A"
+      "\xE2\x84\x96\xC2\xA4\xE2\x96\xA0\xC2\xA0\r\n";
+  const std::string cp866 = "\xF2\xF3\xF4\xF5\xF6\xF7\xF8\xF9\xFA\xFB\xFC\xFD\xFE\xFF\r\n";
+  const std::string nearForms = "EeIiUu\xF8\xF9\xFA\xFBN?\xFE\xFF\r\n";
+  struct FormCase {
+    char font;
+    const char* characterSet;
+    std::string input;
+    std::string expected;
+    std::int64_t nearForms;
+  };
+  const FormCase cases[] = {
+      {'A', "utf-8", utf8, cp866, 0},     {'C', "utf-8", utf8, cp866, 0},  {'B', "utf-8", utf8, nearForms, 8},
+      {'D', "utf-8", utf8, nearForms, 8}, {'B', "cp866", cp866, cp866, 0}, {'D', "auto", cp866, cp866, 0},
+  };
+  for (const FormCase& c : cases) {
+    SCOPED_TRACE(std::string(1, c.font) + " " + c.characterSet);
+    fake::reset();
+    jobSettings.fontLetter = c.font;
+    EXPECT_EQ(hexDump(streamOf({c.input}, c.characterSet)), hexDump(c.expected));
+    EXPECT_EQ(textSource.nearFormCharacters, c.nearForms);
+    EXPECT_EQ(textSource.replacedCharacters, 0);
+  }
+}
+
+TEST_F(TextSourceTest, NearFormsAreCountedBeforeTheEnd) {
+  installFonts();
+  world().files["u.txt"] = "\xE2\x84\x96 1, \xF0\x9F\x98\x80\r\n";  // № 1, and an emoji
+  world().environment["TARN_CHARSET"] = "UTF-8";
+  EXPECT_EQ(run({"u.txt", "-fd"}), 0);
+  EXPECT_NE(world().printer.find("N 1, ?\r\n"), std::string::npos);
+  const std::string console = fake::colouredConsole();
+  const std::string ending =
+      "{3} Printing page # 1\n 1 characters had no equivalent in code page 866 and were printed as ?\n"
+      " 1 characters are not in the printer's own font and were printed in their nearest form\n"
+      " The end.\n{7} \n";
+  ASSERT_GE(console.size(), ending.size());
+  EXPECT_EQ(console.substr(console.size() - ending.size()), ending);
 }
 
 TEST(Utf8Validity, CharacterLengths) {
