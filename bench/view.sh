@@ -72,36 +72,27 @@ ls -l "$work/out.pdf" | awk '{ printf "PDF file: %.1f KB (it was 7.8 MB)\n", $5 
 
 # Jobs made to be costly, each beside plain text: the same text as the job
 # above sent to the printer as it is, so that the printer's own font draws it.
-# A soft font with one 512 x 511-dot checkerboard character struck 100,000
-# times where it stands (no advance), and the printer's own font at 0.1 to
-# 0.99 characters per inch, a new pitch for each character.
-perl -e '
+# A soft font with 512 x 511-dot characters, A a checkerboard and B its
+# negative, struck 100,000 times where they stand (no advance): A alone, or
+# A and B by turns so that every strike is drawn. Then the printer's own
+# font at 0.1 to 0.99 characters per inch, a new pitch for each character.
+strikes='
   binmode STDOUT;
-  my ($width, $height, $strikes) = (512, 511, 100000);
-  my $bytesPerRow = int(($width + 7) / 8);
-  my $header = pack("n C C n n n n C C n n n n", 26, 0, 2, 0, $height, $width, $height, 0, 0, 341,
-                    $width * 4, $height * 4, 0) . "\0" x 4;
-  my $raster = join("", map { ($_ % 2 ? "\x55" : "\xaa") x $bytesPerRow } 0 .. $height - 1);
-  my $character = pack("C C C C C C n n n n n", 4, 0, 14, 1, 0, 0, 0, $height, $width, $height, $width * 4)
-                  . $raster;
-  print "\x1bE\x1b*c1D\x1b)s26W$header\x1b*c65E\x1b(s" . length($character) . "W$character";
-  print "\x1b(1X\x1b&k0H\x1b*p300x1000Y", "A" x $strikes, "\f";' > "$work/overstrike.pcl"
-# The same, with the checkerboard and its negative struck by turns, so that
-# every strike is drawn.
-perl -e '
-  binmode STDOUT;
-  my ($width, $height, $pairs) = (512, 511, 50000);
+  my ($strikes) = @ARGV;
+  my ($width, $height) = (512, 511);
   my $bytesPerRow = int(($width + 7) / 8);
   my $header = pack("n C C n n n n C C n n n n", 26, 0, 2, 0, $height, $width, $height, 0, 0, 341,
                     $width * 4, $height * 4, 0) . "\0" x 4;
   print "\x1bE\x1b*c1D\x1b)s26W$header";
   for my $code (65, 66) {
-    my $raster = join("", map { (($_ + $code) % 2 ? "\x55" : "\xaa") x $bytesPerRow } 0 .. $height - 1);
+    my $raster = join("", map { (($_ + $code) % 2 ? "\xaa" : "\x55") x $bytesPerRow } 0 .. $height - 1);
     my $character = pack("C C C C C C n n n n n", 4, 0, 14, 1, 0, 0, 0, $height, $width, $height, $width * 4)
                     . $raster;
     print "\x1b*c${code}E\x1b(s" . length($character) . "W$character";
   }
-  print "\x1b(1X\x1b&k0H\x1b*p300x1000Y", "AB" x $pairs, "\f";' > "$work/by-turns.pcl"
+  print "\x1b(1X\x1b&k0H\x1b*p300x1000Y", substr($strikes x 100000, 0, 100000), "\f";'
+perl -e "$strikes" A > "$work/overstrike.pcl"
+perl -e "$strikes" AB > "$work/by-turns.pcl"
 perl -e '
   binmode STDOUT;
   for my $round (1 .. 10) { printf "\x1b(s0.%02dHA\r", $_ for 10 .. 99; }

@@ -242,28 +242,43 @@ TEST(Interpreter, UnknownCommandsAreSkippedNotPrinted) {
   EXPECT_EQ(blackPixels(sheets[0].page), (Pixels{{75 + 150, 186}}));
 }
 
-TEST(Interpreter, ResetKeepsOnlyPermanentFonts) {
-  const Bytes job = defineFont(5) + defineCharacter('X', singleDot) + escape("*c5F") + defineFont(6) +
-                    defineCharacter('X', singleDot) + escape("E") + escape("(6X") + escape("(5X") +
-                    pageStart + "X\f";
-  const auto sheets = render(job);
-  ASSERT_EQ(sheets.size(), 1u);
-  EXPECT_EQ(blackPixels(sheets[0].page), (Pixels{{75, 186}}));
-  ASSERT_EQ(sheets[0].reportLines.size(), 1u);
-  EXPECT_EQ(sheets[0].reportLines[0], "sheet 1: no soft font 6 to select; the font stays as it was");
-}
+struct ResetCase {
+  const char* name;
+  Bytes job;
+  Pixels black;
+  std::vector<std::string> reportLines;
+};
 
-TEST(Interpreter, ResetDropsFontsMadeTemporaryAfterAnEarlierReset) {
-  // Font 5 survives the first reset as permanent, is made temporary, and
-  // goes with the second; font 7, made after the first, goes too.
-  const Bytes job = defineFont(5) + defineCharacter('X', singleDot) + escape("*c5F") + escape("E") +
-                    escape("*c5D") + escape("*c4F") + defineFont(7) + escape("E") + escape("(5X") +
-                    escape("(7X") + pageStart + "X\f";
-  const auto sheets = render(job);
-  ASSERT_EQ(sheets.size(), 1u);
-  ASSERT_EQ(sheets[0].reportLines.size(), 2u);
-  EXPECT_EQ(sheets[0].reportLines[0], "sheet 1: no soft font 5 to select; the font stays as it was");
-  EXPECT_EQ(sheets[0].reportLines[1], "sheet 1: no soft font 7 to select; the font stays as it was");
+TEST(Interpreter, ResetKeepsOnlyPermanentFonts) {
+  const std::string noFont5 = "sheet 1: no soft font 5 to select; the font stays as it was";
+  const std::string noFont6 = "sheet 1: no soft font 6 to select; the font stays as it was";
+  const std::string noFont7 = "sheet 1: no soft font 7 to select; the font stays as it was";
+  const std::vector<ResetCase> cases{
+      {"font 5 permanent, font 6 temporary",
+       defineFont(5) + defineCharacter('X', singleDot) + escape("*c5F") + defineFont(6) +
+           defineCharacter('X', singleDot) + escape("E") + escape("(6X") + escape("(5X") + pageStart + "X\f",
+       {{75, 186}},
+       {noFont6}},
+      // Font 5 survives the first reset and is made temporary, or font 7
+      // is made after it: either goes with the second reset.
+      {"made temporary after an earlier reset",
+       defineFont(5) + escape("*c5F") + escape("E") + escape("*c5D") + escape("*c4F") + escape("E") +
+           escape("(5X") + pageStart + "\f",
+       {},
+       {noFont5}},
+      {"made after an earlier reset",
+       defineFont(5) + escape("*c5F") + escape("E") + defineFont(7) + escape("E") + escape("(5X") +
+           escape("(7X") + pageStart + "\f",
+       {},
+       {noFont7}},
+  };
+  for (const ResetCase& row : cases) {
+    SCOPED_TRACE(row.name);
+    const auto sheets = render(row.job);
+    ASSERT_EQ(sheets.size(), 1u);
+    EXPECT_EQ(blackPixels(sheets[0].page), row.black);
+    EXPECT_EQ(sheets[0].reportLines, row.reportLines);
+  }
 }
 
 TEST(Interpreter, GlyphStruckAgainIsCountedAndADownloadInBetweenIsDrawn) {
