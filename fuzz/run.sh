@@ -38,6 +38,14 @@ declare -A maxLength=(
   [raster_writer]=4096
 )
 
+# Every input must run within these limits, sanitizers and all: a few
+# kilobytes that take seconds or hundreds of megabytes are a fault found.
+# tarn-view's memory is bounded whatever the job (its worst inputs of this
+# length stay under 400 MB with the sanitizer's quarantine), and a
+# 4096-byte job of its most costly characters takes a few seconds here.
+timeoutSeconds=10
+rssLimitMegabytes=512
+
 artifacts="$build/fuzz-artifacts"
 work="$build/fuzz-work"
 mkdir -p "$artifacts"
@@ -51,7 +59,7 @@ for target in command_line text_reader text_source font_download pcl_parser pcl_
   regressions="$root/fuzz/regressions/$target"
   if [[ -d "$regressions" ]] && compgen -G "$regressions/*" >/dev/null; then
     echo "fuzz: $target: regression inputs"
-    if ! "$binary" -runs=1 "$regressions"/* >"$build/fuzz-$target-regressions.log" 2>&1; then
+    if ! "$binary" -runs=1 -timeout="$timeoutSeconds" -rss_limit_mb="$rssLimitMegabytes" "$regressions"/* >"$build/fuzz-$target-regressions.log" 2>&1; then
       tail -n 40 "$build/fuzz-$target-regressions.log"
       echo "fuzz: $target FAILED on a regression input (log: $build/fuzz-$target-regressions.log)"
       status=1
@@ -63,7 +71,7 @@ for target in command_line text_reader text_source font_download pcl_parser pcl_
   cp "$root/fuzz/corpus/$target"/* "$work/$target/"
   echo "fuzz: $target for ${seconds}s"
   log="$build/fuzz-$target.log"
-  if "$binary" -max_total_time="$seconds" -max_len="${maxLength[$target]}" -timeout=20 -rss_limit_mb=2048 \
+  if "$binary" -max_total_time="$seconds" -max_len="${maxLength[$target]}" -timeout="$timeoutSeconds" -rss_limit_mb="$rssLimitMegabytes" \
       -print_final_stats=1 -artifact_prefix="$artifacts/$target-" "$work/$target" >"$log" 2>&1; then
     grep -E '^(#[0-9]+[[:space:]]+DONE|stat::number_of_executed_units)' "$log" | sed "s/^/fuzz: $target: /"
   else

@@ -7,8 +7,11 @@
 
 namespace tarn::cellpaint {
 
-// A black-and-white picture of one character, one byte per dot while it is
-// being made; packRows turns it into the printer's raster layout.
+// A black-and-white picture of one character, kept in the printer's raster
+// layout while it is being made: rows of (width + 7) / 8 bytes, the leftmost
+// dot in the high bit, 1 black, the unused low bits of a row's last byte 0.
+// A dot takes one bit, so that even a character ten inches wide at a fine
+// resolution stays a modest size.
 class Bitmap {
  public:
   Bitmap(int width, int height);
@@ -24,19 +27,22 @@ class Bitmap {
   // [left, right) and rows [top, bottom), clipped to the picture.
   void fillRectangle(int left, int top, int right, int bottom, bool black);
 
-  // The dots row by row from the top, width() to a row, 1 black and 0 white.
-  [[nodiscard]] std::span<const std::uint8_t> dots() const { return dots_; }
-
   // The rows from top to bottom, (width + 7) / 8 bytes each, most significant
   // bit leftmost, unused low bits of a row's last byte zero.
-  [[nodiscard]] std::vector<std::uint8_t> packRows() const;
+  [[nodiscard]] std::span<const std::uint8_t> packedRows() const { return rows_; }
+  [[nodiscard]] std::vector<std::uint8_t> packRows() const { return rows_; }
+  [[nodiscard]] int bytesPerRow() const { return (width_ + 7) / 8; }
+
+  // Sets row y from bytesPerRow() packed bytes; the unused low bits of the
+  // last byte are cleared.
+  void setPackedRow(int y, const std::uint8_t* packed);
 
   friend bool operator==(const Bitmap&, const Bitmap&) = default;
 
  private:
   int width_;
   int height_;
-  std::vector<std::uint8_t> dots_;
+  std::vector<std::uint8_t> rows_;
 };
 
 // A character ready to print: its picture and where the picture lies

@@ -209,10 +209,14 @@ enum class Shade { light, medium, dark };
 Bitmap drawShade(Shade shade, const CellFace& cell) {
   Bitmap bitmap(cell.pitch, cell.height);
   const int spot = cell.shadeSpot > 0 ? cell.shadeSpot : 1;
-  for (int y = 0; y < cell.height; ++y) {
+  // A row depends only on whether it crosses an even row of squares, so the
+  // two kinds of row are drawn once and copied: a huge cell costs no more
+  // than its bytes.
+  Bitmap rows(cell.pitch, 2);
+  for (int kind = 0; kind < 2; ++kind) {
+    const bool evenRow = kind == 0;
     for (int x = 0; x < cell.pitch; ++x) {
       const bool evenColumn = (x / spot) % 2 == 0;
-      const bool evenRow = (y / spot) % 2 == 0;
       bool black = false;
       switch (shade) {
         case Shade::light:
@@ -225,8 +229,13 @@ Bitmap drawShade(Shade shade, const CellFace& cell) {
           black = evenColumn || evenRow;
           break;
       }
-      bitmap.setDot(x, y, black);
+      rows.setDot(x, kind, black);
     }
+  }
+  const auto bytesPerRow = static_cast<std::size_t>(rows.bytesPerRow());
+  for (int y = 0; y < cell.height; ++y) {
+    const std::size_t kind = (y / spot) % 2 == 0 ? 0 : 1;
+    bitmap.setPackedRow(y, rows.packedRows().data() + kind * bytesPerRow);
   }
   return bitmap;
 }

@@ -88,12 +88,13 @@ std::optional<Glyph> OutlineFont::render(char32_t codePoint, const CellFace& cel
   const FT_Bitmap& source = slot->bitmap;
   Glyph glyph{Bitmap(static_cast<int>(source.width), static_cast<int>(source.rows)), slot->bitmap_left,
               slot->bitmap_top};
+  // FreeType's monochrome rows are already the bitmap's layout: the
+  // leftmost dot in the high bit of each row's first byte.
   for (unsigned row = 0; row < source.rows; ++row) {
-    const unsigned char* line = source.buffer + static_cast<long>(row) * source.pitch;
-    for (unsigned column = 0; column < source.width; ++column) {
-      const bool black = (line[column / 8] & (0x80u >> (column % 8))) != 0;
-      glyph.bitmap.setDot(static_cast<int>(column), static_cast<int>(row), black);
-    }
+    const unsigned char* line =
+        source.pitch >= 0 ? source.buffer + static_cast<long>(row) * source.pitch
+                          : source.buffer + static_cast<long>(source.rows - 1 - row) * -source.pitch;
+    glyph.bitmap.setPackedRow(static_cast<int>(row), line);
   }
   return glyph;
 }

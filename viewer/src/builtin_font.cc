@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "cellpaint/box_drawing.h"
+#include "escaped_text.h"
 #include "pc8_characters.h"
 
 namespace tarn::view {
@@ -45,11 +46,12 @@ Glyph fromCellPainter(const cellpaint::Glyph& painted, int dotsPerInch) {
   Glyph glyph;
   glyph.leftOffset = painted.leftOffset;
   glyph.topOffset = painted.topOffset;
-  glyph.width = painted.bitmap.width();
-  glyph.height = painted.bitmap.height();
   glyph.dotsPerInch = dotsPerInch;
-  const auto dots = painted.bitmap.dots();
-  glyph.dots.assign(dots.begin(), dots.end());
+  glyph.resize(painted.bitmap.width(), painted.bitmap.height());
+  const auto rows = painted.bitmap.packedRows();
+  const auto bytesPerRow = static_cast<std::size_t>(painted.bitmap.bytesPerRow());
+  for (int row = 0; row < glyph.height; ++row)
+    glyph.setRow(row, rows.data() + static_cast<std::size_t>(row) * bytesPerRow);
   return glyph;
 }
 
@@ -66,20 +68,25 @@ bool BuiltinFont::load(std::string& problem) {
   try {
     outline = std::make_unique<cellpaint::OutlineFont>(fontPath_);
   } catch (const std::runtime_error&) {
-    problem = "cannot open the font " + fontPath_;
+    problem = "cannot open the font " + escapedText(fontPath_);
     return false;
   }
   // The advance of "M" is taken as every character's: the font is meant to
   // be monospaced, and each glyph is placed in its cell in any case.
   const double advance = outline->advanceInEms(U'M');
   if (advance <= 0.0) {
-    problem = "the font " + fontPath_ + " has no usable letter M";
+    problem = "the font " + escapedText(fontPath_) + " has no usable letter M";
     return false;
   }
   advanceInEms_ = advance;
   outline_ = std::move(outline);
-  cache_.clear();
+  emptyCache();
   return true;
+}
+
+void BuiltinFont::emptyCache() {
+  cache_.clear();
+  cachedBytes_ = 0;
 }
 
 cellpaint::CellFace BuiltinFont::face(Units pitch, int dotsPerInch) const {
@@ -125,6 +132,11 @@ const Glyph* BuiltinFont::glyph(int code, Units pitch, int dotsPerInch) {
     } else if (const char32_t character = pc8ToUnicode(code); character != 0 && outline_ != nullptr) {
       made = renderOutline(character, cellFace);
     }
+    // A glyph may be turned for a landscape sheet later, which takes as
+    // much again; the entry itself is counted too.
+    constexpr std::size_t entryBytes =
+        sizeof(std::tuple<int, Units, int>) + sizeof(std::optional<Glyph>) + 64;
+    cachedBytes_ += entryBytes + (made ? 2 * made->rasterBytes() : 0);
     found = cache_.emplace(key, std::move(made)).first;
   }
   return found->second ? &*found->second : nullptr;

@@ -55,13 +55,14 @@ void fontControl(Interpreter& printer, const ParsedCommand& command) {
       break;
     case 3:
       if (current != state.softFonts.end() && state.characterCode < 256) {
-        current->second.characters[static_cast<std::size_t>(state.characterCode)].reset();
+        current->second.characters.erase(state.characterCode);
       }
       break;
     case 4:
     case 5:
       if (current != state.softFonts.end()) {
         current->second.permanent = command.value.integer() == 5;
+        if (!current->second.permanent) printer.fontMayBeTemporary();
       } else {
         printer.noteOnce("font control " + std::to_string(command.value.integer()) + " for " +
                          fontName(state.fontId) + ", which was never downloaded");
@@ -88,6 +89,7 @@ void fontHeader(Interpreter& printer, const ParsedCommand& command) {
   font.header = *header;
   printer.glyphsWillChange();
   state.softFonts.insert_or_assign(state.fontId, std::move(font));
+  printer.fontMayBeTemporary();
   printer.takeMotionIndexFromActiveFont();
 }
 
@@ -118,7 +120,7 @@ void characterDownload(Interpreter& printer, const ParsedCommand& command) {
                      std::string(orientationName(font->second.header.orientation)) + " font");
   }
   printer.glyphsWillChange();
-  font->second.characters[static_cast<std::size_t>(state.characterCode)] = std::move(character);
+  font->second.characters.insert_or_assign(state.characterCode, std::move(*character));
 }
 
 void selectById(Interpreter& printer, const ParsedCommand& command, FontSlot slot) {

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "page_geometry.h"
@@ -14,17 +16,41 @@ namespace tarn::view {
 // its font was downloaded in. The reference point lies on the baseline at
 // the cursor; the raster's left edge stands leftOffset dots to the right of
 // it and its top edge topOffset dots above it.
+//
+// The dots are kept packed in rows of machine words, the leftmost dot of a
+// row in the highest bit of its first word and the bits past the width 0, so
+// that a glyph is drawn a word of dots at a time however often it is struck.
 struct Glyph {
   int leftOffset = 0;
   int topOffset = 0;
   int width = 0;
   int height = 0;
-  int dotsPerInch = 300;           // the raster's own resolution
-  std::vector<std::uint8_t> dots;  // width * height, rows top to bottom, 1 is black
+  int dotsPerInch = 300;             // the raster's own resolution
+  std::vector<std::uint64_t> words;  // height rows of wordsPerRow() words, top to bottom; 1 is black
 
-  bool black(int column, int row) const {
-    return dots[static_cast<std::size_t>(row) * static_cast<std::size_t>(width) + column] != 0;
+  // The image as it lies on a landscape sheet, a quarter turn from the
+  // reading image; made by prepareForSheet before the glyph is placed on
+  // such a sheet, and kept while the glyph lives.
+  mutable std::shared_ptr<const Glyph> turnedForLandscape;
+
+  // Makes the raster width x height dots, all white.
+  void resize(int newWidth, int newHeight);
+  int wordsPerRow() const { return (width + 63) / 64; }
+  const std::uint64_t* row(int index) const {
+    return words.data() + static_cast<std::size_t>(index) * static_cast<std::size_t>(wordsPerRow());
   }
+  bool black(int column, int row) const {
+    return ((this->row(row)[column / 64] >> (63 - column % 64)) & 1) != 0;
+  }
+  void setBlack(int column, int row) {
+    words[static_cast<std::size_t>(row) * static_cast<std::size_t>(wordsPerRow()) + column / 64] |=
+        std::uint64_t{1} << (63 - column % 64);
+  }
+  // Sets one row from (width + 7) / 8 packed bytes, the leftmost dot in the
+  // high bit of the first; bits past the width are ignored.
+  void setRow(int row, const std::uint8_t* packed);
+  // Bytes the glyph's rasters take, the turned one included.
+  std::size_t rasterBytes() const;
 };
 
 // What drawing one glyph met besides the paper.
@@ -50,7 +76,14 @@ struct GlyphPlacement {
 // font IDs are never negative.
 constexpr int builtinFace(Units pitch) { return static_cast<int>(-1 - pitch); }
 
-// Returns what drawing the glyph at (x, y) would meet, without drawing it.
+// Makes what drawing the glyph on a sheet of the orientation needs: on a
+// landscape sheet its turned image. To be called on the thread that places
+// the glyph, before the placement is handed to any other.
+void prepareForSheet(const Glyph& glyph, Orientation orientation);
+
+// Returns what drawing the glyph at (x, y) would meet, without drawing it:
+// whether any of its black dots lie off the logical page or outside the
+// printable area.
 DrawOutcome glyphOutcome(const PageGeometry& geometry, const Glyph& glyph, Units x, Units y);
 
 // Puts the glyph's black dots on the page with its reference point at the

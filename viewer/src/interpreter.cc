@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "command_table.h"
+#include "escaped_text.h"
 #include "pjl.h"
 
 namespace tarn::view {
@@ -84,12 +85,12 @@ std::size_t Interpreter::runPjl(std::span<const std::uint8_t> stream, std::size_
       if (line.paper) {
         paper = line.paper;
       } else {
-        noteOnce("PJL paper " + line.value + " is not loaded; the paper stays as it was");
+        noteOnce("PJL paper " + escapedText(line.value) + " is not loaded; the paper stays as it was");
       }
     }
     if (line.kind == PjlLine::Kind::enterLanguage) {
       if (line.value != "PCL") {
-        noteOnce("PJL language " + line.value +
+        noteOnce("PJL language " + escapedText(line.value) +
                  " is not printed; the job is skipped to the next universal exit");
         return findUniversalExit(stream, next);
       }
@@ -118,6 +119,7 @@ void Interpreter::fitPageToPaper() {
 void Interpreter::startNewPage() {
   fitPageToPaper();
   pendingGlyphs_.clear();
+  lastStrike_ = Strike();
   report_ = SheetReport();
   notedOnThisSheet_.clear();
   pageMarked_ = false;
@@ -143,10 +145,13 @@ void Interpreter::resetPrinter() {
   // ones stay, and every setting returns to the printer's default.
   if (page_ != nullptr) ejectPageIfMarked();
   glyphsWillChange();
-  std::map<int, SoftFont> kept;
-  for (auto& [id, font] : state_.softFonts) {
-    if (font.permanent) kept.emplace(id, std::move(font));
-  }
+  // The permanent fonts stay where they are; the temporary ones are only
+  // looked for when one may have been made since the last reset, so that
+  // a stream of resets costs nothing for each font kept.
+  if (temporaryFontsPossible_)
+    std::erase_if(state_.softFonts, [](const auto& entry) { return !entry.second.permanent; });
+  temporaryFontsPossible_ = false;
+  std::map<int, SoftFont> kept = std::move(state_.softFonts);
   state_ = PrinterState();
   state_.softFonts = std::move(kept);
   state_.verticalMotionIndex = defaultVerticalMotionIndex;
@@ -220,8 +225,13 @@ void Interpreter::takeMotionIndexFromActiveFont() {
 }
 
 void Interpreter::glyphsWillChange() {
+  lastStrike_ = Strike();
   if (!settings_.deferDrawing) return;
   sink_.beforeGlyphsChange();
+  settlePendingGlyphs();
+}
+
+void Interpreter::settlePendingGlyphs() {
   // What this sheet holds so far is settled now (drawn, or kept as text
   // by a PDF); dots only ever blacken, so the glyphs still to come may be
   // drawn later all the same.
@@ -232,6 +242,14 @@ void Interpreter::glyphsWillChange() {
 }
 
 void Interpreter::noteOnce(const std::string& text) {
+  // A job can make any number of different notes (a skipped command for
+  // each value); past a few thousand on one sheet they are only counted,
+  // repeats and all, so that what is kept for the sheet stays small.
+  constexpr std::size_t largestNotedTexts = 4096;
+  if (notedOnThisSheet_.size() >= largestNotedTexts) {
+    if (notedOnThisSheet_.find(text) == notedOnThisSheet_.end()) report_.note(text);
+    return;
+  }
   if (notedOnThisSheet_.insert(text).second) report_.note(text);
 }
 

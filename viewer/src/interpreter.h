@@ -64,6 +64,9 @@ inline constexpr int symbolSetRoman8 = symbolSetValue(8, 'U');
 inline constexpr Units builtinTenPitch = unitsPerInch / 10;  // 30 dots
 inline constexpr Units builtinCompressedPitch = dots(18);    // 16.67 characters per inch
 
+// The most glyph placements a sheet keeps waiting to be drawn.
+inline constexpr std::size_t largestPendingGlyphs = 16384;
+
 // What the printer chose for the primary or the secondary font.
 struct FontSelection {
   std::optional<int> softFontId;  // selected by ID; otherwise the built-in font
@@ -139,6 +142,8 @@ class Interpreter : private StreamEvents {
   void noteOnce(const std::string& text);
   // To be called before a downloaded glyph is replaced, deleted or moved.
   void glyphsWillChange();
+  // To be called when a soft font is made, or made temporary.
+  void fontMayBeTemporary() { temporaryFontsPossible_ = true; }
 
  private:
   void onText(std::uint8_t byte, std::size_t position) override;
@@ -155,6 +160,9 @@ class Interpreter : private StreamEvents {
   void printWithSoftFont(int code, int softFontId, const SoftFont& font);
   bool placeCharacter();
   void drawAtCursor(const Glyph& glyph, char32_t meaning, Units advance, int code, int face);
+  // Deferred drawing: settles the sheet's glyphs so far here, as the sink
+  // does before glyphs change.
+  void settlePendingGlyphs();
 
   PrinterSettings settings_;
   BuiltinFont& builtinFont_;
@@ -166,7 +174,16 @@ class Interpreter : private StreamEvents {
   std::vector<GlyphPlacement> pendingGlyphs_;  // deferred drawing: on the sheet, not yet drawn
   SheetReport report_;
   std::set<std::string> notedOnThisSheet_;
+  // The glyph last put on this sheet, while none has changed since.
+  struct Strike {
+    const Glyph* glyph = nullptr;
+    Units x = 0;
+    Units y = 0;
+    DrawOutcome outcome;
+  };
+  Strike lastStrike_;
   bool pageMarked_ = false;
+  bool temporaryFontsPossible_ = false;  // since the last reset
   bool stopped_ = false;
   std::size_t streamOffset_ = 0;  // where the part of the stream being parsed starts
   int sheetsPrinted_ = 0;

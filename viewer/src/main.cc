@@ -2,9 +2,11 @@
 // tarn-view: a virtual LaserJet that draws the sheets of a PCL job as PNG.
 
 #include <iostream>
+#include <new>
 #include <string_view>
 #include <vector>
 
+#include "escaped_text.h"
 #include "view_job.h"
 #include "view_options.h"
 
@@ -13,7 +15,8 @@ int main(int argumentCount, char** argumentValues) {
   const std::vector<std::string_view> arguments(argumentValues + 1, argumentValues + argumentCount);
   const auto parsed = parseViewArguments(arguments);
   if (const auto* problem = std::get_if<std::string>(&parsed)) {
-    std::cerr << "tarn-view: " << *problem << '\n' << usageText();
+    // The problem may quote an argument, which may hold any byte.
+    std::cerr << "tarn-view: " << escapedText(*problem) << '\n' << usageText();
     return exitUsage;
   }
   const ViewOptions& options = std::get<ViewOptions>(parsed);
@@ -21,5 +24,12 @@ int main(int argumentCount, char** argumentValues) {
     std::cout << usageText();
     return exitSuccess;
   }
-  return viewJob(options, std::cerr);
+  try {
+    return viewJob(options, std::cerr);
+  } catch (const std::bad_alloc&) {
+    // Memory is bounded whatever the job, but the machine may still have
+    // less to give than that.
+    std::cerr << "tarn-view: not enough memory to draw the job\n";
+    return exitFileProblem;
+  }
 }

@@ -28,6 +28,15 @@ void fillRun(std::uint8_t* line, int left, int right) {
   line[lastByte] |= bitRange(0, right - lastByte * 8);
 }
 
+// ORs eight bytes of a packed row with 64 dots, the first in the highest bit.
+void orWord(std::uint8_t* bytes, std::uint64_t dots) {
+  std::uint64_t stored;
+  std::memcpy(&stored, bytes, sizeof stored);
+  if constexpr (std::endian::native == std::endian::little) dots = __builtin_bswap64(dots);
+  stored |= dots;
+  std::memcpy(bytes, &stored, sizeof stored);
+}
+
 }  // namespace
 
 RasterPage::RasterPage(Units physicalWidth, Units physicalHeight, int dotsPerInch)
@@ -78,6 +87,39 @@ void RasterPage::fillPixels(int left, int top, int right, int bottom) {
   for (int y = std::max(top, 0); y < std::min(bottom, height_); ++y) {
     fillRun(bits_.data() + static_cast<std::size_t>(y) * bytesPerRow_, clippedLeft, clippedRight);
     marked_ = true;
+  }
+}
+
+void RasterPage::orDots(int y, int x, const std::uint64_t* source, long first, int count) {
+  if (count <= 0) return;
+  std::uint8_t* line = bits_.data() + static_cast<std::size_t>(y) * bytesPerRow_;
+  // The row is walked in steps of 64 pixels from the byte that holds x. Step
+  // k takes the source dots from bit `from` + 64 k on: the same shift within
+  // a word for every step, so each step is two words shifted and joined.
+  const int end = x + count;
+  const long from = first - x % 8;
+  const long lastWord = (first + count - 1) / 64;  // the last source word holding a dot
+  long word = from >= 0 ? from / 64 : -1;
+  const int shift = static_cast<int>(from - word * 64);
+  const auto at = [&](long index) { return index >= 0 && index <= lastWord ? source[index] : 0; };
+  int byte = x / 8;
+  for (int pixel = byte * 8; pixel < end; pixel += 64, ++word, byte += 8) {
+    // Inside the row both words are there to read; the ends are checked.
+    std::uint64_t dots = word >= 0 && word + 1 <= lastWord
+                             ? (shift == 0 ? source[word] : source[word] << shift | source[word + 1] >> (64 - shift))
+                             : (shift == 0 ? at(word) : at(word) << shift | at(word + 1) >> (64 - shift));
+    // Only the pixels [x, end) take dots.
+    if (pixel < x) dots &= ~std::uint64_t{0} >> (x - pixel);
+    if (end - pixel < 64) dots &= ~(~std::uint64_t{0} >> (end - pixel));
+    if (dots == 0) continue;
+    marked_ = true;
+    if (byte + 8 <= bytesPerRow_) {
+      orWord(line + byte, dots);
+    } else {
+      for (int index = 0; byte + index < bytesPerRow_; ++index) {
+        line[byte + index] |= static_cast<std::uint8_t>(dots >> (56 - 8 * index));
+      }
+    }
   }
 }
 

@@ -31,6 +31,11 @@ class RasterPage {
   // Blackens every pixel whose top-left corner lies in the physical
   // rectangle; a rectangle narrower than a pixel still blackens one.
   void fill(const Rectangle& physical);
+  // Blackens the pixels [x, x + count) of row y where the packed dots
+  // `source` from bit `first` on are black (the leftmost dot in the highest
+  // bit of a word). The pixels must lie on the page; the words read must
+  // hold first + count bits.
+  void orDots(int y, int x, const std::uint64_t* source, long first, int count);
   void clear();
 
   // Returns the pixel that holds the physical coordinate.

@@ -8,6 +8,9 @@ namespace tarn::view {
 namespace {
 
 constexpr std::size_t largestNoteCount = 20;
+// The fonts whose missing characters are listed one by one; a job may use
+// thousands of soft fonts, and what each lacks would be kept for the sheet.
+constexpr std::size_t largestMissingFontCount = 8;
 
 std::string hexCode(int code) {
   char text[8];
@@ -21,7 +24,13 @@ std::string place(Units x, Units y) {
 
 }  // namespace
 
-void SheetReport::missingGlyph(const std::string& font, int code) { ++missing_[font][code]; }
+void SheetReport::missingGlyph(const std::string& font, int code) {
+  if (missing_.size() >= largestMissingFontCount && missing_.find(font) == missing_.end()) {
+    ++missingInOtherFonts_;
+    return;
+  }
+  ++missing_[font][code];
+}
 
 void SheetReport::count(PlaceCount& place, Units x, Units y) {
   if (place.count++ == 0) {
@@ -45,12 +54,12 @@ void SheetReport::note(std::string text) {
 }
 
 bool SheetReport::empty() const {
-  return missing_.empty() && pastRightMargin_.count == 0 && outsidePrintable_.count == 0 &&
-         rasterOutsidePrintable_.count == 0 && notes_.empty();
+  return missing_.empty() && missingInOtherFonts_ == 0 && pastRightMargin_.count == 0 &&
+         outsidePrintable_.count == 0 && rasterOutsidePrintable_.count == 0 && notes_.empty();
 }
 
 long SheetReport::missingGlyphCount() const {
-  long total = 0;
+  long total = missingInOtherFonts_;
   for (const auto& [font, codes] : missing_) {
     for (const auto& [code, times] : codes) total += times;
   }
@@ -71,6 +80,10 @@ std::vector<std::string> SheetReport::lines(int sheetNumber) const {
     }
     result.push_back(prefix + std::to_string(total) + (total == 1 ? " character" : " characters") + " without a glyph in " +
                      font + ": " + list);
+  }
+  if (missingInOtherFonts_ > 0) {
+    result.push_back(prefix + std::to_string(missingInOtherFonts_) +
+                     (missingInOtherFonts_ == 1 ? " character" : " characters") + " without a glyph in other fonts");
   }
   if (pastRightMargin_.count > 0) {
     result.push_back(prefix + std::to_string(pastRightMargin_.count) +

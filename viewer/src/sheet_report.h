@@ -46,6 +46,7 @@ class SheetReport {
   static void count(PlaceCount& place, Units x, Units y);
 
   std::map<std::string, std::map<int, long>> missing_;
+  long missingInOtherFonts_ = 0;  // in fonts past the first few named
   PlaceCount pastRightMargin_;
   PlaceCount outsidePrintable_;
   PlaceCount rasterOutsidePrintable_;

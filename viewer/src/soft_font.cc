@@ -134,12 +134,8 @@ std::optional<SoftCharacter> parseCharacter(std::span<const std::uint8_t> data, 
     character.orientation = Orientation::portrait;
     glyph.leftOffset = leftOffset;
     glyph.topOffset = topOffset;
-    glyph.width = width;
-    glyph.height = height;
-    glyph.dots.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
-    for (int row = 0; row < height; ++row) {
-      for (int column = 0; column < width; ++column) glyph.dots[row * width + column] = rasterDot(column, row);
-    }
+    glyph.resize(width, height);
+    for (int row = 0; row < height; ++row) glyph.setRow(row, raster.data() + static_cast<std::size_t>(row) * bytesPerRow);
   } else {
     // A landscape raster lies on the sheet a quarter turn counter-clockwise
     // from the way the text reads: its top edge is the character's right
@@ -147,12 +143,10 @@ std::optional<SoftCharacter> parseCharacter(std::span<const std::uint8_t> data, 
     character.orientation = Orientation::landscape;
     glyph.leftOffset = topOffset - height;
     glyph.topOffset = -leftOffset;
-    glyph.width = height;
-    glyph.height = width;
-    glyph.dots.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+    glyph.resize(height, width);
     for (int row = 0; row < height; ++row) {
       for (int column = 0; column < width; ++column) {
-        glyph.dots[column * glyph.width + (height - 1 - row)] = rasterDot(column, row);
+        if (rasterDot(column, row) != 0) glyph.setBlack(height - 1 - row, column);
       }
     }
   }

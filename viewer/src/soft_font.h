@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <span>
 #include <string>
@@ -56,11 +57,13 @@ std::optional<SoftCharacter> parseCharacter(std::span<const std::uint8_t> data, 
 // rather than taking it as a control code or ignoring it.
 bool printableInFontType(int fontType, int code);
 
-// A soft font as the printer keeps it under its font ID.
+// A soft font as the printer keeps it under its font ID. Only the
+// characters downloaded take room: a job may define thousands of fonts
+// with a header each.
 struct SoftFont {
   FontHeader header;
   bool permanent = false;
-  std::array<std::optional<SoftCharacter>, 256> characters;
+  std::map<int, SoftCharacter> characters;  // by character code, 0..255
 };
 
 }  // namespace tarn::view

@@ -49,16 +49,30 @@ bool Interpreter::placeCharacter() {
 }
 
 void Interpreter::drawAtCursor(const Glyph& glyph, char32_t meaning, Units advance, int code, int face) {
+  // A glyph struck again where it stands, with no glyph changed since, adds
+  // no dot: it is counted as before but not drawn again.
+  if (lastStrike_.glyph == &glyph && lastStrike_.x == state_.cursorX && lastStrike_.y == state_.cursorY) {
+    if (lastStrike_.outcome.clippedAtLogicalPage || lastStrike_.outcome.outsidePrintableArea) {
+      report_.outsidePrintableArea(state_.cursorX, state_.cursorY);
+    }
+    return;
+  }
+  prepareForSheet(glyph, geometry_.orientation());
   DrawOutcome outcome;
   if (settings_.deferDrawing) {
     // The glyph must stay put until its sheet is drawn: a soft font's are
-    // drawn before they change (glyphsWillChange), and the built-in font
-    // keeps each glyph in its place in its cache for as long as it lives.
+    // drawn before they change (glyphsWillChange), and the built-in font's
+    // cache is emptied only once the sheets that use it are drawn.
     outcome = glyphOutcome(geometry_, glyph, state_.cursorX, state_.cursorY);
     pendingGlyphs_.push_back({&glyph, state_.cursorX, state_.cursorY, meaning, advance, code, face});
+    // A sheet of text holds a few thousand glyphs; a job that strikes far
+    // more on one sheet has them settled here as they come, so that the
+    // placements kept stay few.
+    if (pendingGlyphs_.size() >= largestPendingGlyphs) settlePendingGlyphs();
   } else {
     outcome = drawGlyph(*page_, geometry_, glyph, state_.cursorX, state_.cursorY);
   }
+  lastStrike_ = {&glyph, state_.cursorX, state_.cursorY, outcome};
   if (outcome.clippedAtLogicalPage || outcome.outsidePrintableArea) {
     report_.outsidePrintableArea(state_.cursorX, state_.cursorY);
   }
@@ -85,7 +99,8 @@ void Interpreter::printWithSoftFont(int code, int softFontId, const SoftFont& fo
   }
   if (!placeCharacter()) return;
   pageMarked_ = true;
-  const auto& character = font.characters[static_cast<std::size_t>(code)];
+  const auto found = font.characters.find(code);
+  const SoftCharacter* character = found == font.characters.end() ? nullptr : &found->second;
   Units advance = state_.horizontalMotionIndex;
   if (character) {
     if (font.header.proportional) advance = character->deltaXQuarterDots * unitsPerQuarterDot;
@@ -103,9 +118,14 @@ void Interpreter::printWithBuiltinFont(int code, const FontSelection& selection)
   // Only the PC-8 symbol set is known above 127; below it every symbol set
   // this printer offers agrees with ASCII. The font draws its characters in
   // cells of its own height, whatever the line spacing.
-  const Glyph* glyph = (code < 128 || selection.symbolSet == symbolSetPc8)
-                           ? builtinFont_.glyph(code, selection.builtinPitch, settings_.dotsPerInch)
-                           : nullptr;
+  const bool known = code < 128 || selection.symbolSet == symbolSetPc8;
+  if (known && builtinFont_.cacheFull()) {
+    // The glyphs about to go may still be waiting to be drawn.
+    glyphsWillChange();
+    builtinFont_.emptyCache();
+  }
+  const Glyph* glyph =
+      known ? builtinFont_.glyph(code, selection.builtinPitch, settings_.dotsPerInch) : nullptr;
   if (glyph != nullptr) {
     drawAtCursor(*glyph, builtinFontMeaning(code), state_.horizontalMotionIndex, code,
                  builtinFace(selection.builtinPitch));

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "builtin_font.h"
+#include "escaped_text.h"
 #include "interpreter.h"
 #include "pdf_writer.h"
 #include "png_writer.h"
@@ -47,7 +48,7 @@ bool readJob(const std::string& path, std::vector<std::uint8_t>& bytes, std::str
 }
 
 std::string jobName(const std::string& path) {
-  return path == standardInputName ? std::string("the job on standard input") : path;
+  return path == standardInputName ? std::string("the job on standard input") : escapedText(path);
 }
 
 std::string sheetDescription(const SheetWork& work) {
@@ -134,8 +135,8 @@ int viewJob(const ViewOptions& options, std::ostream& messages) {
   std::string problem;
   if (!readJob(options.inputPath, stream, problem)) {
     messages << prefix << "cannot read "
-             << (options.inputPath == standardInputName ? "standard input" : options.inputPath) << ": "
-             << problem << '\n';
+             << (options.inputPath == standardInputName ? "standard input" : escapedText(options.inputPath))
+             << ": " << problem << '\n';
     return exitFileProblem;
   }
   BuiltinFont builtinFont(options.fontPath.empty() ? defaultBuiltinFontPath() : options.fontPath);
@@ -165,26 +166,28 @@ int viewJob(const ViewOptions& options, std::ostream& messages) {
     }
   };
   const SheetPipeline::Deliver deliver = [&](SheetWork& work) {
-    for (const std::string& line : work.reportLines) messages << prefix << line << '\n';
+    // What the printer says about a sheet may quote the job; the escaping
+    // leaves text that was escaped already as it is.
+    for (const std::string& line : work.reportLines) messages << prefix << escapedText(line) << '\n';
     if (pdf) {
       if (const std::string refused = document.addPage(work.pdf); !refused.empty()) {
-        messages << prefix << "cannot write " << pattern << ": " << refused << '\n';
+        messages << prefix << "cannot write " << escapedText(pattern) << ": " << refused << '\n';
         failed = true;
         return false;
       }
       messages << prefix << "sheet " << work.sheetNumber << ": page " << document.pageCount() << " of "
-               << pattern << " (" << sheetDescription(work) << ")\n";
+               << escapedText(pattern) << " (" << sheetDescription(work) << ")\n";
       return true;
     }
     const std::string path = sheetFileName(pattern, work.sheetNumber);
     std::string refused = work.problem.empty() ? writeWholeFile(path, work.encoded) : work.problem;
     if (!refused.empty()) {
-      messages << prefix << "cannot write " << path << ": " << refused << '\n';
+      messages << prefix << "cannot write " << escapedText(path) << ": " << refused << '\n';
       failed = true;
       return false;
     }
-    messages << prefix << "sheet " << work.sheetNumber << ": " << path << " (" << sheetDescription(work)
-             << ")\n";
+    messages << prefix << "sheet " << work.sheetNumber << ": " << escapedText(path) << " ("
+             << sheetDescription(work) << ")\n";
     return true;
   };
 
@@ -197,16 +200,16 @@ int viewJob(const ViewOptions& options, std::ostream& messages) {
   if (failed) return exitFileProblem;
   if (printer.sheetsPrinted() == 0) {
     messages << prefix << jobName(options.inputPath) << " prints no sheet";
-    if (pdf) messages << "; " << pattern << " is not written";
+    if (pdf) messages << "; " << escapedText(pattern) << " is not written";
     messages << '\n';
     return exitSuccess;
   }
   if (pdf) {
     if (const std::string refused = document.finish(); !refused.empty()) {
-      messages << prefix << "cannot write " << pattern << ": " << refused << '\n';
+      messages << prefix << "cannot write " << escapedText(pattern) << ": " << refused << '\n';
       return exitFileProblem;
     }
-    messages << prefix << pattern << ": " << document.pageCount()
+    messages << prefix << escapedText(pattern) << ": " << document.pageCount()
              << (document.pageCount() == 1 ? " page\n" : " pages\n");
   }
   return exitSuccess;

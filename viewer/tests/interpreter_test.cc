@@ -197,6 +197,30 @@ TEST(Interpreter, MissingGlyphIsReportedAndAdvances) {
   EXPECT_EQ(sheets[0].reportLines[0], "sheet 1: 2 characters without a glyph in soft font 5: 0x42 (2 times)");
 }
 
+TEST(Interpreter, MissingGlyphsPastEightFontsAreCountedTogether) {
+  // Ten soft fonts without characters, each selected and asked for an A.
+  Bytes job = escape("E");
+  for (int id = 1; id <= 10; ++id) job += defineFont(id) + escape("(" + std::to_string(id) + "X") + "A";
+  const auto sheets = render(job + "\f");
+  ASSERT_EQ(sheets.size(), 1u);
+  EXPECT_EQ(sheets[0].missingGlyphs, 10);
+  ASSERT_EQ(sheets[0].reportLines.size(), 9u);
+  EXPECT_EQ(sheets[0].reportLines[0], "sheet 1: 1 character without a glyph in soft font 1: 0x41");
+  EXPECT_EQ(sheets[0].reportLines[8], "sheet 1: 2 characters without a glyph in other fonts");
+}
+
+TEST(Interpreter, EndlessDifferentNotesAreCountedOnce) {
+  // Five thousand different skipped commands, and the first of them again.
+  Bytes job = "A";
+  for (int value = 0; value < 5000; ++value) job += escape("&z" + std::to_string(value) + "Q");
+  job += escape("&z0Q") + "\f";
+  const auto sheets = render(job);
+  ASSERT_EQ(sheets.size(), 1u);
+  ASSERT_EQ(sheets[0].reportLines.size(), 21u);
+  EXPECT_EQ(sheets[0].reportLines[0], "sheet 1: command ESC &z0Q skipped");
+  EXPECT_EQ(sheets[0].reportLines[20], "sheet 1: and 4980 more such problems");
+}
+
 TEST(Interpreter, ShiftOutAndInSwitchFontsAndPitch) {
   // Primary font 1 at 30 dots, secondary font 5 at 20 dots whose dot stands
   // 2 dots right of the reference point.
@@ -218,15 +242,60 @@ TEST(Interpreter, UnknownCommandsAreSkippedNotPrinted) {
   EXPECT_EQ(blackPixels(sheets[0].page), (Pixels{{75 + 150, 186}}));
 }
 
+struct ResetCase {
+  const char* name;
+  Bytes job;
+  Pixels black;
+  std::vector<std::string> reportLines;
+};
+
 TEST(Interpreter, ResetKeepsOnlyPermanentFonts) {
-  const Bytes job = defineFont(5) + defineCharacter('X', singleDot) + escape("*c5F") + defineFont(6) +
-                    defineCharacter('X', singleDot) + escape("E") + escape("(6X") + escape("(5X") +
-                    pageStart + "X\f";
-  const auto sheets = render(job);
-  ASSERT_EQ(sheets.size(), 1u);
-  EXPECT_EQ(blackPixels(sheets[0].page), (Pixels{{75, 186}}));
-  ASSERT_EQ(sheets[0].reportLines.size(), 1u);
-  EXPECT_EQ(sheets[0].reportLines[0], "sheet 1: no soft font 6 to select; the font stays as it was");
+  const std::string noFont5 = "sheet 1: no soft font 5 to select; the font stays as it was";
+  const std::string noFont6 = "sheet 1: no soft font 6 to select; the font stays as it was";
+  const std::string noFont7 = "sheet 1: no soft font 7 to select; the font stays as it was";
+  const std::vector<ResetCase> cases{
+      {"font 5 permanent, font 6 temporary",
+       defineFont(5) + defineCharacter('X', singleDot) + escape("*c5F") + defineFont(6) +
+           defineCharacter('X', singleDot) + escape("E") + escape("(6X") + escape("(5X") + pageStart + "X\f",
+       {{75, 186}},
+       {noFont6}},
+      // Font 5 survives the first reset and is made temporary, or font 7
+      // is made after it: either goes with the second reset.
+      {"made temporary after an earlier reset",
+       defineFont(5) + escape("*c5F") + escape("E") + escape("*c5D") + escape("*c4F") + escape("E") +
+           escape("(5X") + pageStart + "\f",
+       {},
+       {noFont5}},
+      {"made after an earlier reset",
+       defineFont(5) + escape("*c5F") + escape("E") + defineFont(7) + escape("E") + escape("(5X") +
+           escape("(7X") + pageStart + "\f",
+       {},
+       {noFont7}},
+  };
+  for (const ResetCase& row : cases) {
+    SCOPED_TRACE(row.name);
+    const auto sheets = render(row.job);
+    ASSERT_EQ(sheets.size(), 1u);
+    EXPECT_EQ(blackPixels(sheets[0].page), row.black);
+    EXPECT_EQ(sheets[0].reportLines, row.reportLines);
+  }
+}
+
+TEST(Interpreter, GlyphStruckAgainIsCountedAndADownloadInBetweenIsDrawn) {
+  // With no advance every X lands on the same spot: struck twice, then
+  // downloaded again one dot to the right and struck, then a character
+  // reaching off the logical page struck three times.
+  const CharacterFields offPage{-100, 1, 0, 120, {"1"}};
+  const Bytes job =
+      softFontJob(0, defineCharacter('X', singleDot) + defineCharacter('O', offPage),
+                  pageStart + escape("&k0H") + "XX" + defineCharacter('X', {1, 1, 0, 120, {"1"}}) + "XOOO\f");
+  for (const bool deferred : {false, true}) {
+    SCOPED_TRACE(deferred ? "drawn when the sheet leaves" : "drawn as it comes");
+    const auto sheets = render(job, Paper::letter, 300, deferred);
+    ASSERT_EQ(sheets.size(), 1u);
+    EXPECT_EQ(blackPixels(sheets[0].page), (Pixels{{75, 186}, {76, 186}}));
+    EXPECT_EQ(sheets[0].outsidePrintable, 3);
+  }
 }
 
 TEST(Interpreter, BadDownloadIsReportedAndNothingOfItPrints) {

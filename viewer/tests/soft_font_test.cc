@@ -38,7 +38,7 @@ TEST(SoftFont, LandscapeCharacterTurnsBackToTheReadingImage) {
   EXPECT_EQ(turned->glyph.topOffset, upright->glyph.topOffset);
   EXPECT_EQ(turned->glyph.width, 4);
   EXPECT_EQ(turned->glyph.height, 3);
-  EXPECT_EQ(turned->glyph.dots, upright->glyph.dots);
+  EXPECT_EQ(turned->glyph.words, upright->glyph.words);
 }
 
 struct BadCharacterCase {

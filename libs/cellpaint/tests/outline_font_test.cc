@@ -25,7 +25,9 @@ CellFace courierFace(int emboldenSixtyFourths, int dotsPerInch = 300) {
 
 int blackDots(const Bitmap& bitmap) {
   int count = 0;
-  for (const std::uint8_t dot : bitmap.dots()) count += dot;
+  for (int y = 0; y < bitmap.height(); ++y) {
+    for (int x = 0; x < bitmap.width(); ++x) count += bitmap.dot(x, y) ? 1 : 0;
+  }
   return count;
 }
 
