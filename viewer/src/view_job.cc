@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <thread>
+#include <unordered_set>
 #include <vector>
 
 #include "builtin_font.h"
@@ -71,7 +72,7 @@ class PipelineSheets final : public SheetSink {
                const SheetReport& report) override {
     const bool submitted =
         pipeline_.submit(sheetNumber, page, geometry, report.lines(sheetNumber), {}, text_);
-    text_.clear();
+    clearText();
     return submitted;
   }
 
@@ -84,7 +85,7 @@ class PipelineSheets final : public SheetSink {
     place(glyphs, geometry, toDraw);
     const bool submitted =
         pipeline_.submit(sheetNumber, page, geometry, report.lines(sheetNumber), toDraw, text_);
-    text_.clear();
+    clearText();
     return submitted;
   }
 
@@ -111,15 +112,41 @@ class PipelineSheets final : public SheetSink {
              std::vector<GlyphPlacement>& toDraw) {
     for (const GlyphPlacement& placement : glyphs) {
       const PdfPlacement placed = document_->place(placement, geometry, dotsPerInch_);
-      if (placed.asText) text_.push_back(placed.text);
+      if (placed.asText && placedText_.insert(textKey(placed.text)).second) text_.push_back(placed.text);
       if (placed.asImage) toDraw.push_back(placement);
     }
+  }
+
+  // A glyph struck again where it already stands adds no dot and no letter:
+  // the sheet keeps one text record for it, so a job that strikes one
+  // character a million times over costs the PDF one record, not a million.
+  struct TextKey {
+    std::uint64_t placeAndCode;
+    int font;
+    bool operator==(const TextKey&) const = default;
+  };
+  struct TextKeyHash {
+    std::size_t operator()(const TextKey& key) const {
+      return std::hash<std::uint64_t>{}(key.placeAndCode ^ (static_cast<std::uint64_t>(key.font) << 48));
+    }
+  };
+  static TextKey textKey(const PdfGlyph& glyph) {
+    const auto x = static_cast<std::uint64_t>(static_cast<std::uint32_t>(glyph.x));
+    const auto y = static_cast<std::uint64_t>(static_cast<std::uint32_t>(glyph.y)) & 0xFFFFFF;
+    return {(x << 33) | (y << 9) | (static_cast<std::uint64_t>(glyph.code) << 1) | (glyph.visible ? 1U : 0U),
+            glyph.font};
+  }
+
+  void clearText() {
+    text_.clear();
+    placedText_.clear();
   }
 
   SheetPipeline& pipeline_;
   PdfDocument* document_;
   int dotsPerInch_;
-  std::vector<PdfGlyph> text_;  // the sheet's text settled so far
+  std::vector<PdfGlyph> text_;                           // the sheet's text settled so far
+  std::unordered_set<TextKey, TextKeyHash> placedText_;  // what text_ holds, to find a glyph struck again
 };
 
 int workerCount(const ViewOptions& options) {

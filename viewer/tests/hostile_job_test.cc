@@ -181,6 +181,24 @@ TEST_F(HostileJob, TwoGlyphsStruckByTurnsFillTheirCell) {
   EXPECT_FALSE(image.at(375, 638));
 }
 
+TEST_F(HostileJob, GlyphsStruckByTurnsKeepThePdfSmallInMemory) {
+#ifdef TARN_VIEW_ADDRESS_SANITIZED
+  GTEST_SKIP() << "the address sanitizer reserves more address space than any limit worth setting";
+#endif
+  // A million and a half strikes of two glyphs on one sheet: the PDF holds
+  // each glyph once where it stands, so a 1.5 MB job is drawn in a few
+  // megabytes, as the same sheet is for PNG.
+  std::string strikes;
+  for (int pair = 0; pair < 750000; ++pair) strikes += "AB";
+  testing::writeFile(path("job.pcl"), checkerboardFont(0) + strikes + "\f");
+  const auto result = runCommand({viewer, "-j", "1", "-o", path("out.pdf"), path("job.pcl")},
+                                 "ulimit -v " + std::to_string(60 * 1024) + " &&");
+  ASSERT_EQ(result.status, 0) << result.output;
+  const auto text = runCommand({"pdftotext", path("out.pdf"), "-"});
+  ASSERT_EQ(text.status, 0) << text.output;
+  EXPECT_EQ(text.output, "AB\n\n\f");
+}
+
 // Whether the text holds a byte a terminal acts on: a C0 control other than
 // the line end, DEL, or a C1 control raw or in UTF-8.
 bool holdsTerminalControl(const std::string& text) {
