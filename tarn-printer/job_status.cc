@@ -8,12 +8,14 @@
 
 #include <netinet/in.h>
 #include <poll.h>
+#include <sys/eventfd.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
 #include <array>
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
-#include <functional>
 #include <string>
 #include <string_view>
 
@@ -24,9 +26,6 @@
 namespace tarn::printer {
 
 namespace {
-
-// How often the listener looks whether the job has ended.
-constexpr int listenMilliseconds = 100;
 
 // The descriptor of a network printer's connection, or -1. PAPPL 1.3 gives
 // no descriptor of a device; its socket device keeps it as the first member
@@ -59,23 +58,20 @@ int connectionOf(pappl_printer_t* printer, pappl_device_t* device) {
   return peerPort == std::atoi(port.c_str()) ? socket : -1;
 }
 
-// Reads the printer's status blocks until the job ends or the connection
-// does. A printer that never answers costs one poll of the descriptor each
-// tenth of a second and nothing else.
-void listen(pappl_printer_t* printer, int socket, const std::atomic<bool>& stopAsked) {
+// Reads the printer's status blocks until the job ends (its stop signal
+// wakes the poll at once, so that the end of a job waits for nothing) or
+// the connection does. A printer that never answers costs a sleeping thread.
+void listen(pappl_printer_t* printer, int socket, int stopSignal) {
   StatusReader reader;
   std::array<char, 1024> buffer{};
-  while (!stopAsked.load()) {
-    pollfd watch{socket, POLLIN, 0};
-    const int ready = ::poll(&watch, 1, listenMilliseconds);
+  for (;;) {
+    std::array<pollfd, 2> watch{pollfd{socket, POLLIN, 0}, pollfd{stopSignal, POLLIN, 0}};
+    const int ready = ::poll(watch.data(), watch.size(), -1);
     if (ready < 0 && errno == EINTR) {
       continue;
     }
-    if (ready < 0 || (watch.revents & POLLNVAL) != 0) {
+    if (ready < 0 || watch[1].revents != 0 || (watch[0].revents & POLLNVAL) != 0) {
       return;
-    }
-    if (ready == 0) {
-      continue;
     }
     const ssize_t count = ::recv(socket, buffer.data(), buffer.size(), MSG_DONTWAIT);
     if (count < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) {
@@ -97,8 +93,9 @@ void listen(pappl_printer_t* printer, int socket, const std::atomic<bool>& stopA
 // the idle queries yet: the first job may come before the first query, and a
 // printer that takes the job's own PJL takes this PJL job as well. No
 // "@PJL USTATUS DEVICE=OFF" follows the job: the printer keeps the setting
-// for the connection, which ends with the job, and the last sheets are still
-// printing when the last byte has gone, which is when paper may run out.
+// for the connection, which ends with the job, and once the job is sent the
+// idle queries take over on connections of their own; an OFF would only be
+// one more PJL job after the job's own end, on a connection nobody reads.
 JobStatusWatch::JobStatusWatch(pappl_job_t* job, pappl_device_t* device) {
   pappl_printer_t* printer = papplJobGetPrinter(job);
   const int socket = connectionOf(printer, device);
@@ -109,13 +106,22 @@ JobStatusWatch::JobStatusWatch(pappl_job_t* job, pappl_device_t* device) {
     preambleFailed = true;
     return;
   }
-  listener = std::thread(listen, printer, socket, std::cref(stopAsked));
+  stopSignal = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+  if (stopSignal < 0) {
+    return;  // no read back for this job; it prints all the same
+  }
+  listener = std::thread(listen, printer, socket, stopSignal);
 }
 
 JobStatusWatch::~JobStatusWatch() {
-  stopAsked.store(true);
   if (listener.joinable()) {
+    const std::uint64_t one = 1;
+    // An eventfd takes the write at once: its count is far from full.
+    [[maybe_unused]] const ssize_t written = ::write(stopSignal, &one, sizeof one);
     listener.join();
+  }
+  if (stopSignal >= 0) {
+    ::close(stopSignal);
   }
 }
 

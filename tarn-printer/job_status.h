@@ -3,7 +3,6 @@
 
 #include <pappl/pappl.h>
 
-#include <atomic>
 #include <thread>
 
 namespace tarn::printer {
@@ -22,7 +21,7 @@ struct JobStatusWatch {
   JobStatusWatch(pappl_job_t* job, pappl_device_t* device);
   ~JobStatusWatch();
   bool preambleFailed = false;  // the printer did not take the preamble
-  std::atomic<bool> stopAsked{false};
+  int stopSignal = -1;          // an eventfd: written when the job has ended
   std::thread listener;
 };
 
