@@ -31,7 +31,9 @@ russian_text() {
 # ipptool with the attributes given; prints the job's id.
 print_job() {
   local printer=$1 file=$2 title=$3; shift 3
-  local test=$work/print-$RANDOM.test attribute
+  local test attribute
+  # A name of its own: clients in subshells at once may draw the same $RANDOM.
+  test=$(mktemp "$work/print-XXXXXX.test") || fail "cannot make the Print-Job test file"
   {
     echo '{ OPERATION Print-Job'
     echo '  GROUP operation-attributes-tag'
