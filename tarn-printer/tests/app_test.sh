@@ -264,6 +264,7 @@ case $case_name in
     wait_until 60 test -e "$work/raw-office/stalled" || fail "the printer never ran out of paper"
     wait_until 30 has_reason 'media-(empty|needed)' || fail "paper out during the job does not show: $(reasons)"
     [ "$(job_state office "$id")" = processing ] || fail "the job is $(job_state office "$id") while the printer has no paper"
+    curl_page /office | grep -q "Printer panel: LOAD LETTER" || fail "the printer's page does not show its panel during the job"
     touch "$work/raw-office/resume"
     wait_until 30 reasons_clear || fail "the reasons do not clear when the paper has come: $(reasons)"
     wait_for_jobs office 120
