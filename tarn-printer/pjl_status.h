@@ -15,6 +15,11 @@ namespace tarn::printer {
 // UEL @PJL INFO STATUS CR LF UEL: asks for one status block.
 inline constexpr std::string_view statusQuery = "\x1b%-12345X@PJL INFO STATUS\r\n\x1b%-12345X";
 
+// UEL @PJL USTATUS DEVICE=ON CR LF UEL: the job's preamble, a PJL job of its
+// own before the job's stream, asking the printer to send a status block on
+// the job's connection whenever its state changes while it prints.
+inline constexpr std::string_view unsolicitedStatusOn = "\x1b%-12345X@PJL USTATUS DEVICE=ON\r\n\x1b%-12345X";
+
 // One status block: CODE=, DISPLAY= and ONLINE= of the answer.
 struct PrinterStatus {
   int code = 0;

@@ -16,6 +16,7 @@
 
 #include "job_guard.h"
 #include "job_settings.h"
+#include "job_status.h"
 #include "pclraster/page_geometry.h"
 #include "pclraster/raster_writer.h"
 #include "pjljob/job_frame.h"
@@ -31,11 +32,14 @@ struct RasterJob {
   RasterJob& operator=(const RasterJob&) = delete;
   explicit RasterJob(JobKey job) : key(job) { holdPrinter(key.first); }
   ~RasterJob() {
+    // The read back ends before the next job may write to the printer.
+    statusWatch.reset();
     releasePrinter(key.first);
     finishJob(key, succeeded);
   }
   JobKey key;
   pappl_device_t* device = nullptr;
+  std::unique_ptr<JobStatusWatch> statusWatch;
   pclraster::RasterWriter writer;
   pclraster::PageFrame frame;
   pclraster::PageSetup setup;
@@ -110,6 +114,8 @@ bool startRasterJob(pappl_job_t* job, pappl_pr_options_t* options, pappl_device_
   raster.setup.widthDots = raster.frame.logicalWidth;
   raster.setup.heightDots = raster.frame.physicalHeight;
 
+  raster.statusWatch = std::make_unique<JobStatusWatch>(job, device);
+  raster.writeFailed = raster.statusWatch->preambleFailed;
   send(raster, pjljob::pjlJobStart(raster.name, raster.setup.paper == pclraster::Paper::a4
                                                     ? pjljob::JobPaper::a4
                                                     : pjljob::JobPaper::letter));

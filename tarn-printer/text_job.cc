@@ -25,6 +25,7 @@
 
 #include "job_guard.h"
 #include "job_settings.h"
+#include "job_status.h"
 
 namespace tarn::printer {
 
@@ -271,6 +272,12 @@ bool runTextJob(pappl_job_t* job, pappl_pr_options_t* options, pappl_device_t* d
                                               file};
   papplLogJob(job, PAPPL_LOGLEVEL_DEBUG, "Running %s with the options \"%s\"", program.c_str(),
               arguments[5].c_str());
+  // The read back runs until the stream has gone and been flushed.
+  const JobStatusWatch statusWatch(job, device);
+  if (statusWatch.preambleFailed) {
+    papplJobSetMessage(job, "The printer does not take the job's data");
+    return false;
+  }
   FilterRun run;
   if (const int error = startFilter(program, arguments, run); error != 0) {
     papplJobSetMessage(job, "Cannot run %s: %s", program.c_str(), std::strerror(error));

@@ -128,13 +128,21 @@ wait_for_jobs() {
 }
 
 # The connections that carried only a status query (the printer is asked
-# now and then whether it answers PJL) are no jobs.
+# now and then whether it answers PJL) are no jobs, nor are the empty ones
+# of jobs refused before a byte was sent. Every job opens with the PJL job
+# that turns on the printer's unsolicited status (a connection may carry
+# more than one job): a connection must open with it exactly, and it is left
+# out wherever it is, so that what remains is the jobs' own streams.
 received() {
   local file
   printf '\033%%-12345X@PJL INFO STATUS\r\n\033%%-12345X' > "$work/status-query"
   for file in "$work/raw-$1"/job-*.bin; do
-    [ -e "$file" ] || continue
-    cmp -s "$file" "$work/status-query" || cat "$file"
+    [ -s "$file" ] || continue
+    cmp -s "$file" "$work/status-query" && continue
+    perl -e 'local $/; my $preamble = "\e%-12345X\@PJL USTATUS DEVICE=ON\r\n\e%-12345X";
+      my $bytes = <STDIN>; exit 3 if substr($bytes, 0, length $preamble) ne $preamble;
+      $bytes =~ s/\Q$preamble\E//g; print $bytes;' < "$file" ||
+      fail "$(basename "$file") does not open with the status preamble: $(head -c 40 "$file" | od -c | head -n 3)"
   done
 }
 

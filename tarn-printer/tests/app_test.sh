@@ -5,7 +5,8 @@
 #   app_test.sh CASE BUILD_DIR
 # CASE: ipp (ipptool's IPP/1.1 and IPP/2.0 suites), exact (text jobs are
 # tarn-cups's streams), refused (a value outside tarn's settings), concurrent
-# (20 jobs from 4 clients at once), web (the web page), raster, status.
+# (20 jobs from 4 clients at once), web (the web page), raster, status,
+# ustatus (the status read back during a job).
 set -uo pipefail
 
 case_name=$1
@@ -30,7 +31,9 @@ russian_text() {
 # ipptool with the attributes given; prints the job's id.
 print_job() {
   local printer=$1 file=$2 title=$3; shift 3
-  local test=$work/print-$RANDOM.test attribute
+  local test attribute
+  # A name of its own: clients in subshells at once may draw the same $RANDOM.
+  test=$(mktemp "$work/print-XXXXXX.test") || fail "cannot make the Print-Job test file"
   {
     echo '{ OPERATION Print-Job'
     echo '  GROUP operation-attributes-tag'
@@ -54,6 +57,24 @@ print_job() {
   grep -o 'job-id (integer) = [0-9]*' "$test.out" | head -n 1 | awk '{ print $NF }'
 }
 
+# The state reasons of the printer office, as the server gives them.
+reasons() {
+  ipptool -T 10 -tv "$(printer_uri office)" get-printer-attributes.test 2>/dev/null |
+    sed -n 's/.*printer-state-reasons ([^)]*) = //p'
+}
+has_reason() { reasons | grep -qE "$1"; }
+reasons_clear() { [ "$(reasons)" = none ]; }
+
+# big_note FILE: the note 32768 times, a job far larger than the pipes and
+# socket buffers between the filter and the printer.
+big_note() {
+  russian_text > "$1"
+  for _ in $(seq 15); do
+    cat "$1" "$1" > "$1.twice"
+    mv "$1.twice" "$1"
+  done
+}
+
 case $case_name in
   ipp)
     add_raw_printer office
@@ -68,8 +89,9 @@ case $case_name in
   exact)
     add_raw_printer office
     russian_text > "$work/files/note.txt"
-    # The printer is asked for its status first and stays silent: the jobs
-    # must print all the same.
+    # The printer is asked for its status first and stays silent: it ignores
+    # PJL. The jobs must print all the same, each after the status preamble
+    # (received checks it) and otherwise exactly tarn-cups's stream.
     status_asked() { received office > /dev/null; ls "$work/raw-office"/job-*.bin > /dev/null 2>&1; }
     wait_until 20 status_asked || fail "the printer was never asked for its status"
     # Every setting at its default, then font C in landscape on A4 with page numbers.
@@ -162,12 +184,7 @@ case $case_name in
   cancel)
     add_raw_printer office --stall-after 65536
     russian_text > "$work/files/note.txt"
-    # A job far larger than the pipes and socket buffers between the filter and the printer.
-    cp "$work/files/note.txt" "$work/files/big.txt"
-    for _ in $(seq 15); do  # 32768 times the note
-      cat "$work/files/big.txt" "$work/files/big.txt" > "$work/files/twice.txt"
-      mv "$work/files/twice.txt" "$work/files/big.txt"
-    done
+    big_note "$work/files/big.txt"
     expected_stream "$work/expected-big.pcl" "big" 1 "" "$work/files/big.txt"
     expected_stream "$work/expected-after.pcl" "after" 1 "" "$work/files/note.txt"
     touch "$work/raw-office/stall"
@@ -222,12 +239,6 @@ case $case_name in
 
   status)
     printer_program=$build/printer/tests/tarn_test_pjl_printer add_raw_printer office
-    reasons() {
-      ipptool -T 10 -tv "$(printer_uri office)" get-printer-attributes.test 2>/dev/null |
-        sed -n 's/.*printer-state-reasons ([^)]*) = //p'
-    }
-    has_reason() { reasons | grep -qE "$1"; }
-    reasons_clear() { [ "$(reasons)" = none ]; }
     printf '41001\nLOAD LETTER\nFALSE\n' > "$work/raw-office/status.part"
     mv "$work/raw-office/status.part" "$work/raw-office/status"
     wait_until 30 has_reason 'media-(empty|needed)' || fail "paper out does not show: $(reasons)"
@@ -240,6 +251,26 @@ case $case_name in
     mv "$work/raw-office/status.part" "$work/raw-office/status"
     wait_until 30 reasons_clear ||
       fail "the reasons do not clear when the printer is ready: $(reasons)"
+    ;;
+
+  ustatus)
+    # The printer runs out of paper in the middle of a job: it stops reading
+    # and says so on the job's connection, which the server reads while its
+    # write waits; then the paper comes, and the job arrives whole.
+    printer_program=$build/printer/tests/tarn_test_pjl_printer add_raw_printer office --paper-out-after 65536
+    big_note "$work/files/big.txt"
+    expected_stream "$work/expected-big.pcl" "big" 1 "" "$work/files/big.txt"
+    id=$(print_job office "$work/files/big.txt" "big")
+    wait_until 60 test -e "$work/raw-office/stalled" || fail "the printer never ran out of paper"
+    wait_until 30 has_reason 'media-(empty|needed)' || fail "paper out during the job does not show: $(reasons)"
+    [ "$(job_state office "$id")" = processing ] || fail "the job is $(job_state office "$id") while the printer has no paper"
+    curl_page /office | grep -q "Printer panel: LOAD LETTER" || fail "the printer's page does not show its panel during the job"
+    touch "$work/raw-office/resume"
+    wait_until 30 reasons_clear || fail "the reasons do not clear when the paper has come: $(reasons)"
+    wait_for_jobs office 120
+    [ "$(job_state office "$id")" = completed ] || fail "job $id is $(job_state office "$id"), not completed"
+    received office > "$work/received.pcl"
+    cmp "$work/expected-big.pcl" "$work/received.pcl" || fail "the job did not arrive whole after the paper came"
     ;;
 
   web)
