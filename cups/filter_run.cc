@@ -8,7 +8,6 @@
 #include <cups/cups.h>
 #include <fcntl.h>
 #include <poll.h>
-#include <spawn.h>
 #include <strings.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -26,6 +25,7 @@
 #include <string_view>
 #include <vector>
 
+#include "childprocess/child_process.h"
 #include "console_messages.h"
 #include "filter_output.h"
 #include "job_options.h"
@@ -138,45 +138,13 @@ int startTarn(const std::string& program, const FilterJob& job, int input, int h
   }
   // The document reaches tarn as its standard input: no file name of the
   // scheduler's, however long or odd, is ever read as an option or cut.
-  std::vector<std::string> argumentTexts;
-  argumentTexts.push_back(program);
-  argumentTexts.insert(argumentTexts.end(), job.tarnArguments.begin(), job.tarnArguments.end());
-  argumentTexts.emplace_back("/dev/stdin");
-  std::vector<std::string> environmentTexts = tarnEnvironment(job);
-  std::vector<char*> argumentPointers;
-  for (std::string& text : argumentTexts) {
-    argumentPointers.push_back(text.data());
-  }
-  argumentPointers.push_back(nullptr);
-  std::vector<char*> environmentPointers;
-  for (std::string& text : environmentTexts) {
-    environmentPointers.push_back(text.data());
-  }
-  environmentPointers.push_back(nullptr);
-
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, input, STDIN_FILENO);
-  posix_spawn_file_actions_adddup2(&actions, holding, STDOUT_FILENO);
-  posix_spawn_file_actions_adddup2(&actions, consolePipe[1], STDERR_FILENO);
-  // The scheduler's back and side channels are not tarn's business.
-  posix_spawn_file_actions_addclosefrom_np(&actions, 3);
-  posix_spawnattr_t attributes;
-  posix_spawnattr_init(&attributes);
-  sigset_t defaults;
-  sigemptyset(&defaults);
-  sigaddset(&defaults, SIGTERM);
-  sigaddset(&defaults, SIGPIPE);
-  sigaddset(&defaults, SIGINT);
-  sigset_t none;
-  sigemptyset(&none);
-  posix_spawnattr_setsigdefault(&attributes, &defaults);
-  posix_spawnattr_setsigmask(&attributes, &none);
-  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
-  const int error = posix_spawn(&run.process, program.c_str(), &actions, &attributes, argumentPointers.data(),
-                                environmentPointers.data());
-  posix_spawn_file_actions_destroy(&actions);
-  posix_spawnattr_destroy(&attributes);
+  std::vector<std::string> arguments;
+  arguments.push_back(program);
+  arguments.insert(arguments.end(), job.tarnArguments.begin(), job.tarnArguments.end());
+  arguments.emplace_back("/dev/stdin");
+  const int error =
+      childprocess::startChild(program, arguments, tarnEnvironment(job),
+                               {.input = input, .output = holding, .error = consolePipe[1]}, run.process);
   ::close(consolePipe[1]);
   if (error != 0) {
     ::close(consolePipe[0]);

@@ -9,7 +9,6 @@
 #include <fcntl.h>
 #include <limits.h>
 #include <poll.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -23,6 +22,7 @@
 #include <utility>
 #include <vector>
 
+#include "childprocess/child_process.h"
 #include "job_guard.h"
 #include "job_settings.h"
 #include "job_status.h"
@@ -81,45 +81,14 @@ int startFilter(const std::string& program, const std::vector<std::string>& argu
     ::close(streamPipe[1]);
     return error;
   }
-  std::vector<std::string> argumentTexts = arguments;
   // The filter keeps its held stream in the temporary directory this
   // program was given, else in /tmp; nothing else of the environment is its business.
   const char* temporary = std::getenv("TMPDIR");
-  std::vector<std::string> environmentTexts = {
+  const std::vector<std::string> environment = {
       std::string("TMPDIR=") + (temporary != nullptr && *temporary == '/' ? temporary : "/tmp")};
-  std::vector<char*> argumentPointers;
-  for (std::string& text : argumentTexts) {
-    argumentPointers.push_back(text.data());
-  }
-  argumentPointers.push_back(nullptr);
-  std::vector<char*> environmentPointers;
-  for (std::string& text : environmentTexts) {
-    environmentPointers.push_back(text.data());
-  }
-  environmentPointers.push_back(nullptr);
-
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_adddup2(&actions, streamPipe[1], STDOUT_FILENO);
-  posix_spawn_file_actions_adddup2(&actions, messagePipe[1], STDERR_FILENO);
-  posix_spawn_file_actions_addclosefrom_np(&actions, 3);
-  posix_spawnattr_t attributes;
-  posix_spawnattr_init(&attributes);
-  sigset_t defaults;
-  sigemptyset(&defaults);
-  sigaddset(&defaults, SIGTERM);
-  sigaddset(&defaults, SIGPIPE);
-  sigaddset(&defaults, SIGINT);
-  sigset_t none;
-  sigemptyset(&none);
-  posix_spawnattr_setsigdefault(&attributes, &defaults);
-  posix_spawnattr_setsigmask(&attributes, &none);
-  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
-  const int error = posix_spawn(&run.process, program.c_str(), &actions, &attributes, argumentPointers.data(),
-                                environmentPointers.data());
-  posix_spawn_file_actions_destroy(&actions);
-  posix_spawnattr_destroy(&attributes);
+  const int error =
+      childprocess::startChild(program, arguments, environment,
+                               {.input = -1, .output = streamPipe[1], .error = messagePipe[1]}, run.process);
   ::close(streamPipe[1]);
   ::close(messagePipe[1]);
   if (error != 0) {
