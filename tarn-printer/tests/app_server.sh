@@ -56,15 +56,20 @@ wait_until() {
 
 # The server and its sub-commands run with this environment only, as nobody
 # when the test runs as root.
-as_app() {
+# The words that run a command so: app_runner, filled by set_app_runner.
+set_app_runner() {
   # In the sanitizer build, what PAPPL and libcups leak is theirs.
-  local environment=(env -i PATH=/usr/bin:/bin HOME="$work/home" XDG_CONFIG_HOME="$work/config"
+  app_runner=(env -i PATH=/usr/bin:/bin HOME="$work/home" XDG_CONFIG_HOME="$work/config"
     TMPDIR="$work/tmp" LANG=C LSAN_OPTIONS="suppressions=$here_server/leak_suppressions.txt")
   if [ "$(id -u)" -eq 0 ]; then
-    "${environment[@]}" setpriv --reuid=nobody --regid=nogroup --clear-groups -- "$@"
-  else
-    "${environment[@]}" "$@"
+    app_runner+=(setpriv --reuid=nobody --regid=nogroup --clear-groups --)
   fi
+}
+
+as_app() {
+  local app_runner
+  set_app_runner
+  "${app_runner[@]}" "$@"
 }
 
 app() { as_app "$build/tarn-printer" "$@"; }
@@ -82,7 +87,12 @@ start_app() {
   mkdir -p "$work"/{home,config,tmp,logs,files}
   if [ "$(id -u)" -eq 0 ]; then chown nobody:nogroup "$work"/{home,config,tmp,logs}; fi
   port=$("$raw_printer" --free-port)
-  as_app "$build/tarn-printer" server -o server-port="$port" -o listen-hostname=localhost ${server_options:+-o server-options="$server_options"} \
+  # Started from this shell, not through a function (which would run in a
+  # subshell of its own), so that $! is the server itself: env and setpriv
+  # each become the next program in the same process.
+  local app_runner
+  set_app_runner
+  "${app_runner[@]}" "$build/tarn-printer" server -o server-port="$port" -o listen-hostname=localhost ${server_options:+-o server-options="$server_options"} \
     -o log-file="$work/logs/log" -o log-level=debug > "$work/server.out" 2>&1 &
   app_pid=$!
   wait_until 20 test -S "$work/tmp/tarn-printer$(as_app id -u).sock" || fail "the server did not start: $(cat "$work/server.out")"
