@@ -16,7 +16,7 @@
 
 #include "job_guard.h"
 #include "job_settings.h"
-#include "job_status.h"
+#include "job_output.h"
 #include "pclraster/page_geometry.h"
 #include "pclraster/raster_writer.h"
 #include "pjljob/job_frame.h"
@@ -25,21 +25,19 @@ namespace tarn::printer {
 
 namespace {
 
-// One raster job in the thread that prints it. Should PAPPL leave a job
-// without its end, the printer is released when the thread ends.
+// One raster job, in PAPPL's job data (PAPPL 1.3 runs a raster job in the
+// thread of the client that sent it, so nothing of it may be the thread's).
+// It ends with the job's end, or at the latest when PAPPL's job data is
+// taken over by another start.
 struct RasterJob {
   RasterJob(const RasterJob&) = delete;
   RasterJob& operator=(const RasterJob&) = delete;
-  explicit RasterJob(JobKey job) : key(job) { holdPrinter(key.first); }
-  ~RasterJob() {
-    // The read back ends before the next job may write to the printer.
-    statusWatch.reset();
-    releasePrinter(key.first);
-    finishJob(key, succeeded);
-  }
+  RasterJob(JobKey job, pappl_job_t* papplJob, pappl_device_t* device)
+      : key(job), hold(job.first), output(papplJob, device) {}
+  ~RasterJob() { finishJob(key, succeeded); }
   JobKey key;
-  pappl_device_t* device = nullptr;
-  std::unique_ptr<JobStatusWatch> statusWatch;
+  PrinterHold hold;
+  JobOutput output;
   pclraster::RasterWriter writer;
   pclraster::PageFrame frame;
   pclraster::PageSetup setup;
@@ -49,14 +47,14 @@ struct RasterJob {
   bool succeeded = false;
 };
 
-// The job this thread prints. A second start of the same job (see
-// job_guard.h) has none: its callbacks do nothing.
-thread_local std::unique_ptr<RasterJob> threadJob;
+// The job's raster state; a second start of the same job (see job_guard.h)
+// has none: its callbacks do nothing.
+RasterJob* rasterOf(pappl_job_t* job) { return static_cast<RasterJob*>(papplJobGetData(job)); }
 
 constexpr int copiesLimit = 999;
 
 void send(RasterJob& raster, std::string_view bytes) {
-  if (!raster.writeFailed && papplDeviceWrite(raster.device, bytes.data(), bytes.size()) < 0) {
+  if (!raster.writeFailed && !raster.output.send(bytes)) {
     raster.writeFailed = true;
   }
 }
@@ -66,9 +64,11 @@ pclraster::Paper paperOf(const pappl_pr_options_t* options) {
                                                                           : pclraster::Paper::letter;
 }
 
-void finishRasterJob(bool succeeded) {
-  threadJob->succeeded = succeeded;
-  threadJob.reset();
+void finishRasterJob(pappl_job_t* job, bool succeeded) {
+  RasterJob* raster = rasterOf(job);
+  papplJobSetData(job, nullptr);
+  raster->succeeded = succeeded;
+  delete raster;
 }
 
 }  // namespace
@@ -76,7 +76,6 @@ void finishRasterJob(bool succeeded) {
 bool startRasterJob(pappl_job_t* job, pappl_pr_options_t* options, pappl_device_t* device) {
   const JobKey key{papplPrinterGetID(papplJobGetPrinter(job)), papplJobGetID(job)};
   bool succeeded = false;
-  threadJob.reset();
   if (!claimJob(key, succeeded)) {
     papplLogJob(job, PAPPL_LOGLEVEL_DEBUG, "The job is printing already; it prints once");
     return succeeded;
@@ -100,9 +99,10 @@ bool startRasterJob(pappl_job_t* job, pappl_pr_options_t* options, pappl_device_
     return false;
   }
 
-  threadJob = std::make_unique<RasterJob>(key);
-  RasterJob& raster = *threadJob;
-  raster.device = device;
+  auto* made = new RasterJob(key, job, device);
+  papplJobSetData(job, made);
+  RasterJob& raster = *made;
+  raster.writeFailed = raster.output.failed();
   const char* name = papplJobGetName(job);
   raster.name = pjljob::pjlJobName(name != nullptr ? name : "");
   // PAPPL draws each page upright on the sheet: the printer gets it in portrait.
@@ -114,8 +114,6 @@ bool startRasterJob(pappl_job_t* job, pappl_pr_options_t* options, pappl_device_
   raster.setup.widthDots = raster.frame.logicalWidth;
   raster.setup.heightDots = raster.frame.physicalHeight;
 
-  raster.statusWatch = std::make_unique<JobStatusWatch>(job, device);
-  raster.writeFailed = raster.statusWatch->preambleFailed;
   send(raster, pjljob::pjlJobStart(raster.name, raster.setup.paper == pclraster::Paper::a4
                                                     ? pjljob::JobPaper::a4
                                                     : pjljob::JobPaper::letter));
@@ -123,8 +121,8 @@ bool startRasterJob(pappl_job_t* job, pappl_pr_options_t* options, pappl_device_
     send(raster, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
   });
   if (raster.writeFailed) {
-    papplJobSetMessage(job, "The printer does not take the job's data");
-    finishRasterJob(false);
+    papplJobSetMessage(job, "%s", raster.output.failure().c_str());
+    finishRasterJob(job, false);
     return false;
   }
   return true;
@@ -132,10 +130,10 @@ bool startRasterJob(pappl_job_t* job, pappl_pr_options_t* options, pappl_device_
 
 bool startRasterPage(pappl_job_t* job, pappl_pr_options_t* options, pappl_device_t* /*device*/,
                      unsigned page) {
-  if (!threadJob) {
+  if (rasterOf(job) == nullptr) {
     return true;
   }
-  RasterJob& raster = *threadJob;
+  RasterJob& raster = *rasterOf(job);
   // Each page names its own paper: a job's pages may differ.
   raster.setup.paper = paperOf(options);
   raster.frame = pclraster::pageFrame(raster.setup.paper, raster.setup.orientation, raster.setup.resolution);
@@ -148,12 +146,12 @@ bool startRasterPage(pappl_job_t* job, pappl_pr_options_t* options, pappl_device
   return !raster.writeFailed;
 }
 
-bool writeRasterLine(pappl_job_t* /*job*/, pappl_pr_options_t* options, pappl_device_t* /*device*/,
+bool writeRasterLine(pappl_job_t* job, pappl_pr_options_t* options, pappl_device_t* /*device*/,
                      unsigned /*row*/, const unsigned char* line) {
-  if (!threadJob) {
+  if (rasterOf(job) == nullptr) {
     return true;
   }
-  RasterJob& raster = *threadJob;
+  RasterJob& raster = *rasterOf(job);
   // The sheet's row, less the parts left and right of the logical page.
   const std::span<const std::uint8_t> sheetRow(line, options->header.cupsBytesPerLine);
   pclraster::copyDots(sheetRow, raster.frame.leftOffset, raster.setup.widthDots, raster.row);
@@ -161,28 +159,28 @@ bool writeRasterLine(pappl_job_t* /*job*/, pappl_pr_options_t* options, pappl_de
   return !raster.writeFailed;
 }
 
-bool endRasterPage(pappl_job_t* /*job*/, pappl_pr_options_t* /*options*/, pappl_device_t* /*device*/,
+bool endRasterPage(pappl_job_t* job, pappl_pr_options_t* /*options*/, pappl_device_t* /*device*/,
                    unsigned /*page*/) {
-  if (!threadJob) {
+  RasterJob* raster = rasterOf(job);
+  if (raster == nullptr) {
     return true;
   }
-  pclraster::endPage(threadJob->writer);
-  return !threadJob->writeFailed;
+  pclraster::endPage(raster->writer);
+  return !raster->writeFailed;
 }
 
-bool endRasterJob(pappl_job_t* job, pappl_pr_options_t* /*options*/, pappl_device_t* device) {
-  if (!threadJob) {
+bool endRasterJob(pappl_job_t* job, pappl_pr_options_t* /*options*/, pappl_device_t* /*device*/) {
+  if (rasterOf(job) == nullptr) {
     return true;
   }
-  RasterJob& raster = *threadJob;
+  RasterJob& raster = *rasterOf(job);
   pclraster::endJob(raster.writer);
   send(raster, pjljob::pjlJobEnd(raster.name));
-  papplDeviceFlush(device);
-  const bool succeeded = !raster.writeFailed;
+  const bool succeeded = !raster.writeFailed && raster.output.finish();
   if (!succeeded) {
-    papplJobSetMessage(job, "The printer does not take the job's data");
+    papplJobSetMessage(job, "%s", raster.output.failure().c_str());
   }
-  finishRasterJob(succeeded);
+  finishRasterJob(job, succeeded);
   return succeeded;
 }
 

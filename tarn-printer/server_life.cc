@@ -1,0 +1,232 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The server's own start and end, where PAPPL 1.3 leaves gaps: jobs a crash
+// left processing, and a stop that waits a minute for every queued job.
+
+#include "server_life.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <chrono>
+#include <fstream>
+#include <mutex>
+#include <sstream>
+#include <thread>
+#include <vector>
+
+namespace tarn::printer {
+
+namespace {
+
+constexpr int processingState = 5;  // IPP_JSTATE_PROCESSING
+constexpr int pendingState = 3;     // IPP_JSTATE_PENDING
+constexpr int abortedState = 8;     // IPP_JSTATE_ABORTED
+// The mark of a job put back after an interruption: errors-detected.
+constexpr long putBackMark = PAPPL_JREASON_ERRORS_DETECTED;
+// A stop gives the job being printed this long to end its output.
+constexpr int stopWaitTenths = 80;
+
+std::atomic<bool> stopping{false};
+int stopSignalPipe[2] = {-1, -1};
+struct sigaction papplTermAction {};
+struct sigaction papplIntAction {};
+
+// One option of a state file line: NAME="VALUE", with \ before \ and ".
+struct Option {
+  std::string name;
+  std::string value;
+};
+
+std::vector<Option> parseOptions(std::string_view text) {
+  std::vector<Option> options;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    while (at < text.size() && text[at] == ' ') {
+      ++at;
+    }
+    const std::size_t equals = text.find('=', at);
+    if (equals == std::string_view::npos) {
+      break;
+    }
+    Option option{std::string(text.substr(at, equals - at)), {}};
+    at = equals + 1;
+    const bool quoted = at < text.size() && text[at] == '"';
+    if (quoted) {
+      ++at;
+    }
+    while (at < text.size() && (quoted ? text[at] != '"' : text[at] != ' ')) {
+      if (text[at] == '\\' && at + 1 < text.size()) {
+        ++at;
+      }
+      option.value += text[at++];
+    }
+    if (quoted && at < text.size()) {
+      ++at;
+    }
+    options.push_back(std::move(option));
+  }
+  return options;
+}
+
+std::string writeOptions(const std::vector<Option>& options) {
+  std::string line = "Job";
+  for (const Option& option : options) {
+    line += " " + option.name + "=\"";
+    for (char c : option.value) {
+      if (c == '\\' || c == '"') {
+        line += '\\';
+      }
+      line += c;
+    }
+    line += '"';
+  }
+  return line;
+}
+
+std::string* findValue(std::vector<Option>& options, std::string_view name) {
+  for (Option& option : options) {
+    if (option.name == name) {
+      return &option.value;
+    }
+  }
+  return nullptr;
+}
+
+extern "C" void onStopSignal(int signal) {
+  const int saved = errno;
+  const struct sigaction& pappl = signal == SIGINT ? papplIntAction : papplTermAction;
+  if (pappl.sa_handler != SIG_DFL && pappl.sa_handler != SIG_IGN && pappl.sa_handler != nullptr) {
+    pappl.sa_handler(signal);
+  }
+  stopping.store(true);
+  const char byte = 1;
+  [[maybe_unused]] const ssize_t written = ::write(stopSignalPipe[1], &byte, 1);
+  errno = saved;
+}
+
+// Waits for the stop, gives the job being printed a few seconds to end its
+// output, then saves the state and ends the process, should PAPPL still be
+// waiting for its jobs.
+void stopLoop(pappl_system_t* system, std::string statePath) {
+  char byte = 0;
+  while (::read(stopSignalPipe[0], &byte, 1) < 0 && errno == EINTR) {
+  }
+  papplLog(system, PAPPL_LOGLEVEL_INFO, "Stopping: the job being printed ends now and is printed again after the next start");
+  for (int tenth = 0; tenth < stopWaitTenths; ++tenth) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  if (!statePath.empty()) {
+    papplSystemSaveState(system, statePath.c_str());
+  }
+  papplLog(system, PAPPL_LOGLEVEL_INFO, "Stopped with jobs still queued; they print after the next start");
+  ::_exit(0);
+}
+
+void installStopWatch(pappl_system_t* system, std::string statePath) {
+  // PAPPL sets its own handlers when its system starts running.
+  while (!papplSystemIsRunning(system)) {
+    if (papplSystemIsShutdown(system)) {
+      return;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  if (::pipe2(stopSignalPipe, O_CLOEXEC) != 0) {
+    return;
+  }
+  struct sigaction ours {};
+  ours.sa_handler = onStopSignal;
+  sigemptyset(&ours.sa_mask);
+  ::sigaction(SIGTERM, &ours, &papplTermAction);
+  ::sigaction(SIGINT, &ours, &papplIntAction);
+  stopLoop(system, std::move(statePath));
+}
+
+}  // namespace
+
+std::string stateFilePath(const char* baseName) {
+  const std::string base(baseName);
+  if (const char* snap = std::getenv("SNAP_COMMON"); snap != nullptr) {
+    return ::access(snap, X_OK) == 0 ? std::string(snap) + "/" + base + ".state" : std::string();
+  }
+  if (::getuid() == 0) {
+    return "/var/lib/" + base + ".state";
+  }
+  if (const char* config = std::getenv("XDG_CONFIG_HOME"); config != nullptr) {
+    return ::access(config, X_OK) == 0 ? std::string(config) + "/" + base + ".state" : std::string();
+  }
+  if (const char* home = std::getenv("HOME"); home != nullptr) {
+    return std::string(home) + "/.config/" + base + ".state";
+  }
+  const char* temporary = papplGetTempDir();
+  return std::string(temporary != nullptr ? temporary : "/tmp") + "/" + base + std::to_string(::getuid()) +
+         ".state";
+}
+
+std::string recoverInterruptedJobs(std::string_view state) {
+  std::string result;
+  while (!state.empty()) {
+    const std::size_t end = state.find('\n');
+    std::string_view line = state.substr(0, end);
+    state = end == std::string_view::npos ? std::string_view() : state.substr(end + 1);
+    const bool newline = end != std::string_view::npos;
+    if (line.starts_with("Job ")) {
+      std::vector<Option> options = parseOptions(line.substr(4));
+      std::string* jobState = findValue(options, "state");
+      if (jobState != nullptr && std::atoi(jobState->c_str()) == processingState) {
+        std::string* reasons = findValue(options, "state_reasons");
+        const long before = reasons != nullptr ? std::atol(reasons->c_str()) : 0;
+        const bool putBackBefore = (before & putBackMark) != 0;
+        const long after = putBackBefore ? (before | PAPPL_JREASON_ABORTED_BY_SYSTEM) : (before | putBackMark);
+        *jobState = std::to_string(putBackBefore ? abortedState : pendingState);
+        if (reasons != nullptr) {
+          *reasons = std::to_string(after);
+        } else {
+          options.push_back({"state_reasons", std::to_string(after)});
+        }
+        result += writeOptions(options);
+        result += newline ? "\n" : "";
+        continue;
+      }
+    }
+    result += line;
+    result += newline ? "\n" : "";
+  }
+  return result;
+}
+
+bool recoverStateFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    return true;  // no state yet
+  }
+  std::stringstream text;
+  text << in.rdbuf();
+  const std::string before = text.str();
+  const std::string after = recoverInterruptedJobs(before);
+  if (after == before) {
+    return true;
+  }
+  const std::string part = path + ".recovering";
+  {
+    std::ofstream out(part, std::ios::binary | std::ios::trunc);
+    out << after;
+    if (!out.flush()) {
+      ::unlink(part.c_str());
+      return false;
+    }
+  }
+  return std::rename(part.c_str(), path.c_str()) == 0;
+}
+
+void watchServerStop(pappl_system_t* system, const std::string& statePath) {
+  static std::once_flag started;
+  std::call_once(started, [&] { std::thread(installStopWatch, system, statePath).detach(); });
+}
+
+bool serverStopping() { return stopping.load(); }
+
+}  // namespace tarn::printer
