@@ -325,8 +325,13 @@ bool JobOutput::finish() {
       continue;
     }
     const ssize_t count = ::recv(socket, buffer.data(), buffer.size(), MSG_DONTWAIT);
-    if (count == 0 || (count < 0 && errno != EAGAIN && errno != EINTR)) {
-      break;
+    if (count == 0) {
+      break;  // the printer's own close, after it read the job's end
+    }
+    if (count < 0 && errno != EAGAIN && errno != EINTR) {
+      // A printer that closes with the job unread resets the connection.
+      fail("The printer closed the connection before it took the whole job (" + errorText(errno) + ")");
+      return false;
     }
     if (count > 0) {
       for (const PrinterStatus& status :

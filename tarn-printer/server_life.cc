@@ -126,14 +126,33 @@ void stopLoop(pappl_system_t* system, std::string statePath) {
   ::_exit(0);
 }
 
-void installStopWatch(pappl_system_t* system, std::string statePath) {
-  // PAPPL sets its own handlers when its system starts running.
-  while (!papplSystemIsRunning(system)) {
-    if (papplSystemIsShutdown(system)) {
-      return;
+void notePending(pappl_job_t* job, void* found) {
+  if (papplJobGetState(job) == IPP_JSTATE_PENDING && *static_cast<int*>(found) == 0) {
+    *static_cast<int*>(found) = papplJobGetID(job);
+  }
+}
+
+void startPrinterJobs(pappl_printer_t* printer, void* /*data*/) {
+  int pending = 0;
+  papplPrinterIterateActiveJobs(printer, notePending, &pending, 1, 0);
+  // PAPPL 1.3 looks for a job to start only when one arrives or ends, so
+  // jobs loaded from the state wait for a new one. Releasing a pending job
+  // changes nothing of it (only a held job is released) but has the
+  // printer look for its next job.
+  if (pending != 0) {
+    if (pappl_job_t* job = papplPrinterFindJob(printer, pending)) {
+      papplJobRelease(job, nullptr);
     }
+  }
+}
+
+void installStopWatch(pappl_system_t* system, std::string statePath) {
+  // PAPPL sets its own handlers when its system starts running. (Should it
+  // never run, the program ends without it.)
+  while (!papplSystemIsRunning(system)) {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
+  papplSystemIteratePrinters(system, startPrinterJobs, nullptr);
   if (::pipe2(stopSignalPipe, O_CLOEXEC) != 0) {
     return;
   }

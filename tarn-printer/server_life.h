@@ -32,7 +32,7 @@ bool recoverStateFile(const std::string& path);
 // included. Here a job being printed ends its output at once and the server
 // ends within a few seconds: the state is saved with that job still
 // processing (so it is printed again after the next start) and the waiting
-// jobs pending.
+// jobs pending. The jobs waiting in the loaded state are started as well.
 void watchServerStop(pappl_system_t* system, const std::string& statePath);
 
 // True once the server has been asked to stop.

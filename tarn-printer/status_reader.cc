@@ -254,7 +254,8 @@ void collectPrinter(pappl_printer_t* printer, void* numbers) {
 }
 
 bool watchGoesOn(pappl_system_t* system) {
-  return !memory().stopAsked && !serverStopping() && !papplSystemIsShutdown(system);
+  // PAPPL 1.3 counts a system that has not started running yet as shut down.
+  return !memory().stopAsked && !serverStopping() && !(memory().sawRunning && papplSystemIsShutdown(system));
 }
 
 // Asks every printer in turn, by number: a printer deleted meanwhile is

@@ -87,16 +87,23 @@ start_app() {
   mkdir -p "$work"/{home,config,tmp,logs,files}
   if [ "$(id -u)" -eq 0 ]; then chown nobody:nogroup "$work"/{home,config,tmp,logs}; fi
   port=$("$raw_printer" --free-port)
-  # Started from this shell, not through a function (which would run in a
-  # subshell of its own), so that $! is the server itself: env and setpriv
-  # each become the next program in the same process.
+  command -v curl > /dev/null || skip "curl is not installed"
+  launch_app
+}
+
+# launch_app: the server (again) on the test's directory and port, with the
+# state and spool of the last one.
+launch_app() {
+  # Started from this shell, not through a function's subshell, so that $!
+  # is the server itself: env and setpriv each become the next program in
+  # the same process.
   local app_runner
   set_app_runner
+  rm -f "$work/tmp/tarn-printer$(as_app id -u).sock"
   "${app_runner[@]}" "$build/tarn-printer" server -o server-port="$port" -o listen-hostname=localhost ${server_options:+-o server-options="$server_options"} \
-    -o log-file="$work/logs/log" -o log-level=debug > "$work/server.out" 2>&1 &
+    -o log-file="$work/logs/log" -o log-level=debug >> "$work/server.out" 2>&1 &
   app_pid=$!
   wait_until 20 test -S "$work/tmp/tarn-printer$(as_app id -u).sock" || fail "the server did not start: $(cat "$work/server.out")"
-  command -v curl > /dev/null || skip "curl is not installed"
   wait_until 20 curl_page / > /dev/null || fail "the server does not answer on port $port"
 }
 
