@@ -39,6 +39,8 @@ constexpr int sliceMilliseconds = 250;
 // A cancelled job's last bytes (the printer reset) wait this long for a
 // printer that has stopped reading.
 constexpr int cancelWaitSlices = 5 * 1000 / sliceMilliseconds;
+// The server's stop waits less: it must end within seconds.
+constexpr int stopWaitSlices = 2 * 1000 / sliceMilliseconds;
 // After the job's last byte, the printer's own close is waited for this long;
 // a printer that keeps its side open has taken the job all the same.
 constexpr int closeWaitSlices = 10 * 1000 / sliceMilliseconds;
@@ -188,7 +190,7 @@ void JobOutput::takeStatus() {
 // for a printer that has stopped reading, then gives up.
 bool JobOutput::giveUpOnCancel() {
   if (cancelWaits < 0 && (papplJobIsCanceled(job) || serverStopping())) {
-    cancelWaits = cancelWaitSlices;
+    cancelWaits = serverStopping() ? stopWaitSlices : cancelWaitSlices;
   }
   if (cancelWaits >= 0 && cancelWaits-- == 0) {
     fail(serverStopping() ? "The server stopped while the printer was not reading"
@@ -233,7 +235,7 @@ bool JobOutput::sendNow(std::string_view bytes) {
     if (written > 0) {
       bytes.remove_prefix(static_cast<std::size_t>(written));
       if (cancelWaits >= 0) {
-        cancelWaits = cancelWaitSlices;  // the printer reads again
+        cancelWaits = serverStopping() ? stopWaitSlices : cancelWaitSlices;  // the printer reads again
       }
       continue;
     }

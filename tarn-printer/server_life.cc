@@ -31,6 +31,10 @@ constexpr long putBackMark = PAPPL_JREASON_ERRORS_DETECTED;
 constexpr int stopWaitTenths = 80;
 
 std::atomic<bool> stopping{false};
+std::atomic<int> jobsPrinting{0};
+// Once every job has ended its output, PAPPL is given this long to end on its
+// own (it does when no job is waiting) before the process ends here.
+constexpr int papplEndTenths = 20;
 int stopSignalPipe[2] = {-1, -1};
 struct sigaction papplTermAction {};
 struct sigaction papplIntAction {};
@@ -116,7 +120,10 @@ void stopLoop(pappl_system_t* system, std::string statePath) {
   while (::read(stopSignalPipe[0], &byte, 1) < 0 && errno == EINTR) {
   }
   papplLog(system, PAPPL_LOGLEVEL_INFO, "Stopping: the job being printed ends now and is printed again after the next start");
-  for (int tenth = 0; tenth < stopWaitTenths; ++tenth) {
+  for (int tenth = 0; tenth < stopWaitTenths && jobsPrinting.load() > 0; ++tenth) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  for (int tenth = 0; tenth < papplEndTenths; ++tenth) {
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
   if (!statePath.empty()) {
@@ -247,5 +254,24 @@ void watchServerStop(pappl_system_t* system, const std::string& statePath) {
 }
 
 bool serverStopping() { return stopping.load(); }
+
+PrintingJob::PrintingJob() { jobsPrinting.fetch_add(1); }
+
+PrintingJob::~PrintingJob() {
+  if (counted) {
+    jobsPrinting.fetch_sub(1);
+  }
+}
+
+void PrintingJob::parkWhenStopping() {
+  if (!serverStopping()) {
+    return;
+  }
+  counted = false;
+  jobsPrinting.fetch_sub(1);
+  for (;;) {
+    ::pause();
+  }
+}
 
 }  // namespace tarn::printer

@@ -38,4 +38,20 @@ void watchServerStop(pappl_system_t* system, const std::string& statePath);
 // True once the server has been asked to stop.
 [[nodiscard]] bool serverStopping();
 
+// A job being printed, for the stop: it waits for the jobs that print to
+// end their output (each then waits for the end here, so that it stays
+// processing in the saved state).
+class PrintingJob {
+ public:
+  PrintingJob(const PrintingJob&) = delete;
+  PrintingJob& operator=(const PrintingJob&) = delete;
+  PrintingJob();
+  ~PrintingJob();
+  // After the job's output has ended: when the server stops, never returns.
+  void parkWhenStopping();
+
+ private:
+  bool counted = true;
+};
+
 }  // namespace tarn::printer

@@ -283,6 +283,7 @@ bool printTextJob(pappl_job_t* job, pappl_pr_options_t* options, pappl_device_t*
     papplLogJob(job, PAPPL_LOGLEVEL_DEBUG, "The job is printing already; it prints once");
     return succeeded;
   }
+  PrintingJob printing;
   {
     const PrinterHold hold(printer);
     succeeded = runTextJob(job, options, device);
@@ -293,9 +294,7 @@ bool printTextJob(pappl_job_t* job, pappl_pr_options_t* options, pappl_device_t*
     // processing in its state, so that it is printed again after the next
     // start; PAPPL must not take it as ended, nor start the next one.
     papplLogJob(job, PAPPL_LOGLEVEL_INFO, "The server stops; the job prints again after the next start");
-    for (;;) {
-      ::pause();
-    }
+    printing.parkWhenStopping();
   }
   return succeeded;
 }

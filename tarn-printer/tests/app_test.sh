@@ -352,8 +352,9 @@ case $case_name in
   stop)
     # SIGTERM while the printer reads nothing: the server ends within 10
     # seconds, and after the next start the job prints whole.
+    # The job is far larger than the connection's buffers: its write waits.
     printer_program=$build/printer/tests/tarn_test_pjl_printer add_raw_printer office --never-read
-    note_copies "$work/files/note.txt" 11
+    big_note "$work/files/note.txt"
     expected_stream "$work/expected.pcl" "stopped" 1 "" "$work/files/note.txt"
     id=$(print_job office "$work/files/note.txt" "stopped")
     wait_until 20 job_is office "$id" processing || fail "the job is $(job_state office "$id"), not processing"
@@ -374,7 +375,7 @@ case $case_name in
     # kill -9 while a job is processing (and a second one waits): after the
     # restart both print whole, the first again from its start.
     printer_program=$build/printer/tests/tarn_test_pjl_printer add_raw_printer office --never-read
-    note_copies "$work/files/note.txt" 11
+    big_note "$work/files/note.txt"
     expected_stream "$work/expected-1.pcl" "first" 1 "" "$work/files/note.txt"
     expected_stream "$work/expected-2.pcl" "second" 1 "" "$work/files/note.txt"
     first=$(print_job office "$work/files/note.txt" "first")

@@ -1,0 +1,265 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "filter_output.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <span>
+#include <vector>
+
+#include "console_messages.h"
+
+namespace tarn::cups {
+
+namespace {
+
+volatile std::sig_atomic_t cancelFlag = 0;
+
+extern "C" void onCancel(int /*signal*/) { cancelFlag = 1; }
+
+constexpr std::size_t copyBlockSize = 64 * 1024;
+
+enum class OnCancel { stop, carryOn };
+
+// Writes the bytes; returns how many reached standard output before a cancel
+// (with OnCancel::stop) or an error.
+std::size_t writeOut(Delivery& delivery, const char* bytes, std::size_t count, OnCancel onCancel) {
+  std::size_t done = 0;
+  while (done < count && delivery.error == 0) {
+    if (onCancel == OnCancel::stop && cancelRequested()) {
+      delivery.cancelled = true;
+      break;
+    }
+    const ssize_t written = ::write(STDOUT_FILENO, bytes + done, count - done);
+    if (written < 0) {
+      if (errno != EINTR) {
+        delivery.error = errno;
+      }
+      continue;
+    }
+    done += static_cast<std::size_t>(written);
+  }
+  return done;
+}
+
+void writeStreamBytes(Delivery& delivery, const char* bytes, std::size_t count, OnCancel onCancel,
+                      std::size_t& written) {
+  written = writeOut(delivery, bytes, count, onCancel);
+  for (std::size_t i = 0; i < written;) {
+    // The data of a raster row or a character is passed over in one step,
+    // all but its last byte, which ends it.
+    PclPosition& position = delivery.position;
+    if (position.phase == PclPosition::Phase::binaryData && position.dataLeft > 1) {
+      const auto skipped = std::min(static_cast<std::size_t>(position.dataLeft - 1), written - i);
+      position.dataLeft -= static_cast<std::int64_t>(skipped);
+      i += skipped;
+      continue;
+    }
+    advance(position, static_cast<std::uint8_t>(bytes[i++]));
+  }
+}
+
+// Sends the held bytes from `from` up to `to`. A cancel stops it at the next
+// point outside an escape sequence and its data. Returns false once the
+// delivery is over: cancelled or failed.
+bool sendHeld(int holding, off_t from, off_t to, std::vector<char>& block, Delivery& delivery) {
+  off_t offset = from;
+  while (offset < to) {
+    const auto want =
+        static_cast<std::size_t>(std::min<off_t>(static_cast<off_t>(block.size()), to - offset));
+    const ssize_t count = ::pread(holding, block.data(), want, offset);
+    if (count < 0 && errno == EINTR) {
+      continue;
+    }
+    if (count < 0) {
+      delivery.error = errno;
+      return false;
+    }
+    if (count == 0) {
+      break;
+    }
+    std::size_t written = 0;
+    writeStreamBytes(delivery, block.data(), static_cast<std::size_t>(count), OnCancel::stop, written);
+    offset += static_cast<off_t>(written);
+    if (delivery.cancelled) {
+      say("INFO:", "Job cancelled; ending the stream with a printer reset");
+      // On to the next cut point, then no further.
+      while (!atCutPoint(delivery.position) && delivery.error == 0) {
+        const ssize_t more = ::pread(holding, block.data(), block.size(), offset);
+        if (more <= 0) {
+          break;
+        }
+        std::size_t length = 0;
+        PclPosition ahead = delivery.position;
+        while (length < static_cast<std::size_t>(more) && !atCutPoint(ahead)) {
+          advance(ahead, static_cast<std::uint8_t>(block[length++]));
+        }
+        writeStreamBytes(delivery, block.data(), length, OnCancel::carryOn, written);
+        offset += static_cast<off_t>(written);
+      }
+      return false;
+    }
+    if (delivery.error != 0) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// Finds tarn's font download at the start of the held stream.
+FontDownloadScan scanHeldDownload(int holding, std::vector<char>& block, int& error) {
+  FontDownloadScan scan;
+  while (!scan.textReached) {
+    const ssize_t count = ::pread(holding, block.data(), block.size(), static_cast<off_t>(scan.offset));
+    if (count < 0 && errno == EINTR) {
+      continue;
+    }
+    if (count < 0) {
+      error = errno;
+      break;
+    }
+    if (count == 0) {
+      break;
+    }
+    scanFontDownload(scan, std::span(reinterpret_cast<const std::uint8_t*>(block.data()),
+                                     static_cast<std::size_t>(count)));
+  }
+  return scan;
+}
+
+// Reads the first byte of a file where it lies, without moving the file's
+// offset. Returns 0 when it can be read (or the file is empty), else errno.
+int firstByteError(int descriptor) {
+  char byte = 0;
+  while (::pread(descriptor, &byte, 1, 0) < 0) {
+    if (errno != EINTR) {
+      // A file without offsets (a pipe) cannot be looked at this way; tarn's
+      // own read tells its errors.
+      return errno == ESPIPE ? 0 : errno;
+    }
+  }
+  return 0;
+}
+
+}  // namespace
+
+void catchCancel() {
+  struct sigaction cancel {};
+  cancel.sa_handler = onCancel;
+  sigemptyset(&cancel.sa_mask);
+  cancel.sa_flags = 0;  // no restart: a blocked write or wait returns and sees the cancel
+  sigaction(SIGTERM, &cancel, nullptr);
+  std::signal(SIGPIPE, SIG_IGN);
+}
+
+bool cancelRequested() { return cancelFlag != 0; }
+
+void say(std::string_view prefix, std::string_view text) {
+  const std::string line = messageLine(prefix, text);
+  std::size_t done = 0;
+  while (done < line.size()) {
+    const ssize_t written = ::write(STDERR_FILENO, line.data() + done, line.size() - done);
+    if (written < 0) {
+      if (errno == EINTR) {
+        continue;
+      }
+      return;  // the scheduler has gone; nothing is left to tell
+    }
+    done += static_cast<std::size_t>(written);
+  }
+}
+
+std::string systemText(int error) { return std::strerror(error); }
+
+int openDocument(int argumentTotal, char** arguments) {
+  if (argumentTotal < 7) {
+    return STDIN_FILENO;
+  }
+  const int input = ::open(arguments[6], O_RDONLY | O_CLOEXEC);
+  if (input < 0) {
+    say("ERROR:", "Cannot open the document: " + systemText(errno));
+    return -1;
+  }
+  // A document that opens yet cannot be read (a directory, a file on a
+  // failing disk) is told as such here: the reader behind the filter could
+  // only say that its input is not there. The look at the first byte leaves
+  // the file's offset, which that reader shares, where it is.
+  if (const int readError = firstByteError(input); readError != 0) {
+    say("ERROR:", "Cannot read the document: " + systemText(readError));
+    ::close(input);
+    return -1;
+  }
+  return input;
+}
+
+// The stream is held until the job's maker has finished, so memory stays
+// flat for any size.
+int openHoldingFile() {
+  const char* directory = std::getenv("TMPDIR");
+  std::string place = (directory != nullptr && *directory != '\0') ? directory : "/tmp";
+  int descriptor = ::open(place.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+  if (descriptor >= 0) {
+    return descriptor;
+  }
+  std::string pattern = place + "/tarn-cups-XXXXXX";
+  descriptor = ::mkostemp(pattern.data(), O_CLOEXEC);
+  if (descriptor < 0) {
+    say("ERROR:", "Cannot create a temporary file for the printer stream: " + systemText(errno));
+    return -1;
+  }
+  ::unlink(pattern.c_str());
+  return descriptor;
+}
+
+void deliverJob(const FilterJob& job, int holding, Delivery& delivery) {
+  std::vector<char> block(copyBlockSize);
+  struct stat held {};
+  if (::fstat(holding, &held) != 0) {
+    delivery.error = errno;
+    return;
+  }
+  const off_t size = held.st_size;
+  const FontDownloadScan scan = scanHeldDownload(holding, block, delivery.error);
+  if (delivery.error != 0) {
+    return;
+  }
+  const std::string start = pjlJobStart(job);
+  writeOut(delivery, start.data(), start.size(), OnCancel::carryOn);
+  bool goingOn = delivery.error == 0 && sendHeld(holding, 0, size, block, delivery);
+  for (int copy = 2; copy <= job.copies && goingOn; ++copy) {
+    if (downloadFound(scan)) {
+      goingOn = sendHeld(holding, 0, static_cast<off_t>(scan.begin), block, delivery) &&
+                sendHeld(holding, static_cast<off_t>(scan.end), size, block, delivery);
+    } else {
+      goingOn = sendHeld(holding, 0, size, block, delivery);
+    }
+  }
+  if (delivery.error != 0) {
+    return;
+  }
+  const std::string end = delivery.cancelled ? cancelledJobEnd(job) : pjlJobEnd(job);
+  writeOut(delivery, end.data(), end.size(), OnCancel::carryOn);
+}
+
+Sent sendHeldJob(const FilterJob& job, int holding) {
+  Delivery delivery;
+  deliverJob(job, holding, delivery);
+  ::close(holding);
+  if (delivery.error != 0) {
+    say("ERROR:", "Cannot send the job to the printer: " + systemText(delivery.error));
+    return Sent::failed;
+  }
+  if (delivery.cancelled) {
+    say("INFO:", "Job cancelled; the printer was reset and the job ended");
+    return Sent::cancelled;
+  }
+  return Sent::whole;
+}
+
+}  // namespace tarn::cups

@@ -1,0 +1,482 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "input/text_source.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string_view>
+
+#include "common/control_bytes.h"
+#include "common/job_settings.h"
+#include "common/letter_case.h"
+#include "runtime/console.h"
+#include "runtime/termination.h"
+
+namespace tarn {
+
+TextSource textSource;
+
+namespace {
+
+constexpr std::array<std::uint8_t, 3> byteOrderMark = {0xEF, 0xBB, 0xBF};
+// The longest replacement the nearest-equivalent table gives for one
+// character is a few bytes (" 1/4 " for the fraction); a replacement that
+// would not fit here is printed as "?".
+constexpr std::size_t replacementRoom = 16;
+constexpr std::size_t conversionPiece = 64;
+
+[[noreturn]] void rejectSetting(std::string_view before, std::string_view value, std::string_view after) {
+  setTextColour(colour::lightRed);
+  writeConsole(before);
+  writeConsole(value);
+  writeConsoleLine(after);
+  terminateJob();
+}
+
+template <typename Value>
+struct SettingWord {
+  std::string_view name;
+  Value value;
+};
+
+// The value of a setting in the environment that is one of two words
+// (letter case ignored), or unset when it is unset or empty. Any other value
+// ends the job with "Unknown value " + the value + " in " + the variable.
+template <typename Value>
+Value wordSetting(const char* variable, Value unset, SettingWord<Value> first, SettingWord<Value> second) {
+  const std::string_view text = platform::environmentValue(variable);
+  if (text.empty()) {
+    return unset;
+  }
+  for (const SettingWord<Value>& word : {first, second}) {
+    if (sameLetters(text, word.name)) {
+      return word.value;
+    }
+  }
+  setTextColour(colour::lightRed);
+  writeConsole("Unknown value ");
+  writeConsole(text);
+  writeConsole(" in ");
+  writeConsoleLine(variable);
+  terminateJob();
+}
+
+void openConverter(platform::CharsetConverter& converter, platform::Transliteration transliteration) {
+  if (converter.handle != nullptr) {
+    return;
+  }
+  if (const int error = platform::openCharsetConverter(converter, transliteration); error != 0) {
+    runtimeStop(error, location::inputConvert, "Cannot convert UTF-8 text to code page 866", "",
+                platform::errorText(error));
+  }
+}
+
+// Reads until the held bytes fill their block or the file ends, after moving
+// the bytes not yet converted to the front.
+int fillFileBytes(platform::FileHandle file) {
+  TextSource& source = textSource;
+  const std::size_t left = source.fileLength - source.filePosition;
+  std::memmove(source.fileBytes.data(), source.fileBytes.data() + source.filePosition, left);
+  source.filePosition = 0;
+  source.fileLength = left;
+  while (!source.fileEnded && source.fileLength < source.fileBytes.size()) {
+    std::size_t count = 0;
+    if (const int error = platform::readFile(file, source.fileBytes.data() + source.fileLength,
+                                             source.fileBytes.size() - source.fileLength, count);
+        error != 0) {
+      return error;
+    }
+    source.fileEnded = count == 0;
+    source.fileLength += count;
+  }
+  return 0;
+}
+
+// Decides the character set of the file from its first block.
+int decideFile(platform::FileHandle file) {
+  TextSource& source = textSource;
+  source.fileDecided = true;
+  // A line feed alone ends a line where the line ends are "any", so that a
+  // text file written on this system prints line by line. A DOS file's CR LF
+  // line ends are not touched either way.
+  source.unixLineEnds = source.lineEnds == LineEnds::any;
+  source.wrapLines = source.wrapping == Wrapping::on;
+  if (source.characterSet == CharacterSet::cp866) {
+    return 0;
+  }
+  if (const int error = fillFileBytes(file); error != 0) {
+    return error;
+  }
+  const Utf8Check start = checkUtf8(source.fileBytes.data(), source.fileLength,
+                                    source.fileEnded ? TextEnd::endOfFile : TextEnd::cut);
+  // A file whose start is all ASCII may come from either system: its bytes
+  // are taken as they are (code page 866 letters further on stay letters).
+  source.converting = source.characterSet == CharacterSet::utf8 || start == Utf8Check::beyondAscii;
+  const bool fileOfThisSystem = source.converting || start == Utf8Check::ascii;
+  source.unixLineEnds =
+      source.unixLineEnds || (source.lineEnds == LineEnds::asFileIsRead && fileOfThisSystem);
+  source.wrapLines = source.wrapLines || (source.wrapping == Wrapping::asFileIsRead && fileOfThisSystem);
+  if (!source.converting) {
+    return 0;
+  }
+  openConverter(source.exactConverter, platform::Transliteration::none);
+  openConverter(source.nearestConverter, platform::Transliteration::nearest);
+  if (source.fileLength >= byteOrderMark.size() &&
+      std::equal(byteOrderMark.begin(), byteOrderMark.end(), source.fileBytes.begin())) {
+    source.filePosition = byteOrderMark.size();
+  }
+  return 0;
+}
+
+void appendReplacement() {
+  TextSource& source = textSource;
+  source.converted[source.convertedLength++] = '?';
+  ++source.replacedCharacters;
+}
+
+std::uint32_t codePointOf(const std::uint8_t* character, int length) {
+  constexpr std::array<std::uint8_t, 5> leadBits = {0, 0x7F, 0x1F, 0x0F, 0x07};
+  std::uint32_t codePoint = character[0] & leadBits[static_cast<std::size_t>(length)];
+  for (int i = 1; i < length; ++i) {
+    codePoint = (codePoint << 6) | (character[i] & 0x3F);
+  }
+  return codePoint;
+}
+
+// The nearest equivalent of one valid character; length 0 when there is none.
+Replacement lookUpReplacement(const std::uint8_t* character, int length) {
+  Replacement found;
+  std::array<std::uint8_t, replacementRoom> replacement{};
+  const std::uint8_t* input = character;
+  auto inputLeft = static_cast<std::size_t>(length);
+  std::uint8_t* output = replacement.data();
+  std::size_t outputLeft = replacement.size();
+  const platform::ConversionEnd end =
+      platform::convertCharset(textSource.nearestConverter, input, inputLeft, output, outputLeft);
+  const auto produced = static_cast<std::size_t>(output - replacement.data());
+  // The table's own answer for a character it has no equivalent for is "?".
+  if (end == platform::ConversionEnd::inputUsedUp && produced > 0 && produced <= found.bytes.size() &&
+      !(produced == 1 && replacement[0] == '?')) {
+    found.length = static_cast<std::uint8_t>(produced);
+    std::memcpy(found.bytes.data(), replacement.data(), produced);
+  }
+  return found;
+}
+
+// The file stands at a byte that the exact conversion refused: an invalid
+// byte, which becomes "?", or a character that code page 866 lacks, which
+// becomes its nearest equivalent or "?".
+void replaceUnconvertible() {
+  TextSource& source = textSource;
+  const std::uint8_t* at = source.fileBytes.data() + source.filePosition;
+  const int length = utf8CharacterLength(at, source.fileLength - source.filePosition);
+  if (length <= 0) {
+    appendReplacement();
+    ++source.filePosition;
+    return;
+  }
+  const std::uint32_t codePoint = codePointOf(at, length);
+  Replacement& cached = source.replacements[codePoint % replacementCacheSize];
+  if (cached.codePoint != codePoint) {
+    cached = lookUpReplacement(at, length);
+    cached.codePoint = codePoint;
+  }
+  source.filePosition += static_cast<std::size_t>(length);
+  if (cached.length == 0) {
+    appendReplacement();
+    return;
+  }
+  std::memcpy(source.converted.data() + source.convertedLength, cached.bytes.data(), cached.length);
+  source.convertedLength += cached.length;
+}
+
+// Converts the next piece of the file into the converted block. Returns
+// false at the end of the file, with nothing converted.
+bool convertPiece(platform::FileHandle file, int& error) {
+  TextSource& source = textSource;
+  source.convertedPosition = 0;
+  source.convertedLength = 0;
+  for (;;) {
+    if (source.filePosition == source.fileLength) {
+      if (source.fileEnded || source.convertedLength > 0) {
+        return source.convertedLength > 0;
+      }
+      if ((error = fillFileBytes(file)) != 0) {
+        return false;
+      }
+      continue;
+    }
+    // The conversion is given short pieces: where it stops at a character it
+    // cannot convert, the C library works through the whole piece again.
+    const std::uint8_t* input = source.fileBytes.data() + source.filePosition;
+    const std::size_t available = source.fileLength - source.filePosition;
+    std::size_t inputLeft = std::min(available, conversionPiece);
+    std::uint8_t* output = source.converted.data() + source.convertedLength;
+    std::size_t outputLeft = source.converted.size() - source.convertedLength;
+    if (!source.converting) {
+      // Code page 866 bytes as they are, only through the line-end rule.
+      const std::size_t count = std::min(available, outputLeft);
+      std::memcpy(output, input, count);
+      source.filePosition += count;
+      source.convertedLength += count;
+      if (source.convertedLength == source.converted.size()) {
+        return true;
+      }
+      continue;
+    }
+    const platform::ConversionEnd end =
+        platform::convertCharset(source.exactConverter, input, inputLeft, output, outputLeft);
+    source.filePosition = static_cast<std::size_t>(input - source.fileBytes.data());
+    source.convertedLength = static_cast<std::size_t>(output - source.converted.data());
+    switch (end) {
+      case platform::ConversionEnd::inputUsedUp:
+        break;
+      case platform::ConversionEnd::outputFull:
+        return true;
+      case platform::ConversionEnd::incomplete:
+        if (source.filePosition + inputLeft < source.fileLength) {
+          break;  // the piece, not the held bytes, ends inside the character
+        }
+        if (!source.fileEnded) {
+          if ((error = fillFileBytes(file)) != 0) {
+            return false;
+          }
+          break;
+        }
+        [[fallthrough]];  // a character cut by the end of the file: its bytes are invalid
+      case platform::ConversionEnd::unconvertible:
+        if (source.converted.size() - source.convertedLength < replacementRoom) {
+          return true;
+        }
+        replaceUnconvertible();
+        break;
+    }
+  }
+}
+
+// Converts the next piece as convertPiece does. A UTF-8 character that the
+// printer's own font of choices B and D would print as another character
+// is given its nearest form there and counted: a code page 866 file's bytes
+// are the user's own choice and reach the printer as they are, but text
+// converted from UTF-8 never prints one character as a different one.
+bool convertMore(platform::FileHandle file, int& error) {
+  TextSource& source = textSource;
+  if (!convertPiece(file, error)) {
+    return false;
+  }
+  const char fontLetter = jobSettings.fontLetter;
+  if (source.converting && (fontLetter == 'B' || fontLetter == 'D')) {
+    for (std::size_t at = 0; at < source.convertedLength; ++at) {
+      std::uint8_t& byte = source.converted[at];
+      if (const std::uint8_t form = printableForm(byte, fontLetter); form != byte) {
+        byte = form;
+        ++source.nearFormCharacters;
+      }
+    }
+  }
+  return true;
+}
+
+// The next bytes of a UTF-8 file, converted, or of a code page 866 file with
+// the line ends of this system. With "any" line ends, a line feed without a
+// carriage return before it ends a line there (lines end in LF alone, as
+// text files on this system do), so it becomes the DOS line end CR LF that
+// the reader knows.
+int readConverted(platform::FileHandle file, std::uint8_t* block, std::size_t size, std::size_t& count) {
+  TextSource& source = textSource;
+  count = 0;
+  while (count < size) {
+    if (source.convertedPosition == source.convertedLength) {
+      int error = 0;
+      if (!convertMore(file, error)) {
+        return error;
+      }
+    }
+    const std::uint8_t byte = source.converted[source.convertedPosition];
+    if (byte == lineFeed && source.unixLineEnds && !source.lastWasCarriageReturn) {
+      block[count++] = carriageReturn;
+      source.lastWasCarriageReturn = true;
+      continue;
+    }
+    ++source.convertedPosition;
+    if (byte == escape && source.escapeBytes == EscapeBytes::drop) {
+      continue;
+    }
+    block[count++] = byte;
+    source.lastWasCarriageReturn = byte == carriageReturn;
+  }
+  return 0;
+}
+
+// Removes the ESC bytes from the block and returns how many bytes are left.
+std::size_t dropEscapes(std::uint8_t* block, std::size_t count) {
+  std::uint8_t* end = block + count;
+  std::uint8_t* kept = static_cast<std::uint8_t*>(std::memchr(block, escape, count));
+  if (kept == nullptr) {
+    return count;
+  }
+  for (const std::uint8_t* from = kept; from < end; ++from) {
+    if (*from != escape) {
+      *kept++ = *from;
+    }
+  }
+  return static_cast<std::size_t>(kept - block);
+}
+
+}  // namespace
+
+void readTextSettings() {
+  TextSource& source = textSource;
+  const std::string_view characterSet = platform::environmentValue("TARN_CHARSET");
+  if (characterSet.empty() || sameLetters(characterSet, "CP866") || sameLetters(characterSet, "IBM866") ||
+      characterSet == "866") {
+    source.characterSet = CharacterSet::cp866;
+  } else if (sameLetters(characterSet, "UTF-8") || sameLetters(characterSet, "UTF8")) {
+    source.characterSet = CharacterSet::utf8;
+  } else if (sameLetters(characterSet, "auto")) {
+    source.characterSet = CharacterSet::chosenPerFile;
+  } else {
+    rejectSetting("Unknown character set ", characterSet, " in TARN_CHARSET");
+  }
+  // Letter case is ignored here as in the character-set names: "DROP" means drop.
+  source.escapeBytes = wordSetting("TARN_ESCAPES", EscapeBytes::pass, {"pass", EscapeBytes::pass},
+                                   {"drop", EscapeBytes::drop});
+  // Text read as UTF-8 comes from this system: its lines end in LF alone
+  // and its paragraphs are often single long lines. A code page 866 file
+  // keeps the DOS stream byte for byte. The automatic choice decides per
+  // file, with its choice of character set.
+  const auto byCharacterSet = [&source](auto dos, auto thisSystem, auto perFile) {
+    switch (source.characterSet) {
+      case CharacterSet::cp866:
+        return dos;
+      case CharacterSet::utf8:
+        return thisSystem;
+      case CharacterSet::chosenPerFile:
+        break;
+    }
+    return perFile;
+  };
+  source.lineEnds =
+      wordSetting("TARN_LINE_ENDS", byCharacterSet(LineEnds::dos, LineEnds::any, LineEnds::asFileIsRead),
+                  {"dos", LineEnds::dos}, {"any", LineEnds::any});
+  source.wrapping =
+      wordSetting("TARN_WRAP", byCharacterSet(Wrapping::off, Wrapping::on, Wrapping::asFileIsRead),
+                  {"on", Wrapping::on}, {"off", Wrapping::off});
+  source.paper = wordSetting("TARN_PAPER", Paper::letter, {"letter", Paper::letter}, {"a4", Paper::a4});
+}
+
+void startTextFile() {
+  TextSource& source = textSource;
+  source.fileDecided = false;
+  source.converting = false;
+  source.unixLineEnds = false;
+  source.wrapLines = false;
+  source.fileEnded = false;
+  source.lastWasCarriageReturn = false;
+  source.filePosition = 0;
+  source.fileLength = 0;
+  source.convertedPosition = 0;
+  source.convertedLength = 0;
+}
+
+int readText(platform::FileHandle file, std::uint8_t* block, std::size_t size, std::size_t& count) {
+  TextSource& source = textSource;
+  count = 0;
+  if (!source.fileDecided) {
+    if (const int error = decideFile(file); error != 0) {
+      return error;
+    }
+  }
+  if (source.converting || source.unixLineEnds) {
+    return readConverted(file, block, size, count);
+  }
+  do {
+    if (source.filePosition < source.fileLength) {
+      // Bytes read ahead to decide the character set come first.
+      count = std::min(size, source.fileLength - source.filePosition);
+      std::memcpy(block, source.fileBytes.data() + source.filePosition, count);
+      source.filePosition += count;
+    } else if (source.fileEnded) {
+      return 0;
+    } else if (const int error = platform::readFile(file, block, size, count); error != 0) {
+      return error;
+    } else if (count == 0) {
+      source.fileEnded = true;
+      return 0;
+    }
+    if (source.escapeBytes == EscapeBytes::drop) {
+      count = dropEscapes(block, count);
+    }
+  } while (count == 0);
+  return 0;
+}
+
+std::uint8_t printableForm(std::uint8_t byte, char fontLetter) {
+  // PC-8 has other characters than code page 866 at 0xF2..0xF7, 0xFC and
+  // 0xFD (>= <= and the integral halves, the division and approximation
+  // signs, the superscript n and 2); from 0xF8 on, ° ∙ · √ ■ and the
+  // no-break space stand at the same codes in both. The currency sign ¤ has
+  // no nearer form than "?".
+  constexpr std::string_view nearForms = "EeIiUu????N?";  // Є є Ї ї Ў ў ° ∙ · √ № ¤
+  if ((fontLetter != 'B' && fontLetter != 'D') || byte < 0xF2 || byte > 0xFD ||
+      (byte >= 0xF8 && byte <= 0xFB)) {
+    return byte;
+  }
+  return static_cast<std::uint8_t>(nearForms[byte - 0xF2]);
+}
+
+int utf8CharacterLength(const std::uint8_t* text, std::size_t available) {
+  if (available == 0) {
+    return -1;
+  }
+  const std::uint8_t lead = text[0];
+  if (lead < 0x80) {
+    return 1;
+  }
+  int length = 0;
+  std::uint8_t secondLow = 0x80;
+  std::uint8_t secondHigh = 0xBF;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    secondLow = lead == 0xE0 ? 0xA0 : 0x80;   // no overlong forms
+    secondHigh = lead == 0xED ? 0x9F : 0xBF;  // no surrogates
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    secondLow = lead == 0xF0 ? 0x90 : 0x80;
+    secondHigh = lead == 0xF4 ? 0x8F : 0xBF;  // nothing above U+10FFFF
+  } else {
+    return 0;
+  }
+  for (int i = 1; i < length; ++i) {
+    if (static_cast<std::size_t>(i) >= available) {
+      return -1;
+    }
+    const std::uint8_t low = i == 1 ? secondLow : 0x80;
+    const std::uint8_t high = i == 1 ? secondHigh : 0xBF;
+    if (text[i] < low || text[i] > high) {
+      return 0;
+    }
+  }
+  return length;
+}
+
+Utf8Check checkUtf8(const std::uint8_t* text, std::size_t length, TextEnd end) {
+  bool beyondAscii = false;
+  std::size_t position = 0;
+  while (position < length) {
+    const int characterLength = utf8CharacterLength(text + position, length - position);
+    if (characterLength == 0) {
+      return Utf8Check::invalid;
+    }
+    if (characterLength < 0) {
+      // The cut character lies beyond ASCII itself.
+      return end == TextEnd::cut ? Utf8Check::beyondAscii : Utf8Check::invalid;
+    }
+    beyondAscii = beyondAscii || characterLength > 1;
+    position += static_cast<std::size_t>(characterLength);
+  }
+  return beyondAscii ? Utf8Check::beyondAscii : Utf8Check::ascii;
+}
+
+}  // namespace tarn

@@ -1,0 +1,32 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+// Pieces shared by the POSIX files of the platform layer, and by nothing else.
+
+#include <csignal>
+#include <cstddef>
+
+namespace tarn::platform::posix {
+
+// Set by the handler of SIGINT and SIGTERM, nothing else.
+extern volatile std::sig_atomic_t breakFlag;
+
+// True once the break is being acted on, so that the last printer delivery
+// does not act on it again.
+extern bool breakBeingHandled;
+
+// Writes all of the bytes, across partial writes and EINTR. Returns 0 or errno.
+int writeAll(int descriptor, const char* bytes, std::size_t count);
+
+// After a break: lets the printer take what it still holds for at most one
+// time-out period, giving up as soon as it stops taking bytes.
+void abandonPrinter();
+
+// True when TARN_PRINTER is "-": the printer is the standard output, and the
+// run-time error report goes to standard error instead.
+bool printerIsStandardOutput();
+
+// Copies a name into a NUL-terminated buffer; false if it does not fit.
+bool terminatedCopy(const char* text, std::size_t length, char* buffer, std::size_t size);
+
+}  // namespace tarn::platform::posix

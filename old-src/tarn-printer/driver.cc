@@ -1,0 +1,180 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The printer's driver record: what PAPPL says of the printer over IPP, and
+// which of this program's procedures print each kind of document.
+
+#include "driver.h"
+
+#include <cstring>
+#include <string_view>
+
+#include "document_type.h"
+#include "job_settings.h"
+#include "raster_job.h"
+#include "status_reader.h"
+#include "text_job.h"
+
+namespace tarn::printer {
+
+// The description is the make and model shown to clients and on the web page.
+std::array<pappl_pr_driver_t, driverCount> drivers = {{
+    {"tarn_300", "tarn PCL laser printer, 300 dpi", "MFG:tarn;MDL:PCL laser printer;CMD:PCL,PJL;", nullptr},
+    {"tarn_600", "tarn PCL laser printer, 600 dpi", "MFG:tarn;MDL:PCL laser printer;CMD:PCL,PJL;", nullptr},
+}};
+
+namespace {
+
+// 1/6 inch on every side: the part of the sheet a LaserJet cannot print on,
+// in hundredths of millimetres.
+constexpr int unprintableMargin = 423;
+
+const char* typeDocument(const unsigned char* header, std::size_t length, void* /*context*/) {
+  return documentType(header, length);
+}
+
+// PAPPL asks for the status with the printer locked; the watch thread of
+// status_reader.cc keeps it up to date instead, so there is nothing to do.
+bool statusIsWatched(pappl_printer_t* /*printer*/) { return true; }
+
+// tarn's settings as printer attributes: "name-supported" and "name-default".
+void addVendorAttributes(ipp_t* attributes, pappl_pr_driver_data_t* data) {
+  data->num_vendor = 0;
+  for (const VendorAttribute& attribute : vendorAttributes) {
+    data->vendor[data->num_vendor++] = attribute.name.data();
+    const std::string supported = std::string(attribute.name) + "-supported";
+    const std::string initial = std::string(attribute.name) + "-default";
+    const std::string defaultValue(attribute.defaultValue);
+    switch (attribute.kind) {
+      case ValueKind::keyword: {
+        const char* keywords[4] = {};
+        int count = 0;
+        for (std::string_view keyword : attribute.keywords) {
+          if (!keyword.empty()) {
+            keywords[count++] = keyword.data();
+          }
+        }
+        ippAddStrings(attributes, IPP_TAG_PRINTER, IPP_TAG_KEYWORD, supported.c_str(), count, nullptr,
+                      keywords);
+        ippAddString(attributes, IPP_TAG_PRINTER, IPP_TAG_KEYWORD, initial.c_str(), nullptr,
+                     defaultValue.c_str());
+        break;
+      }
+      case ValueKind::boolean: {
+        const char values[2] = {0, 1};
+        ippAddBooleans(attributes, IPP_TAG_PRINTER, supported.c_str(), 2, values);
+        ippAddBoolean(attributes, IPP_TAG_PRINTER, initial.c_str(), defaultValue == "true");
+        break;
+      }
+      case ValueKind::range:
+        ippAddRange(attributes, IPP_TAG_PRINTER, supported.c_str(), attribute.low, attribute.high);
+        ippAddInteger(attributes, IPP_TAG_PRINTER, IPP_TAG_INTEGER, initial.c_str(),
+                      std::atoi(defaultValue.c_str()));
+        break;
+      case ValueKind::textValue:
+        // A text attribute's -supported value is the longest text it takes.
+        ippAddInteger(attributes, IPP_TAG_PRINTER, IPP_TAG_INTEGER, supported.c_str(),
+                      static_cast<int>(lineSpacingLength));
+        ippAddString(attributes, IPP_TAG_PRINTER, IPP_TAG_TEXT, initial.c_str(), nullptr,
+                     defaultValue.c_str());
+        break;
+    }
+  }
+}
+
+}  // namespace
+
+bool fillDriver(pappl_system_t* system, const char* driverName, const char* /*deviceUri*/,
+                const char* /*deviceId*/, pappl_pr_driver_data_t* data, ipp_t** attributes,
+                void* /*context*/) {
+  int resolution = 0;
+  const pappl_pr_driver_t* picked = nullptr;
+  for (const pappl_pr_driver_t& driver : drivers) {
+    if (std::strcmp(driver.name, driverName) == 0) {
+      picked = &driver;
+      resolution = std::strcmp(driverName, "tarn_600") == 0 ? 600 : 300;
+    }
+  }
+  if (picked == nullptr) {
+    return false;
+  }
+  // The system is PAPPL's own, made by its main loop; the typing of
+  // documents sent without a format is set here, where the system is at hand.
+  papplSystemSetMIMECallback(system, typeDocument, nullptr);
+  watchPrinters(system);
+
+  std::snprintf(data->make_and_model, sizeof data->make_and_model, "%s", picked->description);
+  data->extension = nullptr;
+  // Text is tarn's own document format; the rest comes as raster.
+  data->format = "text/plain";
+  data->printfile_cb = printTextJob;
+  data->status_cb = statusIsWatched;
+  data->rstartjob_cb = startRasterJob;
+  data->rstartpage_cb = startRasterPage;
+  data->rwriteline_cb = writeRasterLine;
+  data->rendpage_cb = endRasterPage;
+  data->rendjob_cb = endRasterJob;
+  data->ppm = 20;
+  data->kind = PAPPL_KIND_DOCUMENT;
+  data->color_supported = PAPPL_COLOR_MODE_MONOCHROME;
+  data->color_default = PAPPL_COLOR_MODE_MONOCHROME;
+  data->content_default = PAPPL_CONTENT_AUTO;
+  data->quality_default = IPP_QUALITY_NORMAL;
+  data->scaling_default = PAPPL_SCALING_AUTO;
+  data->orient_default = IPP_ORIENT_PORTRAIT;
+  // Clients send grey or black raster; the printer gets black dots, dithered by PAPPL.
+  data->raster_types = PAPPL_PWG_RASTER_TYPE_BLACK_1 | PAPPL_PWG_RASTER_TYPE_SGRAY_8;
+  data->force_raster_type = PAPPL_PWG_RASTER_TYPE_BLACK_1;
+  data->duplex = PAPPL_DUPLEX_NONE;
+  data->sides_supported = PAPPL_SIDES_ONE_SIDED;
+  data->sides_default = PAPPL_SIDES_ONE_SIDED;
+  data->num_resolution = 1;
+  data->x_resolution[0] = resolution;
+  data->y_resolution[0] = resolution;
+  data->x_default = resolution;
+  data->y_default = resolution;
+  data->borderless = false;
+  data->left_right = unprintableMargin;
+  data->bottom_top = unprintableMargin;
+  data->num_media = 2;
+  data->media[0] = "na_letter_8.5x11in";
+  data->media[1] = "iso_a4_210x297mm";
+  data->num_source = 1;
+  data->source[0] = "main";
+  data->num_type = 1;
+  data->type[0] = "stationery";
+  pappl_media_col_t& ready = data->media_ready[0];
+  std::memset(&ready, 0, sizeof ready);
+  std::snprintf(ready.size_name, sizeof ready.size_name, "%s", "na_letter_8.5x11in");
+  std::snprintf(ready.source, sizeof ready.source, "%s", "main");
+  std::snprintf(ready.type, sizeof ready.type, "%s", "stationery");
+  ready.size_width = 21590;
+  ready.size_length = 27940;
+  ready.left_margin = ready.right_margin = unprintableMargin;
+  ready.top_margin = ready.bottom_margin = unprintableMargin;
+  data->media_default = ready;
+
+  *attributes = ippNew();
+  addVendorAttributes(*attributes, data);
+  return true;
+}
+
+const char* pickDriver(const char* /*deviceInfo*/, const char* /*deviceUri*/, const char* deviceId,
+                       void* /*context*/) {
+  if (deviceId == nullptr) {
+    return nullptr;
+  }
+  const std::string_view id(deviceId);
+  // IEEE 1284 names the command sets under CMD: or COMMAND SET:.
+  for (std::string_view key : {"CMD:", "COMMAND SET:"}) {
+    const std::size_t start = id.find(key);
+    if (start == std::string_view::npos) {
+      continue;
+    }
+    const std::string_view commands = id.substr(start + key.size(), id.find(';', start) - start - key.size());
+    if (commands.find("PCL") != std::string_view::npos) {
+      return drivers[0].name;
+    }
+  }
+  return nullptr;
+}
+
+}  // namespace tarn::printer

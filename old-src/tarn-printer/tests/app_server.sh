@@ -1,0 +1,165 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
+# A tarn-printer of the test's own, sourced by the printer application tests:
+#   start_app BUILD_DIR            the server under a temporary directory: its
+#                                  state, spool and control socket there, IPP
+#                                  and the web pages on a free loopback port
+#   add_raw_printer NAME [ARGS]    a loopback raw-port printer and a printer on it
+#   app COMMAND...                 a sub-command of tarn-printer against the server
+#   wait_for_jobs NAME SECONDS     until no job of the printer is pending or printing
+#   received NAME                  what the printer's raw port took, the jobs in order
+#                                  (status queries left out)
+# Run as root, the server runs as nobody: PAPPL then keeps everything in the
+# directories the test gives it, and nothing of the host changes (no file in
+# /run, /var or /etc, no host name). Everything is removed on every way out.
+
+skip() { echo "SKIPPED: $*"; exit 77; }
+fail() {
+  echo "FAILED: $*"
+  if [ -n "${work:-}" ] && [ -f "$work/logs/log" ]; then grep -E "^[EW] |\[Job [0-9]+\] [^ ]+ [^ ]+ [^=]*$" "$work/logs/log" | tail -n 30; fi
+  exit 1
+}
+
+export PATH=/usr/sbin:/usr/bin:/sbin:/bin
+here_server=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+
+work=""
+app_pid=""
+printer_pids=()
+
+stop_everything() {
+  local pid
+  if [ -n "$app_pid" ]; then
+    kill "$app_pid" 2> /dev/null || true
+    for _ in $(seq 50); do kill -0 "$app_pid" 2> /dev/null || break; sleep 0.1; done
+    kill -KILL "$app_pid" 2> /dev/null || true
+    wait "$app_pid" 2> /dev/null || true
+  fi
+  for pid in "${printer_pids[@]}"; do kill "$pid" 2> /dev/null || true; done
+  for pid in "${printer_pids[@]}"; do wait "$pid" 2> /dev/null || true; done
+  if [ -n "$work" ] && [ -z "${TARN_KEEP_TEST_SERVER:-}" ]; then rm -rf "$work"; fi
+}
+trap stop_everything EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM HUP
+
+# Bounded wait: wait_until SECONDS COMMAND...
+wait_until() {
+  local limit=$1; shift
+  local tries=$((limit * 10))
+  while [ "$tries" -gt 0 ]; do
+    if "$@"; then return 0; fi
+    sleep 0.1
+    tries=$((tries - 1))
+  done
+  return 1
+}
+
+# The server and its sub-commands run with this environment only, as nobody
+# when the test runs as root.
+# The words that run a command so: app_runner, filled by set_app_runner.
+set_app_runner() {
+  # In the sanitizer build, what PAPPL and libcups leak is theirs.
+  app_runner=(env -i PATH=/usr/bin:/bin HOME="$work/home" XDG_CONFIG_HOME="$work/config"
+    TMPDIR="$work/tmp" LANG=C LSAN_OPTIONS="suppressions=$here_server/leak_suppressions.txt")
+  if [ "$(id -u)" -eq 0 ]; then
+    app_runner+=(setpriv --reuid=nobody --regid=nogroup --clear-groups --)
+  fi
+}
+
+as_app() {
+  local app_runner
+  set_app_runner
+  "${app_runner[@]}" "$@"
+}
+
+app() { as_app "$build/tarn-printer" "$@"; }
+
+start_app() {
+  build=$1
+  raw_printer=$build/cups/tests/tarn_test_raw_printer
+  [ -x "$build/tarn-printer" ] || skip "tarn-printer is not built (PAPPL missing)"
+  command -v ipptool > /dev/null || skip "ipptool is not installed (Debian package cups-ipp-utils)"
+  if [ "$(id -u)" -eq 0 ]; then
+    id nobody > /dev/null 2>&1 && getent group nogroup > /dev/null || skip "there is no user nobody to run the server as"
+  fi
+  work=$(mktemp -d /tmp/tarn-printer-test.XXXXXX)
+  chmod 755 "$work"
+  mkdir -p "$work"/{home,config,tmp,logs,files}
+  if [ "$(id -u)" -eq 0 ]; then chown nobody:nogroup "$work"/{home,config,tmp,logs}; fi
+  port=$("$raw_printer" --free-port)
+  # Started from this shell, not through a function (which would run in a
+  # subshell of its own), so that $! is the server itself: env and setpriv
+  # each become the next program in the same process.
+  local app_runner
+  set_app_runner
+  "${app_runner[@]}" "$build/tarn-printer" server -o server-port="$port" -o listen-hostname=localhost ${server_options:+-o server-options="$server_options"} \
+    -o log-file="$work/logs/log" -o log-level=debug > "$work/server.out" 2>&1 &
+  app_pid=$!
+  wait_until 20 test -S "$work/tmp/tarn-printer$(as_app id -u).sock" || fail "the server did not start: $(cat "$work/server.out")"
+  command -v curl > /dev/null || skip "curl is not installed"
+  wait_until 20 curl_page / > /dev/null || fail "the server does not answer on port $port"
+}
+
+# curl_page PATH: the web page, or nothing.
+curl_page() { curl -s -f --max-time 10 "http://localhost:$port$1"; }
+
+# occurrences NEEDLE_FILE HAYSTACK_FILE: how often the one's bytes are in the other's.
+occurrences() {
+  perl -e 'local $/; open(my $n, "<", $ARGV[0]) or die; open(my $h, "<", $ARGV[1]) or die;
+    my ($needle, $hay) = (scalar <$n>, scalar <$h>); my ($count, $at) = (0, 0);
+    while (($at = index($hay, $needle, $at)) >= 0) { $count++; $at += length $needle; } print "$count\n";' "$1" "$2"
+}
+
+# add_raw_printer NAME [RAW_PRINTER_ARGS...]: on a raw port (a printer
+# answering PJL status queries when printer_program is the PJL printer's).
+add_raw_printer() {
+  local name=$1; shift
+  mkdir -p "$work/raw-$name"
+  "${printer_program:-$raw_printer}" "$work/raw-$name" "$@" > "$work/raw-$name.out" 2>&1 &
+  printer_pids+=($!)
+  wait_until 10 test -s "$work/raw-$name/port" || fail "the raw printer did not start"
+  app add -d "$name" -v "socket://127.0.0.1:$(cat "$work/raw-$name/port")" -m tarn_300 ||
+    fail "tarn-printer add $name failed"
+}
+
+printer_uri() { echo "ipp://${ipp_host:-localhost}:$port/ipp/print/$1"; }
+
+# A job of the printer that is not done: pending, held or printing.
+jobs_pending() { app jobs -d "$1" 2> /dev/null | grep -qE " (pending|held|processing|stopped) "; }
+
+no_jobs_pending() { ! jobs_pending "$1"; }
+
+wait_for_jobs() {
+  local name=$1 limit=$2
+  wait_until "$limit" no_jobs_pending "$name" ||
+    fail "the jobs of $name did not end within $limit seconds"
+  # The raw printer renames a job's file when the sender has closed it.
+  wait_until 10 bash -c "! ls '$work/raw-$name'/*.part > /dev/null 2>&1" || true
+}
+
+# The connections that carried only a status query (the printer is asked
+# now and then whether it answers PJL) are no jobs, nor are the empty ones
+# of jobs refused before a byte was sent. Every job opens with the PJL job
+# that turns on the printer's unsolicited status (a connection may carry
+# more than one job): a connection must open with it exactly, and it is left
+# out wherever it is, so that what remains is the jobs' own streams.
+received() {
+  local file
+  printf '\033%%-12345X@PJL INFO STATUS\r\n\033%%-12345X' > "$work/status-query"
+  for file in "$work/raw-$1"/job-*.bin; do
+    [ -s "$file" ] || continue
+    cmp -s "$file" "$work/status-query" && continue
+    perl -e 'local $/; my $preamble = "\e%-12345X\@PJL USTATUS DEVICE=ON\r\n\e%-12345X";
+      my $bytes = <STDIN>; exit 3 if substr($bytes, 0, length $preamble) ne $preamble;
+      $bytes =~ s/\Q$preamble\E//g; print $bytes;' < "$file" ||
+      fail "$(basename "$file") does not open with the status preamble: $(head -c 40 "$file" | od -c | head -n 3)"
+  done
+}
+
+# expected_stream OUT TITLE COPIES OPTIONS FILE: what tarn-cups by hand gives.
+expected_stream() {
+  env -i TMPDIR="$work" "$build/tarn-cups" 1 tester "$2" "$3" "$4" "$5" > "$1" 2> "$work/expected.messages" ||
+    fail "tarn-cups by hand failed: $(cat "$work/expected.messages")"
+}
+
+job_state() { app jobs -d "$1" | awk -v id="$2" '$1 == id { print $2 }'; }

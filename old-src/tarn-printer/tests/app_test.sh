@@ -1,0 +1,288 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+# tarn-printer end to end: a server of the test's own, printers on loopback
+# raw ports, jobs over IPP. One case per run:
+#   app_test.sh CASE BUILD_DIR
+# CASE: ipp (ipptool's IPP/1.1 and IPP/2.0 suites), exact (text jobs are
+# tarn-cups's streams), refused (a value outside tarn's settings), concurrent
+# (20 jobs from 4 clients at once), web (the web page), raster, status,
+# ustatus (the status read back during a job).
+set -uo pipefail
+
+case_name=$1
+here=$(cd "$(dirname "$0")" && pwd)
+# shellcheck source=app_server.sh
+. "$here/app_server.sh"
+# PAPPL 1.3.1 gives a loopback client one printer URI (ipp:) but two URI
+# securities (none, tls) when TLS is on, which the suites rightly fault: they
+# run against a server without TLS.
+[ "$case_name" = ipp ] && server_options=no-tls
+start_app "$2"
+
+russian_text() {
+  printf 'Съешь же ещё этих мягких французских булок, да выпей чаю.\n'
+  printf 'The quick brown fox jumps over the lazy dog.\n'
+  printf 'Строка с табуляцией:\tи после неё.\n'
+  printf '\f'
+  printf 'Вторая страница.\n'
+}
+
+# print_job PRINTER FILE TITLE [ATTRIBUTE=VALUE...]: a Print-Job through
+# ipptool with the attributes given; prints the job's id.
+print_job() {
+  local printer=$1 file=$2 title=$3; shift 3
+  local test attribute
+  # A name of its own: clients in subshells at once may draw the same $RANDOM.
+  test=$(mktemp "$work/print-XXXXXX.test") || fail "cannot make the Print-Job test file"
+  {
+    echo '{ OPERATION Print-Job'
+    echo '  GROUP operation-attributes-tag'
+    echo '  ATTR charset attributes-charset utf-8'
+    echo '  ATTR naturalLanguage attributes-natural-language en'
+    echo '  ATTR uri printer-uri $uri'
+    echo '  ATTR name requesting-user-name tester'
+    echo "  ATTR name job-name \"$title\""
+    echo "  ATTR mimeMediaType document-format ${format:-text/plain}"
+    echo '  GROUP job-attributes-tag'
+    for attribute in "$@"; do
+      echo "  ATTR ${attribute%%:*} ${attribute#*:}"
+    done
+    echo '  FILE $filename'
+    echo '  STATUS successful-ok'
+    echo '  EXPECT job-id OF-TYPE integer'
+    echo '}'
+  } > "$test"
+  ipptool -T 20 -tv -f "$file" "$(printer_uri "$printer")" "$test" > "$test.out" 2>&1 ||
+    fail "Print-Job to $printer failed: $(cat "$test.out")"
+  grep -o 'job-id (integer) = [0-9]*' "$test.out" | head -n 1 | awk '{ print $NF }'
+}
+
+# The state reasons of the printer office, as the server gives them.
+reasons() {
+  ipptool -T 10 -tv "$(printer_uri office)" get-printer-attributes.test 2>/dev/null |
+    sed -n 's/.*printer-state-reasons ([^)]*) = //p'
+}
+has_reason() { reasons | grep -qE "$1"; }
+reasons_clear() { [ "$(reasons)" = none ]; }
+
+# big_note FILE: the note 32768 times, a job far larger than the pipes and
+# socket buffers between the filter and the printer.
+big_note() {
+  russian_text > "$1"
+  for _ in $(seq 15); do
+    cat "$1" "$1" > "$1.twice"
+    mv "$1.twice" "$1"
+  done
+}
+
+case $case_name in
+  ipp)
+    add_raw_printer office
+    russian_text > "$work/files/note.txt"
+    sleep 2
+    for suite in ipp-1.1.test ipp-2.0.test; do
+      ipptool -T 30 -t -f "$work/files/note.txt" "$(printer_uri office)" "$suite" > "$work/$suite.out" 2>&1 ||
+        fail "ipptool $suite: $(grep -v '\[PASS\]' "$work/$suite.out" | head -n 40)"
+    done
+    ;;
+
+  exact)
+    add_raw_printer office
+    russian_text > "$work/files/note.txt"
+    # The printer is asked for its status first and stays silent: it ignores
+    # PJL. The jobs must print all the same, each after the status preamble
+    # (received checks it) and otherwise exactly tarn-cups's stream.
+    status_asked() { received office > /dev/null; ls "$work/raw-office"/job-*.bin > /dev/null 2>&1; }
+    wait_until 20 status_asked || fail "the printer was never asked for its status"
+    # Every setting at its default, then font C in landscape on A4 with page numbers.
+    print_job office "$work/files/note.txt" "Note one" > /dev/null
+    wait_for_jobs office 60
+    expected_stream "$work/expected-1.pcl" "Note one" 1 "" "$work/files/note.txt"
+    received office > "$work/received-1.pcl"
+    cmp "$work/expected-1.pcl" "$work/received-1.pcl" || fail "the default text job is not tarn-cups's stream"
+    rm -f "$work/raw-office"/job-*.bin
+    print_job office "$work/files/note.txt" "Note two" "keyword:tarn-font c" "enum:orientation-requested 4" \
+      "keyword:media iso_a4_210x297mm" "boolean:tarn-page-numbers true" "integer:copies 2" > /dev/null
+    wait_for_jobs office 60
+    expected_stream "$work/expected-2.pcl" "Note two" 2 "PageSize=A4 TarnFont=C orientation-requested=4 TarnPageNumbers=True" \
+      "$work/files/note.txt"
+    received office > "$work/received-2.pcl"
+    cmp "$work/expected-2.pcl" "$work/received-2.pcl" || fail "the font C landscape job is not tarn-cups's stream"
+    ;;
+
+  refused)
+    add_raw_printer office
+    russian_text > "$work/files/note.txt"
+    # Each row: an attribute outside tarn's settings, and the words the
+    # refusal names it by. tarn turns no page upside down: tarn-cups itself
+    # refuses a reverse orientation.
+    rows=(
+      "keyword:tarn-font z|tarn-font"
+      "keyword:tarn-charset koi8-r|tarn-charset"
+      "integer:tarn-lines-per-page 201|tarn-lines-per-page"
+      "text:tarn-line-spacing 1,5|tarn-line-spacing"
+      "text:tarn-line-spacing 656|tarn-line-spacing"
+      "integer:number-up 4|number-up"
+      "enum:orientation-requested 5|orientation-requested"
+    )
+    for row in "${rows[@]}"; do
+      attribute=${row%%|*} named=${row#*|}
+      id=$(print_job office "$work/files/note.txt" "Refused" "$attribute")
+      [ -n "$id" ] || fail "no job id for $attribute"
+      wait_for_jobs office 30
+      state=$(job_state office "$id")
+      [ "$state" = aborted ] || fail "the job with $attribute ended $state, not aborted"
+      ipptool -T 10 -tv "$(printer_uri office)/$id" get-job-attributes.test > "$work/job.out" 2>&1
+      grep 'job-state-message' "$work/job.out" | grep -Eq "Unsupported value .* for (option )?$named: use" ||
+        fail "the job with $attribute does not say why: $(grep job-state "$work/job.out")"
+    done
+    # font D takes a larger line spacing than font A.
+    id=$(print_job office "$work/files/note.txt" "Spaced" "keyword:tarn-font d" "text:tarn-line-spacing 700")
+    wait_for_jobs office 30
+    [ "$(job_state office "$id")" = completed ] || fail "a line spacing of 700 with font D was not printed"
+    # Nothing of the refused jobs reached the printer: all it took is the spaced job.
+    expected_stream "$work/expected.pcl" "Spaced" 1 "TarnFont=D tarn-line-spacing=700" "$work/files/note.txt"
+    received office > "$work/received.pcl"
+    cmp "$work/expected.pcl" "$work/received.pcl" || fail "bytes of a refused job reached the printer"
+    ;;
+
+  concurrent)
+    add_raw_printer office
+    for client in 1 2 3 4; do
+      for job in 1 2 3 4 5; do
+        printf 'Клиент %s, задание %s.\n' "$client" "$job" > "$work/files/c$client-j$job.txt"
+        for line in $(seq 40); do printf 'Строка %s задания %s клиента %s.\n' "$line" "$job" "$client"; done \
+          >> "$work/files/c$client-j$job.txt"
+      done
+    done
+    client_pids=()
+    for client in 1 2 3 4; do
+      (
+        for job in 1 2 3 4 5; do
+          print_job office "$work/files/c$client-j$job.txt" "c$client-j$job" > /dev/null
+        done
+      ) &
+      client_pids+=($!)
+    done
+    for pid in "${client_pids[@]}"; do wait "$pid" || fail "a client could not submit its jobs"; done
+    wait_for_jobs office 180
+    received office > "$work/received.pcl"
+    # Each job once, whole: its stream is in what arrived exactly once, and
+    # the streams together are all that arrived.
+    total=0
+    for client in 1 2 3 4; do
+      for job in 1 2 3 4 5; do
+        expected_stream "$work/expected.pcl" "c$client-j$job" 1 "" "$work/files/c$client-j$job.txt"
+        occurrences "$work/expected.pcl" "$work/received.pcl" | grep -qx 1 ||
+          fail "job c$client-j$job did not arrive once and whole"
+        total=$((total + $(wc -c < "$work/expected.pcl")))
+      done
+    done
+    [ "$total" -eq "$(wc -c < "$work/received.pcl")" ] || fail "more arrived than the 20 jobs"
+    ;;
+
+  cancel)
+    add_raw_printer office --stall-after 65536
+    russian_text > "$work/files/note.txt"
+    big_note "$work/files/big.txt"
+    expected_stream "$work/expected-big.pcl" "big" 1 "" "$work/files/big.txt"
+    expected_stream "$work/expected-after.pcl" "after" 1 "" "$work/files/note.txt"
+    touch "$work/raw-office/stall"
+    id=$(print_job office "$work/files/big.txt" "big")
+    wait_until 60 bash -c "ls '$work/raw-office'/stalled-* > /dev/null 2>&1" || fail "the printer never stalled"
+    app cancel -d office -j "$id" > /dev/null || fail "the job could not be cancelled"
+    rm "$work/raw-office/stall"
+    touch "$work/raw-office/resume"
+    print_job office "$work/files/note.txt" "after" > /dev/null
+    wait_for_jobs office 60
+    [ "$(job_state office "$id")" = canceled ] || fail "job $id is $(job_state office "$id"), not canceled"
+    # What arrived: a beginning of the big job's stream, a reset and the PJL
+    # end, then the next job whole.
+    received office > "$work/received.pcl"
+    printf '\033E\033%%-12345X@PJL EOJ NAME="big"\r\n\033%%-12345X' > "$work/cancel-end.pcl"
+    size=$(wc -c < "$work/received.pcl")
+    after=$(wc -c < "$work/expected-after.pcl")
+    end=$(wc -c < "$work/cancel-end.pcl")
+    cancelled=$((size - after))
+    [ "$cancelled" -lt "$(wc -c < "$work/expected-big.pcl")" ] || fail "the cancelled job was printed whole"
+    tail -c "$after" "$work/received.pcl" | cmp -s - "$work/expected-after.pcl" || fail "the job after the cancel is not whole"
+    head -c "$cancelled" "$work/received.pcl" | tail -c "$end" | cmp -s - "$work/cancel-end.pcl" ||
+      fail "the cancelled job does not end with ESC E and the PJL end"
+    cmp -s -n $((cancelled - end)) "$work/received.pcl" "$work/expected-big.pcl" ||
+      fail "the cancelled job is not a beginning of its stream"
+    ;;
+
+  raster)
+    add_raw_printer office
+    pages=$build/printer/tests/tarn_test_raster_pages
+    "$pages" pwg "$work/files/page.pwg" || fail "cannot write the PWG page"
+    format=image/pwg-raster print_job office "$work/files/page.pwg" "Raster page" > /dev/null
+    wait_for_jobs office 60
+    received office > "$work/received.pcl"
+    "$build/tarn-view" -o "$work/sheet-%d.png" "$work/received.pcl" > "$work/view.out" 2>&1 ||
+      fail "tarn-view cannot draw the PWG job: $(cat "$work/view.out")"
+    [ -f "$work/sheet-1.png" ] && [ ! -e "$work/sheet-2.png" ] || fail "the PWG job is not one sheet"
+    "$pages" compare "$work/sheet-1.png" || fail "the sheet is not the PWG page that was sent"
+    rm -f "$work/raw-office"/job-*.bin "$work"/sheet-*.png
+    "$pages" jpeg "$work/files/block.jpg" || fail "cannot write the JPEG picture"
+    format=image/jpeg print_job office "$work/files/block.jpg" "Picture" > /dev/null
+    wait_for_jobs office 60
+    received office > "$work/received.pcl"
+    "$build/tarn-view" -o "$work/sheet-%d.png" "$work/received.pcl" > "$work/view.out" 2>&1 ||
+      fail "tarn-view cannot draw the JPEG job: $(cat "$work/view.out")"
+    [ -f "$work/sheet-1.png" ] && [ ! -e "$work/sheet-2.png" ] || fail "the JPEG job is not one sheet"
+    # The picture is fitted to the printable area, 8.17 inches square: its
+    # black quarter is about 178 in 1000 dots of the sheet.
+    darkness=$("$pages" dark "$work/sheet-1.png")
+    [ "$darkness" -ge 150 ] && [ "$darkness" -le 210 ] || fail "the JPEG's sheet is $darkness per mille black, not about 178"
+    ;;
+
+  status)
+    printer_program=$build/printer/tests/tarn_test_pjl_printer add_raw_printer office
+    printf '41001\nLOAD LETTER\nFALSE\n' > "$work/raw-office/status.part"
+    mv "$work/raw-office/status.part" "$work/raw-office/status"
+    wait_until 30 has_reason 'media-(empty|needed)' || fail "paper out does not show: $(reasons)"
+    curl_page /office | grep -q "Printer panel: LOAD LETTER" || fail "the printer's page does not show its panel"
+    printf '40021\nCLOSE PRINTER DOOR\nTRUE\n' > "$work/raw-office/status.part"
+    mv "$work/raw-office/status.part" "$work/raw-office/status"
+    wait_until 30 has_reason 'cover-open|door-open' || fail "the open door does not show: $(reasons)"
+    has_reason 'media-(empty|needed)' && fail "paper out still shows after the paper came: $(reasons)"
+    printf '10001\n00 READY\nTRUE\n' > "$work/raw-office/status.part"
+    mv "$work/raw-office/status.part" "$work/raw-office/status"
+    wait_until 30 reasons_clear ||
+      fail "the reasons do not clear when the printer is ready: $(reasons)"
+    ;;
+
+  ustatus)
+    # The printer runs out of paper in the middle of a job: it stops reading
+    # and says so on the job's connection, which the server reads while its
+    # write waits; then the paper comes, and the job arrives whole.
+    printer_program=$build/printer/tests/tarn_test_pjl_printer add_raw_printer office --paper-out-after 65536
+    big_note "$work/files/big.txt"
+    expected_stream "$work/expected-big.pcl" "big" 1 "" "$work/files/big.txt"
+    id=$(print_job office "$work/files/big.txt" "big")
+    wait_until 60 test -e "$work/raw-office/stalled" || fail "the printer never ran out of paper"
+    wait_until 30 has_reason 'media-(empty|needed)' || fail "paper out during the job does not show: $(reasons)"
+    [ "$(job_state office "$id")" = processing ] || fail "the job is $(job_state office "$id") while the printer has no paper"
+    curl_page /office | grep -q "Printer panel: LOAD LETTER" || fail "the printer's page does not show its panel during the job"
+    touch "$work/raw-office/resume"
+    wait_until 30 reasons_clear || fail "the reasons do not clear when the paper has come: $(reasons)"
+    wait_for_jobs office 120
+    [ "$(job_state office "$id")" = completed ] || fail "job $id is $(job_state office "$id"), not completed"
+    received office > "$work/received.pcl"
+    cmp "$work/expected-big.pcl" "$work/received.pcl" || fail "the job did not arrive whole after the paper came"
+    ;;
+
+  web)
+    add_raw_printer office
+    page=$(curl_page "/")
+    echo "$page" | grep -q "office" || fail "the web page does not name the printer"
+    page=$(curl_page "/office")
+    echo "$page" | grep -q "tarn PCL laser printer" || fail "the printer's page does not name its driver"
+    ;;
+
+  *)
+    fail "unknown case $case_name"
+    ;;
+esac
+echo "PASSED: $case_name"
