@@ -306,8 +306,10 @@ void forgetPrinter(pappl_printer_t* printer) {
     record.deleted.insert(papplPrinterGetID(printer));
     record.printers.erase(papplPrinterGetID(printer));
     // The system's end: PAPPL deletes its printers once it has stopped
-    // running. The watch must not outlive the system.
-    if (record.sawRunning && !papplSystemIsRunning(papplPrinterGetSystem(printer))) {
+    // running. The watch must not outlive the system. (A printer deleted
+    // while the system runs is deleted with the system locked: only the
+    // check that takes no lock may be made here.)
+    if (record.sawRunning && papplSystemIsShutdown(papplPrinterGetSystem(printer))) {
       record.stopAsked = true;
       ending = std::move(record.watcher);
     }

@@ -9,7 +9,8 @@
 # ustatus (the status read back during a job), delivery (a slow printer that
 # talks during the job gets it whole), stuck (a printer that never reads),
 # hangup (a printer that hangs up), stop (SIGTERM during a job), crash
-# (kill -9 during a job, then a restart).
+# (kill -9 during a job, then a restart), lifetime (a printer deleted, and the
+# server shut down, while a status query waits; under valgrind).
 set -uo pipefail
 
 case_name=$1
@@ -20,6 +21,15 @@ here=$(cd "$(dirname "$0")" && pwd)
 # securities (none, tls) when TLS is on, which the suites rightly fault: they
 # run against a server without TLS.
 [ "$case_name" = ipp ] && server_options=no-tls
+# The lifetime case runs the server under valgrind, or as it is when it is
+# built with the address sanitizer (which catches the same faults and does
+# not run under valgrind).
+if [ "$case_name" = lifetime ]; then
+  if ! grep -q "__asan_init" "$2/tarn-printer" 2> /dev/null; then
+    command -v valgrind > /dev/null || skip "valgrind is not installed"
+    app_wrapper=(valgrind --quiet --error-exitcode=99 --leak-check=no)
+  fi
+fi
 start_app "$2"
 
 russian_text() {
@@ -401,6 +411,37 @@ case $case_name in
     received office > "$work/received.pcl"
     [ "$(occurrences "$work/expected-1.pcl" "$work/received.pcl")" -ge 1 ] || fail "the interrupted job was not printed whole"
     [ "$(occurrences "$work/expected-2.pcl" "$work/received.pcl")" -eq 1 ] || fail "the waiting job was not printed once"
+    ;;
+
+  lifetime)
+    # Printers that answer a status query after 1.5 seconds: one is deleted
+    # while the server waits for its answer, then the server is shut down
+    # while it waits for the other's. Nothing of PAPPL's is touched after it
+    # is gone: the server ends of itself, with no error found.
+    pjl=$build/printer/tests/tarn_test_pjl_printer
+    printer_program=$pjl add_raw_printer office --answer-after 1500
+    wait_until 60 test -e "$work/raw-office/asked" || fail "the printer was never asked for its status"
+    {
+      echo '{ OPERATION Delete-Printer'
+      echo '  GROUP operation-attributes-tag'
+      echo '  ATTR charset attributes-charset utf-8'
+      echo '  ATTR naturalLanguage attributes-natural-language en'
+      echo '  ATTR uri system-uri $uri'
+      echo "  ATTR integer printer-id 1"  # the first printer of a new server
+      echo '  STATUS successful-ok'
+      echo '}'
+    } > "$work/delete.test"
+    ipptool -T 30 -t "ipp://localhost:$port/ipp/system" "$work/delete.test" > "$work/delete.out" 2>&1 ||
+      fail "the printer could not be deleted: $(cat "$work/delete.out")"
+    sleep 3
+    printer_program=$pjl add_raw_printer hall --answer-after 1500
+    wait_until 60 test -e "$work/raw-hall/asked" || fail "the second printer was never asked for its status"
+    app shutdown > /dev/null 2>&1 || fail "the server did not take the shutdown"
+    wait_until 90 bash -c "! kill -0 $app_pid 2> /dev/null" || fail "the server did not end after the shutdown"
+    wait "$app_pid"
+    status=$?
+    app_pid=""
+    [ "$status" -eq 0 ] || fail "the server ended with status $status: $(tail -n 40 "$work/server.out")"
     ;;
 
   web)

@@ -8,6 +8,7 @@
 //
 //   tarn_test_pjl_printer DIR [--paper-out-after BYTES] [--slow]
 //                         [--ustatus-every BYTES] [--never-read] [--hang-up-after BYTES]
+//                         [--answer-after MILLISECONDS]
 //
 // With --paper-out-after, the printer runs out of paper once, in the first
 // job that asked for unsolicited status ("@PJL USTATUS DEVICE=ON"): past
@@ -21,7 +22,8 @@
 // reads nothing (a connection ends when its sender hangs up) until
 // DIR/resume appears.
 // --hang-up-after closes the first job's connection once BYTES of it have
-// been read, as a printer switched off does.
+// been read, as a printer switched off does. --answer-after waits that
+// long before each answer to a status query, and makes DIR/asked meanwhile.
 //
 // The port goes to DIR/port. The printer ends on SIGTERM, or after ten minutes.
 
@@ -92,13 +94,14 @@ int main(int argumentTotal, char** arguments) {
   if (argumentTotal < 2) {
     std::fprintf(stderr,
                  "usage: tarn_test_pjl_printer DIR [--paper-out-after BYTES] [--slow] [--ustatus-every BYTES] "
-                 "[--never-read] [--hang-up-after BYTES]\n");
+                 "[--never-read] [--hang-up-after BYTES] [--answer-after MILLISECONDS]\n");
     return 2;
   }
   const std::string directory = arguments[1];
   long paperOutAfter = -1;
   long ustatusEvery = -1;
   long hangUpAfter = -1;
+  long answerAfter = 0;
   bool slow = false;
   bool neverRead = false;
   for (int i = 2; i < argumentTotal; ++i) {
@@ -110,6 +113,8 @@ int main(int argumentTotal, char** arguments) {
       ustatusEvery = std::atol(arguments[++i]);
     } else if (option == "--hang-up-after" && valued) {
       hangUpAfter = std::atol(arguments[++i]);
+    } else if (option == "--answer-after" && valued) {
+      answerAfter = std::atol(arguments[++i]);
     } else if (option == "--slow") {
       slow = true;
     } else if (option == "--never-read") {
@@ -210,6 +215,11 @@ int main(int argumentTotal, char** arguments) {
       }
       std::size_t found = 0;
       while ((found = window.find("@PJL INFO STATUS")) != std::string::npos) {
+        if (answerAfter > 0) {
+          std::ofstream(directory + "/asked").close();
+          ::usleep(static_cast<useconds_t>(answerAfter) * 1000);
+          std::remove((directory + "/asked").c_str());
+        }
         writeAll(client, statusAnswer(directory));
         window.erase(0, found + 16);
       }
