@@ -4,12 +4,18 @@
 
 #include "server_life.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
 #include <csignal>
+#include <algorithm>
 #include <cstdlib>
 #include <chrono>
 #include <fstream>
@@ -153,6 +159,97 @@ void startPrinterJobs(pappl_printer_t* printer, void* /*data*/) {
   }
 }
 
+// Clients. PAPPL 1.3 waits for the rest of a request for as long as the
+// client keeps its connection open, one thread each: a client that stops
+// in the middle of a request holds a thread for ever. So tarn-printer looks
+// at the connections on the IPP port itself, every few seconds, on their
+// descriptors: one on which nothing has moved either way for a minute is shut
+// down, which ends PAPPL's wait for it (PAPPL then closes it as usual). A
+// keep-alive connection between requests is PAPPL's to end (after 30
+// seconds), long before. A connection that keeps a trickle going is ended
+// when it has had no answer for ten minutes: a phone's job of 35 MB comes
+// in a fraction of that.
+// TARN_PRINTER_CLIENT_TIMEOUT (seconds, 5 to 3600) sets the minute otherwise.
+constexpr int clientLookSeconds = 5;
+constexpr unsigned clientIdleMilliseconds = 60 * 1000;
+constexpr unsigned clientAnswerlessMilliseconds = 10 * 60 * 1000;
+
+
+int localPort(int descriptor) {
+  sockaddr_storage local{};
+  socklen_t length = sizeof local;
+  if (::getsockname(descriptor, reinterpret_cast<sockaddr*>(&local), &length) != 0) {
+    return -1;
+  }
+  if (local.ss_family == AF_INET) {
+    return ntohs(reinterpret_cast<const sockaddr_in*>(&local)->sin_port);
+  }
+  if (local.ss_family == AF_INET6) {
+    return ntohs(reinterpret_cast<const sockaddr_in6*>(&local)->sin6_port);
+  }
+  return -1;
+}
+
+// True when the descriptor is a client's connection to the IPP port.
+bool clientConnection(int descriptor, int port) {
+  struct stat info {};
+  int type = 0;
+  socklen_t length = sizeof type;
+  if (::fstat(descriptor, &info) != 0 || !S_ISSOCK(info.st_mode) ||
+      ::getsockopt(descriptor, SOL_SOCKET, SO_TYPE, &type, &length) != 0 || type != SOCK_STREAM ||
+      localPort(descriptor) != port) {
+    return false;
+  }
+  sockaddr_storage peer{};
+  socklen_t peerLength = sizeof peer;
+  return ::getpeername(descriptor, reinterpret_cast<sockaddr*>(&peer), &peerLength) == 0;
+}
+
+unsigned clientIdleLimit() {
+  const char* given = std::getenv("TARN_PRINTER_CLIENT_TIMEOUT");
+  const long seconds = given != nullptr ? std::strtol(given, nullptr, 10) : 0;
+  return seconds >= 5 && seconds <= 3600 ? static_cast<unsigned>(seconds) * 1000 : clientIdleMilliseconds;
+}
+
+void lookAtClients(int port, unsigned idleLimit) {
+  DIR* descriptors = ::opendir("/proc/self/fd");
+  if (descriptors == nullptr || port <= 0) {
+    if (descriptors != nullptr) {
+      ::closedir(descriptors);
+    }
+    return;
+  }
+  while (const dirent* entry = ::readdir(descriptors)) {
+    const int descriptor = std::atoi(entry->d_name);
+    if (entry->d_name[0] < '0' || entry->d_name[0] > '9' || descriptor == ::dirfd(descriptors) ||
+        !clientConnection(descriptor, port)) {
+      continue;
+    }
+    tcp_info info{};
+    socklen_t length = sizeof info;
+    if (::getsockopt(descriptor, IPPROTO_TCP, TCP_INFO, &info, &length) != 0) {
+      continue;
+    }
+    const bool idle =
+        info.tcpi_last_data_recv > idleLimit && info.tcpi_last_data_sent > idleLimit;
+    const bool slow = info.tcpi_last_data_sent > clientAnswerlessMilliseconds;
+    if (idle || slow) {
+      ::shutdown(descriptor, SHUT_RDWR);
+    }
+  }
+  ::closedir(descriptors);
+}
+
+// Touches nothing of PAPPL's, so that it may outlive the system.
+void clientLoop(int port) {
+  const unsigned idleLimit = clientIdleLimit();
+  const auto pause = std::chrono::milliseconds(std::min<unsigned>(clientLookSeconds * 1000, idleLimit / 4));
+  while (!serverStopping()) {
+    lookAtClients(port, idleLimit);
+    std::this_thread::sleep_for(pause);
+  }
+}
+
 void installStopWatch(pappl_system_t* system, std::string statePath) {
   // PAPPL sets its own handlers when its system starts running. (Should it
   // never run, the program ends without it.)
@@ -160,6 +257,7 @@ void installStopWatch(pappl_system_t* system, std::string statePath) {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
   papplSystemIteratePrinters(system, startPrinterJobs, nullptr);
+  std::thread(clientLoop, papplSystemGetHostPort(system)).detach();
   if (::pipe2(stopSignalPipe, O_CLOEXEC) != 0) {
     return;
   }

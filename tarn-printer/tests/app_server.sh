@@ -61,7 +61,7 @@ wait_until() {
 set_app_runner() {
   # In the sanitizer build, what PAPPL and libcups leak is theirs.
   app_runner=(env -i PATH=/usr/bin:/bin HOME="$work/home" XDG_CONFIG_HOME="$work/config"
-    TMPDIR="$work/tmp" LANG=C LSAN_OPTIONS="suppressions=$here_server/leak_suppressions.txt")
+    TMPDIR="$work/tmp" LANG=C ${client_timeout:+TARN_PRINTER_CLIENT_TIMEOUT=$client_timeout} LSAN_OPTIONS="suppressions=$here_server/leak_suppressions.txt")
   if [ "$(id -u)" -eq 0 ]; then
     app_runner+=(setpriv --reuid=nobody --regid=nogroup --clear-groups --)
   fi

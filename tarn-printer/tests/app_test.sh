@@ -10,7 +10,8 @@
 # talks during the job gets it whole), stuck (a printer that never reads),
 # hangup (a printer that hangs up), stop (SIGTERM during a job), crash
 # (kill -9 during a job, then a restart), lifetime (a printer deleted, and the
-# server shut down, while a status query waits; under valgrind).
+# server shut down, while a status query waits; under valgrind), stall
+# (clients that stop in the middle of a request are dropped).
 set -uo pipefail
 
 case_name=$1
@@ -21,6 +22,8 @@ here=$(cd "$(dirname "$0")" && pwd)
 # securities (none, tls) when TLS is on, which the suites rightly fault: they
 # run against a server without TLS.
 [ "$case_name" = ipp ] && server_options=no-tls
+# The stall case drops silent clients after 6 seconds, not a minute.
+[ "$case_name" = stall ] && client_timeout=6
 # The lifetime case runs the server under valgrind, or as it is when it is
 # built with the address sanitizer (which catches the same faults and does
 # not run under valgrind).
@@ -442,6 +445,50 @@ case $case_name in
     status=$?
     app_pid=""
     [ "$status" -eq 0 ] || fail "the server ended with status $status: $(tail -n 40 "$work/server.out")"
+    ;;
+
+  stall)
+    # 100 clients send half a Print-Job request and stop: they are dropped
+    # (their connections closed) once silent for the time-out, and the
+    # server's threads stay bounded meanwhile; a whole job prints after.
+    add_raw_printer office
+    russian_text > "$work/files/note.txt"
+    python3 - "$port" 100 > "$work/stall.out" 2>&1 <<'PYTHON' &
+import socket, sys, time
+port, total = int(sys.argv[1]), int(sys.argv[2])
+clients = []
+for _ in range(total):
+    client = socket.create_connection(("127.0.0.1", port))
+    client.sendall(b"POST /ipp/print/office HTTP/1.1\r\nHost: localhost\r\nContent-Type: application/ipp\r\n"
+                   b"Content-Length: 1000\r\n\r\n\x02\x00\x00\x02")
+    client.setblocking(False)
+    clients.append(client)
+print("sent", flush=True)
+closed, start = set(), time.time()
+while len(closed) < total and time.time() - start < 60:
+    for number, client in enumerate(clients):
+        if number in closed:
+            continue
+        try:
+            if client.recv(4096) == b"":
+                closed.add(number)
+        except BlockingIOError:
+            pass
+        except OSError:
+            closed.add(number)
+    time.sleep(0.1)
+print("closed", len(closed), flush=True)
+PYTHON
+    stall_pid=$!
+    wait_until 20 grep -q sent "$work/stall.out" || fail "the stalling clients could not connect: $(cat "$work/stall.out")"
+    sleep 1
+    threads=$(ls "/proc/$app_pid/task" | wc -l)
+    [ "$threads" -le 90 ] || fail "the server runs $threads threads for 100 stalled clients"
+    wait "$stall_pid"
+    grep -qx "closed 100" "$work/stall.out" || fail "the stalled clients were not all dropped: $(cat "$work/stall.out")"
+    id=$(print_job office "$work/files/note.txt" "after")
+    wait_for_jobs office 60
+    [ "$(job_state office "$id")" = completed ] || fail "the job after the stalled clients is $(job_state office "$id")"
     ;;
 
   web)
