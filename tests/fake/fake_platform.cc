@@ -40,8 +40,6 @@ void reset() {
   printState = PrintState{};
   fontStream = FontStream{};
   textReader = TextReader{};
-  platform::closeCharsetConverter(textSource.exactConverter);
-  platform::closeCharsetConverter(textSource.nearestConverter);
   textSource = TextSource{};
   savedConsoleColour = 0x07;
 }
