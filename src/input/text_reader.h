@@ -53,4 +53,10 @@ std::string_view nextRun();
 // Makes the next byte available without taking it; ends the job as nextChar does.
 void peekChar();
 
+// For the wrapping of long lines: true when the read block holds a byte at
+// blockPosition, reading the next block when needed; and taking the one LF
+// directly after a line's CR, which belongs to the line end.
+bool haveByte();
+void takeLineFeedAfterReturn();
+
 }  // namespace tarn
