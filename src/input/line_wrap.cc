@@ -107,7 +107,8 @@ bool takePlainRun(int room, LinePosition& position, std::size_t& lastBlank) {
   } else {
     return false;
   }
-  const std::size_t columnsLeft = position.column < room ? static_cast<std::size_t>(room - position.column) : 0;
+  const std::size_t columnsLeft =
+      position.column < room ? static_cast<std::size_t>(room - position.column) : 0;
   const std::size_t limit = std::min({available, lineTextCapacity - reader.lineBuffer.size(), columnsLeft});
   const std::size_t length = plainTextRun(run, limit);
   if (length == 0) {

@@ -2,6 +2,7 @@
 #include "input/utf8_decoder.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 namespace tarn {
@@ -17,23 +18,65 @@ constexpr CodePageForm codePageForms[] = {
 
 constexpr std::uint8_t unknownCharacter = '?';
 
-// The characters of two-byte sequences, looked up directly: every Cyrillic
-// letter is one. 0 for no form, 0x100 + the byte for a one-byte form, and
-// 0x8000 + the index in codePageForms for any other form.
+// The characters of the first plane, looked up directly in pages of 256
+// code points: every Cyrillic letter and box-drawing character is one. An
+// entry is 0 for no form, 0x100 + the byte for a one-byte form, and 0x8000 +
+// the index in codePageForms for any other form. Page 0 of the pages is
+// empty: it stands for every page without a form.
 constexpr std::uint16_t singleByteForm = 0x100;
 constexpr std::uint16_t formIndex = 0x8000;
-constexpr std::size_t twoByteLimit = 0x800;
+constexpr char32_t firstPlaneEnd = 0x10000;
+using FormPage = std::array<std::uint16_t, 256>;
 
-constexpr std::array<std::uint16_t, twoByteLimit> makeTwoByteForms() {
-  std::array<std::uint16_t, twoByteLimit> forms{};
-  for (std::size_t i = 0; i < std::size(codePageForms) && codePageForms[i].codePoint < twoByteLimit; ++i) {
+constexpr std::size_t pagesWithForms() {
+  std::size_t count = 0;
+  char32_t lastPage = ~char32_t{0};
+  for (const CodePageForm& form : codePageForms) {
+    if (form.codePoint < firstPlaneEnd && form.codePoint >> 8 != lastPage) {
+      lastPage = form.codePoint >> 8;
+      ++count;
+    }
+  }
+  return count;
+}
+
+struct FirstPlaneForms {
+  std::array<std::uint8_t, 256> pageOf{};
+  std::array<FormPage, pagesWithForms() + 1> pages{};
+};
+
+constexpr FirstPlaneForms makeFirstPlaneForms() {
+  FirstPlaneForms plane{};
+  std::size_t pageCount = 0;
+  for (std::size_t i = 0; i < std::size(codePageForms) && codePageForms[i].codePoint < firstPlaneEnd; ++i) {
     const CodePageForm& form = codePageForms[i];
-    forms[form.codePoint] = form.length == 1 ? static_cast<std::uint16_t>(singleByteForm | form.bytes[0])
-                                             : static_cast<std::uint16_t>(formIndex | i);
+    const std::size_t page = form.codePoint >> 8;
+    if (plane.pageOf[page] == 0) {
+      plane.pageOf[page] = static_cast<std::uint8_t>(++pageCount);
+    }
+    plane.pages[plane.pageOf[page]][form.codePoint & 0xFF] =
+        form.length == 1 ? static_cast<std::uint16_t>(singleByteForm | form.bytes[0])
+                         : static_cast<std::uint16_t>(formIndex | i);
+  }
+  return plane;
+}
+constexpr FirstPlaneForms firstPlaneForms = makeFirstPlaneForms();
+
+// The two-byte characters once more, in one flat table: a Cyrillic letter
+// costs one look-up.
+constexpr char32_t twoByteEnd = 0x800;
+constexpr std::array<std::uint16_t, twoByteEnd> makeTwoByteForms() {
+  std::array<std::uint16_t, twoByteEnd> forms{};
+  for (char32_t codePoint = 0; codePoint < twoByteEnd; ++codePoint) {
+    forms[codePoint] = firstPlaneForms.pages[firstPlaneForms.pageOf[codePoint >> 8]][codePoint & 0xFF];
   }
   return forms;
 }
-constexpr std::array<std::uint16_t, twoByteLimit> twoByteForms = makeTwoByteForms();
+constexpr std::array<std::uint16_t, twoByteEnd> twoByteForms = makeTwoByteForms();
+
+std::uint16_t firstPlaneForm(std::uint32_t codePoint) {
+  return firstPlaneForms.pages[firstPlaneForms.pageOf[codePoint >> 8]][codePoint & 0xFF];
+}
 
 constexpr bool formsAreSorted() {
   for (std::size_t i = 1; i < std::size(codePageForms); ++i) {
@@ -44,6 +87,7 @@ constexpr bool formsAreSorted() {
   return std::size(codePageForms) < formIndex;
 }
 static_assert(formsAreSorted());
+static_assert(pagesWithForms() < 256);
 
 std::uint32_t codePointOf(const std::uint8_t* character, int length) {
   constexpr std::array<std::uint8_t, 5> leadBits = {0, 0x7F, 0x1F, 0x0F, 0x07};
@@ -60,9 +104,9 @@ constexpr std::uint64_t highBits = 0x8080808080808080ULL;
 
 const CodePageForm* codePageFormOf(char32_t codePoint) {
   const CodePageForm* end = std::end(codePageForms);
-  const CodePageForm* found = std::lower_bound(
-      std::begin(codePageForms), end, codePoint,
-      [](const CodePageForm& form, char32_t wanted) { return form.codePoint < wanted; });
+  const CodePageForm* found =
+      std::lower_bound(std::begin(codePageForms), end, codePoint,
+                       [](const CodePageForm& form, char32_t wanted) { return form.codePoint < wanted; });
   return found != end && found->codePoint == codePoint ? found : nullptr;
 }
 
@@ -103,6 +147,22 @@ int utf8CharacterLength(const std::uint8_t* text, std::size_t available) {
   return length;
 }
 
+namespace {
+
+// Writes a form looked up in the first plane; true for a "?".
+bool putForm(std::uint16_t form, std::uint8_t*& out) {
+  if ((form & formIndex) != 0) {
+    const CodePageForm& longer = codePageForms[form & ~formIndex];
+    std::memcpy(out, longer.bytes.data(), longer.length);
+    out += longer.length;
+    return false;
+  }
+  *out++ = form != 0 ? static_cast<std::uint8_t>(form) : unknownCharacter;
+  return form == 0;
+}
+
+}  // namespace
+
 Utf8Decoded decodeUtf8(const std::uint8_t* input, std::size_t inputLength, std::uint8_t* output,
                        std::size_t outputRoom, TextEnd end) {
   const std::uint8_t* in = input;
@@ -110,38 +170,48 @@ Utf8Decoded decodeUtf8(const std::uint8_t* input, std::size_t inputLength, std::
   std::uint8_t* out = output;
   std::uint8_t* const outEnd = output + outputRoom;
   std::int64_t replaced = 0;
-  while (in < inEnd && static_cast<std::size_t>(outEnd - out) >= longestCodePageForm) {
-    if (*in < 0x80) {
-      // A run of ASCII: whole words while neither side is near its end.
-      while (inEnd - in >= 8 && outEnd - out >= 8) {
+  for (;;) {
+    // While eight bytes of input and eight of output are left (more than any
+    // one step takes or gives), no step needs to look at either end.
+    while (inEnd - in >= 8 && outEnd - out >= 8) {
+      const std::uint8_t lead = *in;
+      if (lead < 0x80) {
+        // ASCII: a whole word is copied, and as many of its bytes taken as
+        // come before its first byte beyond ASCII.
         std::uint64_t word = 0;
         std::memcpy(&word, in, sizeof word);
-        if ((word & highBits) != 0) {
-          break;
-        }
         std::memcpy(out, &word, sizeof word);
-        in += 8;
-        out += 8;
+        const std::uint64_t beyond = word & highBits;
+        const std::size_t taken = beyond == 0 ? 8 : static_cast<std::size_t>(std::countr_zero(beyond)) / 8;
+        in += taken;
+        out += taken;
+        continue;
       }
-      while (in < inEnd && out < outEnd && *in < 0x80) {
-        *out++ = *in++;
+      if (lead >= 0xC2 && lead <= 0xDF && (in[1] & 0xC0) == 0x80) {
+        const std::uint16_t form = twoByteForms[((lead & 0x1Fu) << 6) | (in[1] & 0x3Fu)];
+        in += 2;
+        if ((form & singleByteForm) != 0 && (form & formIndex) == 0) {
+          *out++ = static_cast<std::uint8_t>(form);  // a letter
+        } else {
+          replaced += putForm(form, out) ? 1 : 0;
+        }
+        continue;
       }
-      continue;
+      if (lead >= 0xE0 && lead <= 0xEF) {
+        if (const int length = utf8CharacterLength(in, 3); length == 3) {
+          replaced += putForm(firstPlaneForm(codePointOf(in, 3)), out) ? 1 : 0;
+          in += 3;
+          continue;
+        }
+      }
+      break;  // anything else is looked at below
     }
-    // The common two-byte character, a Cyrillic letter above all.
-    if (*in >= 0xC2 && *in <= 0xDF && inEnd - in >= 2 && (in[1] & 0xC0) == 0x80) {
-      const std::uint16_t form = twoByteForms[((in[0] & 0x1Fu) << 6) | (in[1] & 0x3Fu)];
-      in += 2;
-      if ((form & formIndex) != 0) {
-        const CodePageForm& longer = codePageForms[form & ~formIndex];
-        std::memcpy(out, longer.bytes.data(), longer.length);
-        out += longer.length;
-      } else if (form != 0) {
-        *out++ = static_cast<std::uint8_t>(form);
-      } else {
-        *out++ = unknownCharacter;
-        ++replaced;
-      }
+    // One character near an end of either side, or of another kind.
+    if (in == inEnd || static_cast<std::size_t>(outEnd - out) < longestCodePageForm) {
+      break;
+    }
+    if (*in < 0x80) {
+      *out++ = *in++;
       continue;
     }
     const int length = utf8CharacterLength(in, static_cast<std::size_t>(inEnd - in));
@@ -154,8 +224,13 @@ Utf8Decoded decodeUtf8(const std::uint8_t* input, std::size_t inputLength, std::
       ++in;
       continue;
     }
-    const CodePageForm* form = codePageFormOf(codePointOf(in, length));
+    const std::uint32_t codePoint = codePointOf(in, length);
     in += length;
+    if (codePoint < firstPlaneEnd) {
+      replaced += putForm(firstPlaneForm(codePoint), out) ? 1 : 0;
+      continue;
+    }
+    const CodePageForm* form = codePageFormOf(codePoint);
     if (form == nullptr) {
       *out++ = unknownCharacter;
       ++replaced;

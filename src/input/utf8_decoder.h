@@ -32,9 +32,9 @@ constexpr std::size_t longestCodePageForm = 7;
 enum class TextEnd { endOfFile, cut };
 
 struct Utf8Decoded {
-  std::size_t used = 0;          // input bytes converted
-  std::size_t produced = 0;      // code page 866 bytes written
-  std::int64_t replaced = 0;     // characters and bytes written as "?"
+  std::size_t used = 0;       // input bytes converted
+  std::size_t produced = 0;   // code page 866 bytes written
+  std::int64_t replaced = 0;  // characters and bytes written as "?"
 };
 
 // Converts UTF-8 to code page 866: every character to its form, "?" for a

@@ -35,7 +35,8 @@ struct Converters {
 
 // The nearest equivalent of one valid character, or "" when it has none
 // (the transliteration's own "?", a failure, or more than seven bytes).
-std::string nearestForm(const Converters& converters, const std::uint8_t* character, int length, bool& found) {
+std::string nearestForm(const Converters& converters, const std::uint8_t* character, int length,
+                        bool& found) {
   std::array<std::uint8_t, formRoom> form{};
   const std::uint8_t* input = character;
   auto inputLeft = static_cast<std::size_t>(length);
@@ -62,8 +63,10 @@ ReferenceConversion convertByIconv(std::string_view utf8) {
     std::size_t inputLeft = std::min(utf8.size() - position, conversionPiece);
     std::uint8_t* out = output.data();
     std::size_t outputLeft = output.size();
-    const platform::ConversionEnd end = platform::convertCharset(converters.exact, input, inputLeft, out, outputLeft);
-    result.bytes.append(reinterpret_cast<const char*>(output.data()), static_cast<std::size_t>(out - output.data()));
+    const platform::ConversionEnd end =
+        platform::convertCharset(converters.exact, input, inputLeft, out, outputLeft);
+    result.bytes.append(reinterpret_cast<const char*>(output.data()),
+                        static_cast<std::size_t>(out - output.data()));
     position = static_cast<std::size_t>(input - text);
     if (end == platform::ConversionEnd::inputUsedUp || end == platform::ConversionEnd::outputFull) {
       continue;

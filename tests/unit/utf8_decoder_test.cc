@@ -55,8 +55,8 @@ Decoding decodeInPieces(const std::string& text, std::size_t held, std::size_t r
     pending.append(text, next, more);
     next += more;
     const TextEnd end = next == text.size() ? TextEnd::endOfFile : TextEnd::cut;
-    const Utf8Decoded decoded = decodeUtf8(reinterpret_cast<const std::uint8_t*>(pending.data()), pending.size(),
-                                           output.data(), output.size(), end);
+    const Utf8Decoded decoded = decodeUtf8(reinterpret_cast<const std::uint8_t*>(pending.data()),
+                                           pending.size(), output.data(), output.size(), end);
     result.bytes.append(reinterpret_cast<const char*>(output.data()), decoded.produced);
     result.replaced += decoded.replaced;
     pending.erase(0, decoded.used);
@@ -152,7 +152,8 @@ TEST(Utf8Decoder, EveryCutOfTheHeldBytesAndOfTheOutputGivesTheSameBytes) {
     all += c.text;
   }
   for (std::size_t held = 4; held <= 9; ++held) {  // at least one whole character
-    for (std::size_t room : {std::size_t{7}, std::size_t{8}, std::size_t{9}, std::size_t{15}, std::size_t{64}}) {
+    for (std::size_t room :
+         {std::size_t{7}, std::size_t{8}, std::size_t{9}, std::size_t{15}, std::size_t{64}}) {
       SCOPED_TRACE(std::to_string(held) + " held, room " + std::to_string(room));
       expectSameAsIconv(all, held, room);
     }
@@ -170,7 +171,8 @@ TEST_F(Utf8SourceTest, HardCasesCutAtEveryReadAndBlockBoundaryReadAsIconvConvert
     for (std::size_t shift = 0; shift <= 5; ++shift) {
       const std::string file = std::string(sourceBlockSize - shift, 'x') + text;
       const ReferenceConversion expected = convertByIconv(file);
-      for (std::size_t piece : {std::size_t{1}, std::size_t{2}, std::size_t{3}, std::size_t{5}, std::size_t{1} << 20}) {
+      for (std::size_t piece :
+           {std::size_t{1}, std::size_t{2}, std::size_t{3}, std::size_t{5}, std::size_t{1} << 20}) {
         SCOPED_TRACE(std::string(c.name) + ", shift " + std::to_string(shift) + ", reads of " +
                      std::to_string(piece));
         fake::reset();
@@ -193,7 +195,8 @@ TEST_F(Utf8SourceTest, HardCasesCutAtEveryReadAndBlockBoundaryReadAsIconvConvert
           stream.append(reinterpret_cast<const char*>(block.data()), count);
         }
         (void)platform::closeFile(handle);
-        EXPECT_EQ(hexDump(stream.substr(sourceBlockSize - 8)), hexDump(expected.bytes.substr(sourceBlockSize - 8)));
+        EXPECT_EQ(hexDump(stream.substr(sourceBlockSize - 8)),
+                  hexDump(expected.bytes.substr(sourceBlockSize - 8)));
         EXPECT_EQ(textSource.replacedCharacters, expected.replaced);
       }
     }
