@@ -249,8 +249,12 @@ int readConverted(platform::FileHandle file, std::uint8_t* block, std::size_t si
 void readTextSettings() {
   TextSource& source = textSource;
   const std::string_view characterSet = platform::environmentValue("TARN_CHARSET");
-  if (characterSet.empty() || sameLetters(characterSet, "CP866") || sameLetters(characterSet, "IBM866") ||
-      characterSet == "866") {
+  if (characterSet.empty()) {
+    // Unset, the character set follows the locale: on a UTF-8 system files
+    // are read as the automatic choice decides (a code page 866 file still
+    // prints as it is), anywhere else as code page 866.
+    source.characterSet = platform::localeUsesUtf8() ? CharacterSet::chosenPerFile : CharacterSet::cp866;
+  } else if (sameLetters(characterSet, "CP866") || sameLetters(characterSet, "IBM866") || characterSet == "866") {
     source.characterSet = CharacterSet::cp866;
   } else if (sameLetters(characterSet, "UTF-8") || sameLetters(characterSet, "UTF8")) {
     source.characterSet = CharacterSet::utf8;
