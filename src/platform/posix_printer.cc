@@ -484,6 +484,8 @@ PrinterAnswer pushOut(bool wantAll, milliseconds noProgressLimit, Clock::time_po
     if (progress && !wantAll) {
       break;
     }
+    // The console line held back is shown before tarn waits for the printer.
+    (void)posix::flushConsole();
     const auto until = stallDeadline < deadline ? stallDeadline : deadline;
     if (!waitReady(POLLOUT, until) && Clock::now() >= until) {
       return PrinterAnswer::timedOut;

@@ -100,10 +100,14 @@ std::string_view argument(std::size_t index) {
 
 std::string_view programPath() { return {programPathBuffer.data(), programPathLength}; }
 
-void exitProgram(int status) { std::_Exit(status); }
+void exitProgram(int status) {
+  (void)posix::flushConsole();
+  std::_Exit(status);
+}
 
 int writeErrorReport(std::string_view text) {
   // When the printer is the standard output, it carries the job and nothing else.
+  (void)posix::flushConsole();  // the report comes after what the console already says
   const int descriptor = posix::printerIsStandardOutput() ? STDERR_FILENO : STDOUT_FILENO;
   return posix::writeAll(descriptor, text.data(), text.size());
 }
