@@ -12,7 +12,8 @@
 // are read as UTF-8, as garbage is: the stream must keep the reader's rules,
 // and no more replacements may be counted than there are input bytes. Last,
 // the code page 866 text is read with wrapping on: no line may hold more
-// than 255 bytes, and no byte but the blanks at a cut may be lost.
+// than 255 bytes, no byte but the blanks at a cut may be lost, and taking
+// plain text in runs must give the stream of taking every byte on its own.
 //
 // tarn's own conversion is also compared with the C library's iconv, which
 // tarn used before: the bytes read as UTF-8 must give the stream of iconv's
@@ -53,8 +54,10 @@ std::string cp866ToUtf8(std::string_view text) {
 
 // The reader's whole stream for one file read with these settings.
 std::string streamOf(const std::string& contents, const char* characterSet, const char* escapes,
-                     std::size_t readPiece, const char* wrap = "off", const char* lineEnds = "") {
+                     std::size_t readPiece, const char* wrap = "off", const char* lineEnds = "",
+                     WrapScan wrapScan = WrapScan::runs) {
   fake::reset();
+  textReader.wrapScan = wrapScan;
   fake::World& world = fake::world();
   world.readPiece = readPiece;
   world.environment["TARN_CHARSET"] = characterSet;
@@ -161,5 +164,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fuzzing::checkLineLengths(wrapped);
   fuzzing::check(fuzzing::printedBytes(wrapped, escapes) == fuzzing::printedBytes(withoutLineFeeds, escapes),
                  "wrapping loses no text");
+  fuzzing::check(fuzzing::streamOf(withoutLineFeeds, "CP866", escapes, readPiece, "on", "", WrapScan::byteByByte) ==
+                     wrapped,
+                 "runs of plain text wrap as byte by byte");
+  fuzzing::check(fuzzing::streamOf(text, "UTF-8", escapes, readPiece, "on") ==
+                     fuzzing::streamOf(text, "UTF-8", escapes, readPiece, "on", "", WrapScan::byteByByte),
+                 "converted text wraps in runs as byte by byte");
   return 0;
 }

@@ -145,7 +145,8 @@ void readWrappedLine() {
   std::size_t lastBlank = std::string_view::npos;
   std::uint8_t byte = 0;
   for (;;) {
-    if (position.command == CommandState::none && !takePlainRun(room, position, lastBlank)) {
+    if (reader.wrapScan == WrapScan::runs && position.command == CommandState::none &&
+        !takePlainRun(room, position, lastBlank)) {
       break;
     }
     if (!peekLineByte(byte)) {
