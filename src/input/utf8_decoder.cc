@@ -188,13 +188,17 @@ Utf8Decoded decodeUtf8(const std::uint8_t* input, std::size_t inputLength, std::
         continue;
       }
       if (lead >= 0xC2 && lead <= 0xDF && (in[1] & 0xC0) == 0x80) {
-        const std::uint16_t form = twoByteForms[((lead & 0x1Fu) << 6) | (in[1] & 0x3Fu)];
-        in += 2;
-        if ((form & singleByteForm) != 0 && (form & formIndex) == 0) {
-          *out++ = static_cast<std::uint8_t>(form);  // a letter
-        } else {
-          replaced += putForm(form, out) ? 1 : 0;
-        }
+        // A run of two-byte characters: the letters of a Cyrillic word.
+        do {
+          const std::uint16_t form = twoByteForms[((in[0] & 0x1Fu) << 6) | (in[1] & 0x3Fu)];
+          in += 2;
+          if ((form & formIndex) != 0 || form == 0) {
+            replaced += putForm(form, out) ? 1 : 0;
+            break;
+          }
+          *out++ = static_cast<std::uint8_t>(form);
+        } while (inEnd - in >= 8 && outEnd - out >= 8 && static_cast<unsigned>(in[0] - 0xC2) <= 0xDF - 0xC2 &&
+                 (in[1] & 0xC0) == 0x80);
         continue;
       }
       if (lead >= 0xE0 && lead <= 0xEF) {
