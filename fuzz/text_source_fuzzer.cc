@@ -108,7 +108,9 @@ void checkLineLengths(std::string_view stream) {
   for (std::size_t index = 0; index < stream.size(); ++index) {
     if (stream[index] == '\r' || stream[index] == '\f') {
       check(index - lineStart <= 255, "no wrapped line holds more than 255 bytes");
-      lineStart = index + 1;
+      // The LF of a CR LF belongs to the line end, not to the next line.
+      lineStart =
+          index + (stream[index] == '\r' && index + 1 < stream.size() && stream[index + 1] == '\n' ? 2 : 1);
     }
   }
 }
@@ -164,8 +166,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fuzzing::checkLineLengths(wrapped);
   fuzzing::check(fuzzing::printedBytes(wrapped, escapes) == fuzzing::printedBytes(withoutLineFeeds, escapes),
                  "wrapping loses no text");
-  fuzzing::check(fuzzing::streamOf(withoutLineFeeds, "CP866", escapes, readPiece, "on", "", WrapScan::byteByByte) ==
-                     wrapped,
+  fuzzing::check(fuzzing::streamOf(withoutLineFeeds, "CP866", escapes, readPiece, "on", "",
+                                   WrapScan::byteByByte) == wrapped,
                  "runs of plain text wrap as byte by byte");
   fuzzing::check(fuzzing::streamOf(text, "UTF-8", escapes, readPiece, "on") ==
                      fuzzing::streamOf(text, "UTF-8", escapes, readPiece, "on", "", WrapScan::byteByByte),
