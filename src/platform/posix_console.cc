@@ -49,6 +49,9 @@ bool colourWanted() {
 
 // Holds the bytes, writing what is held first when they do not fit.
 int hold(const char* bytes, std::size_t count) {
+  if (count == 0) {
+    return 0;  // an empty text may have no bytes at all to copy from
+  }
   if (console.heldLength + count > console.held.size()) {
     if (const int error = posix::flushConsole(); error != 0) {
       return error;
@@ -103,7 +106,7 @@ int consoleWrite(std::string_view text) {
   if (const int error = hold(text.data(), text.size()); error != 0) {
     return error;
   }
-  return std::memchr(text.data(), '\n', text.size()) != nullptr ? posix::flushConsole() : 0;
+  return text.find('\n') != std::string_view::npos ? posix::flushConsole() : 0;
 }
 
 std::uint8_t consoleStartAttribute() { return startAttribute; }
