@@ -30,7 +30,10 @@ on_cleanup() { cleanup_commands+=("$1"); }
 
 run_cleanup() {
   local command
-  trap - EXIT INT TERM HUP
+  # Once: a signal that comes during the clean-up (the time limit's, say,
+  # after the script ended on its own) would cut it short.
+  trap - EXIT
+  trap '' INT TERM HUP
   if [ -n "$watchdog_pid" ]; then
     kill "$watchdog_pid" 2> /dev/null || true
     wait "$watchdog_pid" 2> /dev/null || true
