@@ -59,10 +59,11 @@ if [ -n "${TARN_TEST_TIMEOUT:-}" ]; then
       sleeper=$!
       wait "$sleeper" || exit 0
       echo "FAILED: out of time after $test_limit s; ending the test" >&2
-      # The foreground command first: the shell runs its trap only once that has ended.
+      # The shell first, then what it runs: it takes the signal once its
+      # foreground command has ended, before it goes on to anything else.
       trap '' TERM
-      pkill -TERM -P "$test_shell" 2> /dev/null
       kill -TERM "$test_shell" 2> /dev/null
+      pkill -TERM -P "$test_shell" 2> /dev/null
     ) &
     watchdog_pid=$!
   fi

@@ -31,7 +31,7 @@ CASE
 check_gone() {
   local what=$1
   [ -s "$record/work" ] || failed "$what: the case made no directory"
-  [ ! -e "$(cat "$record/work")" ] || failed "$what: the directory is left behind"
+  [ ! -e "$(cat "$record/work")" ] || failed "$what: the directory is left behind: $(cat "$record/out")"
   ! kill -0 "$(cat "$record/server")" 2> /dev/null || failed "$what: the server still runs"
 }
 
