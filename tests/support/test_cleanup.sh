@@ -1,8 +1,9 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # What every test script with a directory or servers of its own shares;
 # sourced before anything else:
-#   make_test_dir NAME           $work: a fresh directory /tmp/NAME.XXXXXX, open to
-#                                other users (a server run as another user reads it)
+#   make_test_dir NAME [PARENT]  $work: a fresh directory PARENT/NAME.XXXXXX (in /tmp
+#                                unless PARENT is given), open to other users (a
+#                                server run as another user reads it)
 #   on_cleanup COMMAND           COMMAND (a function's name) runs on every way out,
 #                                before the directory is removed
 #   wait_until SECONDS COMMAND...  until COMMAND succeeds, at most SECONDS; fails then
@@ -70,7 +71,8 @@ if [ -n "${TARN_TEST_TIMEOUT:-}" ]; then
 fi
 
 make_test_dir() {
-  work=$(mktemp -d "/tmp/$1.XXXXXX") || fail "cannot make a directory in /tmp"
+  local parent=${2:-/tmp}
+  work=$(mktemp -d "$parent/$1.XXXXXX") || fail "cannot make a directory in $parent"
   chmod 755 "$work"
 }
 
