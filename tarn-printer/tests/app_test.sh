@@ -6,7 +6,9 @@
 # CASE: ipp (ipptool's IPP/1.1 and IPP/2.0 suites), exact (text jobs are
 # tarn-cups's streams), refused (a value outside tarn's settings), concurrent
 # (20 jobs from 4 clients at once), web (the web page), raster, status,
-# ustatus (the status read back during a job).
+# ustatus (the status read back during a job), hostile (raster and pictures
+# that do not fit or are damaged), frame (a page drawn to the advertised
+# margins prints whole, on the paper it was made for).
 set -uo pipefail
 
 case_name=$1
@@ -52,7 +54,7 @@ print_job() {
     echo '  EXPECT job-id OF-TYPE integer'
     echo '}'
   } > "$test"
-  ipptool -T 20 -tv -f "$file" "$(printer_uri "$printer")" "$test" > "$test.out" 2>&1 ||
+  ipptool -T "${print_timeout:-20}" -tv -f "$file" "$(printer_uri "$printer")" "$test" > "$test.out" 2>&1 ||
     fail "Print-Job to $printer failed: $(cat "$test.out")"
   grep -o 'job-id (integer) = [0-9]*' "$test.out" | head -n 1 | awk '{ print $NF }'
 }
@@ -75,7 +77,136 @@ big_note() {
   done
 }
 
+# job_message ID: the job's job-state-message.
+job_message() {
+  local test
+  test=$(mktemp "$work/job-XXXXXX.test") || fail "cannot make the Get-Job-Attributes test file"
+  {
+    echo '{ OPERATION Get-Job-Attributes'
+    echo '  GROUP operation-attributes-tag'
+    echo '  ATTR charset attributes-charset utf-8'
+    echo '  ATTR naturalLanguage attributes-natural-language en'
+    echo '  ATTR uri printer-uri $uri'
+    echo "  ATTR integer job-id $1"
+    echo '  ATTR name requesting-user-name tester'
+    echo '  STATUS successful-ok'
+    echo '}'
+  } > "$test"
+  ipptool -T 10 -tv "$(printer_uri office)" "$test" 2> /dev/null | sed -n 's/.*job-state-message (textWithoutLanguage) = //p'
+}
+
+# The server's peak memory so far, in kB.
+server_peak() { awk '/^VmHWM:/ { print $2 }' "/proc/$app_pid/status"; }
+
 case $case_name in
+  hostile)
+    add_raw_printer office
+    # PAPPL takes the picture decoders when the system starts: the server
+    # is started again with its printer.
+    restart_app
+    pages=$build/printer/tests/tarn_test_raster_pages
+    files=$work/files
+    "$pages" grey "$files/wide.pwg" 20000 300 300 || fail "cannot write wide.pwg"
+    "$pages" grey "$files/fine.pwg" 5100 6600 600 || fail "cannot write fine.pwg"
+    "$pages" grey "$files/wide.urf" 20000 300 300 300 urf || fail "cannot write wide.urf"
+    "$pages" grey "$files/fine.urf" 5100 6600 600 6600 urf || fail "cannot write fine.urf"
+    "$pages" grey "$files/endless.pwg" 2550 4294967295 300 1000 || fail "cannot write endless.pwg"
+    "$pages" grey "$files/cut.pwg" 2550 3300 300 1000 || fail "cannot write cut.pwg"
+    "$pages" grey "$files/cut.urf" 2550 3300 300 1000 urf || fail "cannot write cut.urf"
+    printf 'hello' > "$files/hello.png"
+    "$pages" bigpng "$files/wide.png" 20000 400 || fail "cannot write wide.png"
+    head -c $(($(wc -c < "$files/wide.png") / 2)) "$files/wide.png" > "$files/half.png"
+    # One byte of the picture data changed: the chunk's CRC no longer holds.
+    perl -e 'local $/; my $png = <STDIN>; my $at = index($png, "IDAT") + 20;
+      substr($png, $at, 1) = chr(ord(substr($png, $at, 1)) ^ 0x55); print $png;' < "$files/wide.png" > "$files/crc.png"
+    "$pages" bigjpeg "$files/huge.jpg" 16000 16000 || fail "cannot write huge.jpg"
+    head -c $(($(wc -c < "$files/huge.jpg") / 3)) "$files/huge.jpg" > "$files/cut.jpg"
+    # Each row: the file, its format, the job's end and, for an aborted job,
+    # words of its message.
+    rows=(
+      "wide.pwg|image/pwg-raster|completed|"
+      "fine.pwg|image/pwg-raster|completed|"
+      "wide.urf|image/urf|completed|"
+      "fine.urf|image/urf|completed|"
+      "endless.pwg|image/pwg-raster|aborted|at most 65535"
+      "cut.pwg|image/pwg-raster|aborted|of its 3300 rows"
+      "cut.urf|image/urf|aborted|of its 3300 rows"
+      "hello.png|image/png|aborted|not a PNG picture"
+      "half.png|image/png|aborted|PNG picture is damaged"
+      "crc.png|image/png|aborted|PNG picture is damaged"
+      "wide.png|image/png|completed|"
+      "cut.jpg|image/jpeg|aborted|JPEG picture is damaged"
+      "huge.jpg|image/jpeg|completed|"
+    )
+    asan=""
+    ldd "$build/tarn-printer" | grep -q libasan && asan=yes
+    for row in "${rows[@]}"; do
+      IFS='|' read -r file type outcome words <<< "$row"
+      rm -f "$work/raw-office"/job-*.bin "$work"/sheet-*.png
+      before=$(server_peak)
+      if [[ "$file" == cut.pwg || "$file" == cut.urf ]]; then
+        # PAPPL reads raster on the client's connection and answers when the
+        # page has been read: for a page cut short that is when the client,
+        # which has sent all it has, gives up and closes.
+        id=$(print_timeout=3 format=$type print_job office "$files/$file" "$file" 2> /dev/null || true)
+        id=$(app jobs -d office | awk '$1 ~ /^[0-9]+$/ { if ($1 > last) last = $1 } END { print last }')
+      else
+        id=$(format=$type print_job office "$files/$file" "$file")
+      fi
+      wait_for_jobs office 120
+      kill -0 "$app_pid" 2> /dev/null || fail "the server died on $file"
+      state=$(job_state office "$id")
+      [ "$state" = "$outcome" ] || fail "$file: the job is $state, not $outcome ($(job_message "$id"))"
+      received office > "$work/received.pcl"
+      if [ "$outcome" = completed ]; then
+        "$build/tarn-view" -o "$work/sheet-%d.png" "$work/received.pcl" > "$work/view.out" 2>&1 ||
+          fail "tarn-view cannot draw $file: $(cat "$work/view.out")"
+        [ -f "$work/sheet-1.png" ] && [ ! -e "$work/sheet-2.png" ] || fail "$file is not one sheet"
+        [ "$("$pages" dark "$work/sheet-1.png")" -gt 0 ] || fail "$file printed a blank sheet"
+      else
+        message=$(job_message "$id")
+        [[ "$message" == *"$words"* ]] || fail "$file: the message is \"$message\", not about \"$words\""
+        # Nothing of a refused or cut page reaches the paper.
+        if [ -s "$work/received.pcl" ]; then
+          "$build/tarn-view" -o "$work/sheet-%d.png" "$work/received.pcl" > "$work/view.out" 2>&1 || true
+          [ ! -e "$work/sheet-1.png" ] || [ "$("$pages" dark "$work/sheet-1.png")" -eq 0 ] ||
+            fail "$file: part of the cut page was printed"
+        fi
+      fi
+      if [ "$file" = huge.jpg ]; then
+        after=$(server_peak)
+        echo "huge.jpg: the server's peak memory went from $before kB to $after kB"
+        [ -n "$asan" ] || [ $((after - before)) -lt 65536 ] || fail "the 16000 by 16000 JPEG took $((after - before)) kB more"
+      fi
+    done
+    ;;
+
+  frame)
+    add_raw_printer office
+    pages=$build/printer/tests/tarn_test_raster_pages
+    for paper in letter a4; do
+      rm -f "$work/raw-office"/job-*.bin "$work"/sheet-*.png
+      "$pages" frame "$work/files/frame-$paper.pwg" "$paper" || fail "cannot write the $paper frame"
+      # No media named: the page's own size picks the paper.
+      format=image/pwg-raster print_job office "$work/files/frame-$paper.pwg" "Frame $paper" > /dev/null
+      wait_for_jobs office 60
+      received office > "$work/received.pcl"
+      case $paper in
+        letter) grep -qa 'PAPER=LETTER' "$work/received.pcl" || fail "the Letter page is not on Letter" ;;
+        a4) { grep -qa 'PAPER=A4' "$work/received.pcl" && grep -qa $'\e&l1x26a' "$work/received.pcl"; } ||
+              fail "the A4 page is not on A4" ;;
+      esac
+      "$build/tarn-view" -o "$work/sheet-%d.png" "$work/received.pcl" > "$work/view.out" 2>&1 ||
+        fail "tarn-view cannot draw the $paper frame: $(cat "$work/view.out")"
+      if grep -qiE "outside|cut off|off the" "$work/view.out"; then fail "tarn-view reports dots lost: $(cat "$work/view.out")"; fi
+      "$pages" framed "$work/sheet-1.png" "$paper" || fail "the $paper frame at the advertised margins is not whole"
+    done
+    # The margins advertised are those.
+    ipptool -T 10 -tv "$(printer_uri office)" get-printer-attributes.test > "$work/attributes.out" 2>&1
+    { grep -q 'media-left-margin=635' "$work/attributes.out" && grep -q 'media-top-margin=424' "$work/attributes.out"; } ||
+      fail "the advertised margins are not the printable area: $(grep -o 'media-col-default.*' "$work/attributes.out" | head -c 400)"
+    ;;
+
   ipp)
     add_raw_printer office
     russian_text > "$work/files/note.txt"

@@ -2,8 +2,18 @@
 // Pictures for the printer application's raster tests, and the check of the
 // sheets tarn-view draws of what the printer received:
 //
-//   tarn_test_raster_pages pwg OUT         one Letter page at 300 dpi, PWG raster, 1-bit black
+//   tarn_test_raster_pages pwg OUT         one Letter page at 300 dpi, PWG raster, 8-bit grey
 //   tarn_test_raster_pages jpeg OUT        a grey JPEG picture: a black block on white
+//   tarn_test_raster_pages grey OUT W H DPI [ROWS [urf]]
+//                                          a grey page of W by H dots that says so in its
+//                                          header, with only ROWS rows of data (all by default),
+//                                          PWG raster or Apple raster; a black bar across every
+//                                          tenth row
+//   tarn_test_raster_pages frame OUT PAPER  a page of the paper (letter, a4) at 300 dpi whose
+//                                          frame is drawn exactly at the printer's margins
+//   tarn_test_raster_pages framed SHEET PAPER  the sheet shows that frame whole
+//   tarn_test_raster_pages bigjpeg OUT W H  a grey JPEG of W by H, a black block on white
+//   tarn_test_raster_pages bigpng OUT W H   the same as PNG
 //   tarn_test_raster_pages compare SHEET   the sheet (a PNG from tarn-view at 300 dpi) is the
 //                                          PWG page, dot for dot, on the printer's logical page
 //   tarn_test_raster_pages dark SHEET      the fraction of black dots on the sheet, in per mille
@@ -56,6 +66,87 @@ int fail(const std::string& message) {
   return 1;
 }
 
+std::vector<std::vector<unsigned char>> readSheet(const char* path);
+
+// The printer's advertised margins at 300 dpi: the logical page across
+// (0.25 inch of Letter, 6.02 mm of A4, both advertised as 6.35 mm) and
+// 4.24 mm at the top and the foot. The frame's dots are the first and the
+// last inside them.
+struct Frame {
+  int width, height, left, top, right, bottom;
+};
+Frame frameOf(const std::string& paper) {
+  if (paper == "a4") {
+    return {2480, 3507, 75, 51, 2480 - 76, 3507 - 52};
+  }
+  return {2550, 3300, 75, 51, 2550 - 76, 3300 - 52};
+}
+
+bool frameBlack(const Frame& frame, int x, int y) {
+  const bool across = x >= frame.left && x <= frame.right;
+  const bool down = y >= frame.top && y <= frame.bottom;
+  return (across && (y == frame.top || y == frame.bottom)) || (down && (x == frame.left || x == frame.right));
+}
+
+// A grey page: header as given, `rows` rows of data.
+int writeGrey(const char* path, unsigned width, unsigned height, unsigned dpi, unsigned rows, bool urf,
+              const std::string& frameName) {
+  const int file = ::open(path, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  if (file < 0) {
+    return fail(std::string("cannot create ") + path);
+  }
+  cups_raster_t* raster = cupsRasterOpen(file, urf ? CUPS_RASTER_WRITE_APPLE : CUPS_RASTER_WRITE_PWG);
+  cups_page_header2_t header;
+  cupsRasterInitPWGHeader(&header, pwgMediaForPWG("na_letter_8.5x11in"), "sgray_8", static_cast<int>(dpi),
+                          static_cast<int>(dpi), "one-sided", nullptr);
+  header.cupsWidth = width;
+  header.cupsHeight = height;
+  header.cupsBytesPerLine = width;
+  header.PageSize[0] = width * 72 / dpi;
+  header.PageSize[1] = static_cast<unsigned>(static_cast<unsigned long>(height) * 72 / dpi);
+  header.cupsPageSize[0] = static_cast<float>(header.PageSize[0]);
+  header.cupsPageSize[1] = static_cast<float>(header.PageSize[1]);
+  header.cupsInteger[CUPS_RASTER_PWG_TotalPageCount] = 1;
+  if (!cupsRasterWriteHeader2(raster, &header)) {
+    return fail("cannot write the header");
+  }
+  const Frame frame = frameOf(frameName);
+  std::vector<unsigned char> row(width);
+  for (unsigned y = 0; y < rows; ++y) {
+    for (unsigned x = 0; x < width; ++x) {
+      const bool black = frameName.empty() ? y % 10 == 0 : frameBlack(frame, static_cast<int>(x), static_cast<int>(y));
+      row[x] = black ? 0 : 255;
+    }
+    cupsRasterWritePixels(raster, row.data(), width);
+  }
+  cupsRasterClose(raster);
+  ::close(file);
+  // The writer pads nothing: a page cut short stays short.
+  return 0;
+}
+
+int framed(const char* path, const std::string& paper) {
+  const auto sheet = readSheet(path);
+  const Frame frame = frameOf(paper);
+  if (sheet.size() != static_cast<std::size_t>(frame.height) || sheet[0].size() != static_cast<std::size_t>(frame.width)) {
+    return fail(std::string(path) + " is not a " + paper + " sheet at 300 dpi");
+  }
+  long wrong = 0;
+  std::string first;
+  for (int y = 0; y < frame.height; ++y) {
+    for (int x = 0; x < frame.width; ++x) {
+      const bool black = sheet[static_cast<std::size_t>(y)][static_cast<std::size_t>(x)] < 128;
+      if (black != frameBlack(frame, x, y) && wrong++ == 0) {
+        first = "dot " + std::to_string(x) + "," + std::to_string(y) + (black ? " is black" : " is white");
+      }
+    }
+  }
+  if (wrong != 0) {
+    return fail(std::to_string(wrong) + " dots of the frame differ; the first: " + first);
+  }
+  return 0;
+}
+
 int writePwg(const char* path) {
   const int file = ::open(path, O_WRONLY | O_CREAT | O_TRUNC, 0644);
   if (file < 0) {
@@ -63,7 +154,7 @@ int writePwg(const char* path) {
   }
   cups_raster_t* raster = cupsRasterOpen(file, CUPS_RASTER_WRITE_PWG);
   cups_page_header2_t header;
-  cupsRasterInitPWGHeader(&header, pwgMediaForPWG("na_letter_8.5x11in"), "black_1", 300, 300, "one-sided",
+  cupsRasterInitPWGHeader(&header, pwgMediaForPWG("na_letter_8.5x11in"), "sgray_8", 300, 300, "one-sided",
                           nullptr);
   header.cupsInteger[CUPS_RASTER_PWG_TotalPageCount] = 1;
   if (header.cupsWidth != pageWidth || header.cupsHeight != pageHeight) {
@@ -72,11 +163,8 @@ int writePwg(const char* path) {
   cupsRasterWriteHeader2(raster, &header);
   std::vector<unsigned char> row(header.cupsBytesPerLine);
   for (int y = 0; y < pageHeight; ++y) {
-    std::fill(row.begin(), row.end(), 0);
     for (int x = 0; x < pageWidth; ++x) {
-      if (patternBlack(x, y)) {
-        row[static_cast<std::size_t>(x / 8)] |= static_cast<unsigned char>(0x80 >> (x % 8));
-      }
+      row[static_cast<std::size_t>(x)] = patternBlack(x, y) ? 0 : 255;
     }
     cupsRasterWritePixels(raster, row.data(), static_cast<unsigned>(row.size()));
   }
@@ -85,13 +173,11 @@ int writePwg(const char* path) {
   return 0;
 }
 
-int writeJpeg(const char* path) {
+int writeJpeg(const char* path, int width = 400, int height = 400) {
   FILE* file = std::fopen(path, "wb");
   if (file == nullptr) {
     return fail(std::string("cannot create ") + path);
   }
-  constexpr int width = 400;
-  constexpr int height = 400;
   jpeg_compress_struct compress{};
   jpeg_error_mgr errors{};
   compress.err = jpeg_std_error(&errors);
@@ -108,13 +194,39 @@ int writeJpeg(const char* path) {
   for (int y = 0; y < height; ++y) {
     for (int x = 0; x < width; ++x) {
       // The middle half of each side black: a quarter of the picture.
-      row[static_cast<std::size_t>(x)] = (x >= 100 && x < 300 && y >= 100 && y < 300) ? 0 : 255;
+      row[static_cast<std::size_t>(x)] =
+          (x >= width / 4 && x < width * 3 / 4 && y >= height / 4 && y < height * 3 / 4) ? 0 : 255;
     }
     JSAMPROW rows[1] = {row.data()};
     jpeg_write_scanlines(&compress, rows, 1);
   }
   jpeg_finish_compress(&compress);
   jpeg_destroy_compress(&compress);
+  std::fclose(file);
+  return 0;
+}
+
+int writePng(const char* path, int width, int height) {
+  FILE* file = std::fopen(path, "wb");
+  if (file == nullptr) {
+    return fail(std::string("cannot create ") + path);
+  }
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  png_init_io(png, file);
+  png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8, PNG_COLOR_TYPE_GRAY,
+               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_write_info(png, info);
+  std::vector<png_byte> row(static_cast<std::size_t>(width));
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      row[static_cast<std::size_t>(x)] =
+          (x >= width / 4 && x < width * 3 / 4 && y >= height / 4 && y < height * 3 / 4) ? 0 : 255;
+    }
+    png_write_row(png, row.data());
+  }
+  png_write_end(png, info);
+  png_destroy_write_struct(&png, &info);
   std::fclose(file);
   return 0;
 }
@@ -183,10 +295,33 @@ int dark(const char* path) {
 }  // namespace
 
 int main(int argumentTotal, char** arguments) {
-  if (argumentTotal != 3) {
-    return fail("usage: tarn_test_raster_pages pwg|jpeg|compare|dark FILE");
+  if (argumentTotal < 3) {
+    return fail("usage: tarn_test_raster_pages pwg|jpeg|grey|frame|framed|bigjpeg|bigpng|compare|dark FILE ...");
   }
   const std::string what = arguments[1];
+  const auto number = [&](int index, unsigned long otherwise) {
+    return index < argumentTotal ? std::strtoul(arguments[index], nullptr, 10) : otherwise;
+  };
+  if (what == "grey" && argumentTotal >= 6) {
+    const auto height = static_cast<unsigned>(number(4, 0));
+    return writeGrey(arguments[2], static_cast<unsigned>(number(3, 0)), height, static_cast<unsigned>(number(5, 300)),
+                     static_cast<unsigned>(number(6, height)), argumentTotal > 7 && std::string(arguments[7]) == "urf",
+                     "");
+  }
+  if (what == "frame" && argumentTotal == 4) {
+    const Frame frame = frameOf(arguments[3]);
+    return writeGrey(arguments[2], static_cast<unsigned>(frame.width), static_cast<unsigned>(frame.height), 300,
+                     static_cast<unsigned>(frame.height), false, arguments[3]);
+  }
+  if (what == "framed" && argumentTotal == 4) {
+    return framed(arguments[2], arguments[3]);
+  }
+  if (what == "bigjpeg" && argumentTotal == 5) {
+    return writeJpeg(arguments[2], static_cast<int>(number(3, 0)), static_cast<int>(number(4, 0)));
+  }
+  if (what == "bigpng" && argumentTotal == 5) {
+    return writePng(arguments[2], static_cast<int>(number(3, 0)), static_cast<int>(number(4, 0)));
+  }
   if (what == "pwg") {
     return writePwg(arguments[2]);
   }
