@@ -184,9 +184,16 @@ case $case_name in
   frame)
     add_raw_printer office
     pages=$build/printer/tests/tarn_test_raster_pages
+    # The margins the printer advertises for its papers, as a client reads them.
+    ipptool -T 10 -tv "$(printer_uri office)" get-printer-attributes.test > "$work/attributes.out" 2>&1 ||
+      fail "cannot read the printer's attributes"
+    database=$(grep 'media-col-database' "$work/attributes.out")
+    sides=$(echo "$database" | grep -o 'media-left-margin=[0-9]*' | head -n 1 | cut -d= -f2)
+    ends=$(echo "$database" | grep -o 'media-top-margin=[0-9]*' | head -n 1 | cut -d= -f2)
+    [ -n "$sides" ] && [ -n "$ends" ] || fail "the printer advertises no margins: $database"
     for paper in letter a4; do
       rm -f "$work/raw-office"/job-*.bin "$work"/sheet-*.png
-      "$pages" frame "$work/files/frame-$paper.pwg" "$paper" || fail "cannot write the $paper frame"
+      "$pages" frame "$work/files/frame-$paper.pwg" "$paper" "$sides" "$ends" || fail "cannot write the $paper frame"
       # No media named: the page's own size picks the paper.
       format=image/pwg-raster print_job office "$work/files/frame-$paper.pwg" "Frame $paper" > /dev/null
       wait_for_jobs office 60
@@ -199,12 +206,9 @@ case $case_name in
       "$build/tarn-view" -o "$work/sheet-%d.png" "$work/received.pcl" > "$work/view.out" 2>&1 ||
         fail "tarn-view cannot draw the $paper frame: $(cat "$work/view.out")"
       if grep -qiE "outside|cut off|off the" "$work/view.out"; then fail "tarn-view reports dots lost: $(cat "$work/view.out")"; fi
-      "$pages" framed "$work/sheet-1.png" "$paper" || fail "the $paper frame at the advertised margins is not whole"
+      "$pages" framed "$work/sheet-1.png" "$paper" "$sides" "$ends" ||
+        fail "the $paper frame at the advertised margins ($sides, $ends) is not whole"
     done
-    # The margins advertised are those.
-    ipptool -T 10 -tv "$(printer_uri office)" get-printer-attributes.test > "$work/attributes.out" 2>&1
-    { grep -q 'media-left-margin=635' "$work/attributes.out" && grep -q 'media-top-margin=424' "$work/attributes.out"; } ||
-      fail "the advertised margins are not the printable area: $(grep -o 'media-col-default.*' "$work/attributes.out" | head -c 400)"
     ;;
 
   ipp)

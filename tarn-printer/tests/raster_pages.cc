@@ -9,9 +9,11 @@
 //                                          header, with only ROWS rows of data (all by default),
 //                                          PWG raster or Apple raster; a black bar across every
 //                                          tenth row
-//   tarn_test_raster_pages frame OUT PAPER  a page of the paper (letter, a4) at 300 dpi whose
-//                                          frame is drawn exactly at the printer's margins
-//   tarn_test_raster_pages framed SHEET PAPER  the sheet shows that frame whole
+//   tarn_test_raster_pages frame OUT PAPER SIDES ENDS
+//                                          a page of the paper (letter, a4) at 300 dpi whose
+//                                          frame is drawn exactly at the margins given, left and
+//                                          right and top and bottom, in hundredths of mm
+//   tarn_test_raster_pages framed SHEET PAPER SIDES ENDS  the sheet shows that frame whole
 //   tarn_test_raster_pages bigjpeg OUT W H  a grey JPEG of W by H, a black block on white
 //   tarn_test_raster_pages bigpng OUT W H   the same as PNG
 //   tarn_test_raster_pages compare SHEET   the sheet (a PNG from tarn-view at 300 dpi) is the
@@ -68,18 +70,17 @@ int fail(const std::string& message) {
 
 std::vector<std::vector<unsigned char>> readSheet(const char* path);
 
-// The printer's advertised margins at 300 dpi: the logical page across
-// (0.25 inch of Letter, 6.02 mm of A4, both advertised as 6.35 mm) and
-// 4.24 mm at the top and the foot. The frame's dots are the first and the
-// last inside them.
+// A frame drawn at margins: its dots are the first and the last inside them
+// at 300 dpi.
 struct Frame {
   int width, height, left, top, right, bottom;
 };
-Frame frameOf(const std::string& paper) {
-  if (paper == "a4") {
-    return {2480, 3507, 75, 51, 2480 - 76, 3507 - 52};
-  }
-  return {2550, 3300, 75, 51, 2550 - 76, 3300 - 52};
+Frame frameOf(const std::string& paper, long sides, long ends) {
+  const int width = paper == "a4" ? 2480 : 2550;
+  const int height = paper == "a4" ? 3507 : 3300;
+  // The first dot whose left edge is at or past the margin.
+  const auto inside = [](long hundredths) { return static_cast<int>((hundredths * 300 + 2539) / 2540); };
+  return {width, height, inside(sides), inside(ends), width - 1 - inside(sides), height - 1 - inside(ends)};
 }
 
 bool frameBlack(const Frame& frame, int x, int y) {
@@ -90,7 +91,7 @@ bool frameBlack(const Frame& frame, int x, int y) {
 
 // A grey page: header as given, `rows` rows of data.
 int writeGrey(const char* path, unsigned width, unsigned height, unsigned dpi, unsigned rows, bool urf,
-              const std::string& frameName) {
+              const std::string& frameName, long sides = 0, long ends = 0) {
   const int file = ::open(path, O_WRONLY | O_CREAT | O_TRUNC, 0644);
   if (file < 0) {
     return fail(std::string("cannot create ") + path);
@@ -110,7 +111,7 @@ int writeGrey(const char* path, unsigned width, unsigned height, unsigned dpi, u
   if (!cupsRasterWriteHeader2(raster, &header)) {
     return fail("cannot write the header");
   }
-  const Frame frame = frameOf(frameName);
+  const Frame frame = frameOf(frameName, sides, ends);
   std::vector<unsigned char> row(width);
   for (unsigned y = 0; y < rows; ++y) {
     for (unsigned x = 0; x < width; ++x) {
@@ -125,9 +126,9 @@ int writeGrey(const char* path, unsigned width, unsigned height, unsigned dpi, u
   return 0;
 }
 
-int framed(const char* path, const std::string& paper) {
+int framed(const char* path, const std::string& paper, long sides, long ends) {
   const auto sheet = readSheet(path);
-  const Frame frame = frameOf(paper);
+  const Frame frame = frameOf(paper, sides, ends);
   if (sheet.size() != static_cast<std::size_t>(frame.height) || sheet[0].size() != static_cast<std::size_t>(frame.width)) {
     return fail(std::string(path) + " is not a " + paper + " sheet at 300 dpi");
   }
@@ -308,13 +309,15 @@ int main(int argumentTotal, char** arguments) {
                      static_cast<unsigned>(number(6, height)), argumentTotal > 7 && std::string(arguments[7]) == "urf",
                      "");
   }
-  if (what == "frame" && argumentTotal == 4) {
-    const Frame frame = frameOf(arguments[3]);
+  if (what == "frame" && argumentTotal == 6) {
+    const auto sides = static_cast<long>(number(4, 0));
+    const auto ends = static_cast<long>(number(5, 0));
+    const Frame frame = frameOf(arguments[3], sides, ends);
     return writeGrey(arguments[2], static_cast<unsigned>(frame.width), static_cast<unsigned>(frame.height), 300,
-                     static_cast<unsigned>(frame.height), false, arguments[3]);
+                     static_cast<unsigned>(frame.height), false, arguments[3], sides, ends);
   }
-  if (what == "framed" && argumentTotal == 4) {
-    return framed(arguments[2], arguments[3]);
+  if (what == "framed" && argumentTotal == 6) {
+    return framed(arguments[2], arguments[3], static_cast<long>(number(4, 0)), static_cast<long>(number(5, 0)));
   }
   if (what == "bigjpeg" && argumentTotal == 5) {
     return writeJpeg(arguments[2], static_cast<int>(number(3, 0)), static_cast<int>(number(4, 0)));
