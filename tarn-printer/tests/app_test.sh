@@ -153,8 +153,11 @@ case $case_name in
       else
         id=$(format=$type print_job office "$files/$file" "$file")
       fi
-      wait_for_jobs office 120
-      kill -0 "$app_pid" 2> /dev/null || fail "the server died on $file"
+      # A server that died is not asked for its jobs.
+      job_over() { ! kill -0 "$app_pid" 2> /dev/null || no_jobs_pending office; }
+      wait_until 120 job_over || fail "the job of $file did not end within 120 seconds"
+      kill -0 "$app_pid" 2> /dev/null || fail "the server died on $file: $(tail -n 3 "$work/server.out")"
+      wait_for_jobs office 10
       state=$(job_state office "$id")
       [ "$state" = "$outcome" ] || fail "$file: the job is $state, not $outcome ($(job_message "$id"))"
       received office > "$work/received.pcl"
