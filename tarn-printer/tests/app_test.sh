@@ -8,7 +8,8 @@
 # (20 jobs from 4 clients at once), web (the web page), raster, status,
 # ustatus (the status read back during a job), hostile (raster and pictures
 # that do not fit or are damaged), frame (a page drawn to the advertised
-# margins prints whole, on the paper it was made for).
+# margins prints whole, on the paper it was made for), driverless (a text
+# file through a CUPS queue made with lpadmin -m everywhere loses no dot).
 set -uo pipefail
 
 case_name=$1
@@ -212,6 +213,73 @@ case $case_name in
       "$pages" framed "$work/sheet-1.png" "$paper" "$sides" "$ends" ||
         fail "the $paper frame at the advertised margins ($sides, $ends) is not whole"
     done
+    ;;
+
+  driverless)
+    # A CUPS queue made by CUPS itself from the printer's attributes
+    # (lpadmin -m everywhere) draws a text file into the margins the printer
+    # advertises. The raster CUPS makes is caught in a file, then sent to
+    # the printer: every black dot of it must be on the sheet.
+    command -v cupsd > /dev/null && command -v lpadmin > /dev/null && command -v lp > /dev/null ||
+      skip "CUPS is not installed (Debian package cups)"
+    [ -x /usr/lib/cups/filter/texttopdf ] || skip "texttopdf is not installed (Debian package cups-filters)"
+    [ "$(id -u)" -eq 0 ] || skip "a private CUPS scheduler needs root here"
+    add_raw_printer office
+    pages=$build/printer/tests/tarn_test_raster_pages
+    cups=$work/cups
+    mkdir -p "$cups"/{spool,tmp,cache,state,log,ppd,out}
+    chmod 1777 "$cups/tmp" "$cups/out"
+    cups_port=$("$raw_printer" --free-port)
+    cat > "$cups/cupsd.conf" <<CONF
+Listen 127.0.0.1:$cups_port
+LogLevel warn
+Browsing No
+WebInterface No
+DefaultAuthType None
+<Location />
+  Order allow,deny
+  Allow all
+</Location>
+<Policy default>
+  <Limit All>
+    Order deny,allow
+  </Limit>
+</Policy>
+CONF
+    cat > "$cups/cups-files.conf" <<CONF
+ServerRoot $cups
+RequestRoot $cups/spool
+TempDir $cups/tmp
+CacheDir $cups/cache
+StateDir $cups/state
+AccessLog $cups/log/access_log
+ErrorLog $cups/log/error_log
+PageLog $cups/log/page_log
+FileDevice Yes
+CONF
+    cupsd -f -c "$cups/cupsd.conf" -s "$cups/cups-files.conf" > "$cups/log/cupsd.out" 2>&1 &
+    printer_pids+=($!)
+    cups_up() { lpstat -h "127.0.0.1:$cups_port" -r > /dev/null 2>&1; }
+    wait_until 20 cups_up || fail "the private CUPS scheduler did not start: $(cat "$cups/log/cupsd.out" "$cups/log/error_log" 2> /dev/null | tail -n 5)"
+    lpadmin -h "127.0.0.1:$cups_port" -p driverless -E -v "$(printer_uri office)" -m everywhere > "$cups/lpadmin.out" 2>&1 ||
+      fail "lpadmin -m everywhere failed: $(cat "$cups/lpadmin.out")"
+    lpadmin -h "127.0.0.1:$cups_port" -p driverless -v "file://$cups/out/page.pwg" > "$cups/lpadmin.out" 2>&1 ||
+      fail "cannot point the queue at a file: $(cat "$cups/lpadmin.out")"
+    # Lines as wide as the text area: words from the left edge to the right.
+    for n in $(seq 1 60); do
+      printf '%d. Morning copy ' "$n"
+      printf 'WXYZ0123456789%.0s' 1 2 3 4 5
+      printf '\n'
+    done | cut -c 1-80 > "$work/files/wide.txt"
+    lp -h "127.0.0.1:$cups_port" -d driverless "$work/files/wide.txt" > "$cups/lp.out" 2>&1 || fail "lp failed: $(cat "$cups/lp.out")"
+    cups_done() { [ -s "$cups/out/page.pwg" ] && [ -z "$(lpstat -h "127.0.0.1:$cups_port" -o driverless 2> /dev/null)" ]; }
+    wait_until 60 cups_done || fail "CUPS did not make the raster: $(tail -n 5 "$cups/log/error_log" 2> /dev/null)"
+    format=image/pwg-raster print_job office "$cups/out/page.pwg" "Driverless" > /dev/null
+    wait_for_jobs office 60
+    received office > "$work/received.pcl"
+    "$build/tarn-view" -o "$work/sheet-%d.png" "$work/received.pcl" > "$work/view.out" 2>&1 ||
+      fail "tarn-view cannot draw the driverless job: $(cat "$work/view.out")"
+    "$pages" kept "$cups/out/page.pwg" "$work/sheet-1.png" || fail "the sheet lost dots CUPS drew"
     ;;
 
   ipp)

@@ -14,6 +14,9 @@
 //                                          frame is drawn exactly at the margins given, left and
 //                                          right and top and bottom, in hundredths of mm
 //   tarn_test_raster_pages framed SHEET PAPER SIDES ENDS  the sheet shows that frame whole
+//   tarn_test_raster_pages kept PWG SHEET   every black dot of the PWG raster's first page
+//                                          (8-bit grey at 300 dpi) is black on the sheet, and
+//                                          the page has black dots near both edges
 //   tarn_test_raster_pages bigjpeg OUT W H  a grey JPEG of W by H, a black block on white
 //   tarn_test_raster_pages bigpng OUT W H   the same as PNG
 //   tarn_test_raster_pages compare SHEET   the sheet (a PNG from tarn-view at 300 dpi) is the
@@ -35,6 +38,7 @@
 #include <png.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -144,6 +148,57 @@ int framed(const char* path, const std::string& paper, long sides, long ends) {
   }
   if (wrong != 0) {
     return fail(std::to_string(wrong) + " dots of the frame differ; the first: " + first);
+  }
+  return 0;
+}
+
+int kept(const char* pwgPath, const char* sheetPath) {
+  const int file = ::open(pwgPath, O_RDONLY);
+  if (file < 0) {
+    return fail(std::string("cannot open ") + pwgPath);
+  }
+  cups_raster_t* raster = cupsRasterOpen(file, CUPS_RASTER_READ);
+  cups_page_header2_t header;
+  if (raster == nullptr || !cupsRasterReadHeader2(raster, &header) || header.cupsBitsPerPixel != 8 ||
+      header.HWResolution[0] != 300) {
+    return fail("the raster is not 8-bit grey at 300 dpi");
+  }
+  const auto sheet = readSheet(sheetPath);
+  if (sheet.size() != header.cupsHeight || sheet[0].size() != header.cupsWidth) {
+    return fail("the sheet is not the raster's page size");
+  }
+  std::vector<unsigned char> row(header.cupsBytesPerLine);
+  long lost = 0;
+  long black = 0;
+  unsigned leftmost = header.cupsWidth;
+  unsigned rightmost = 0;
+  std::string first;
+  for (unsigned y = 0; y < header.cupsHeight; ++y) {
+    if (cupsRasterReadPixels(raster, row.data(), header.cupsBytesPerLine) != header.cupsBytesPerLine) {
+      return fail("the raster ends early");
+    }
+    for (unsigned x = 0; x < header.cupsWidth; ++x) {
+      // Fully black dots print black whatever the dither; grey ones may not.
+      const bool drawn = header.cupsColorSpace == CUPS_CSPACE_K ? row[x] == 255 : row[x] == 0;
+      if (!drawn) {
+        continue;
+      }
+      ++black;
+      leftmost = std::min(leftmost, x);
+      rightmost = std::max(rightmost, x);
+      if (sheet[y][x] >= 128 && lost++ == 0) {
+        first = "dot " + std::to_string(x) + "," + std::to_string(y);
+      }
+    }
+  }
+  cupsRasterClose(raster);
+  ::close(file);
+  std::printf("%ld black dots from %u to %u across\n", black, leftmost, rightmost);
+  if (black == 0 || leftmost > header.cupsWidth / 8 || rightmost < header.cupsWidth * 7 / 8) {
+    return fail("the page CUPS drew does not run from edge to edge");
+  }
+  if (lost != 0) {
+    return fail(std::to_string(lost) + " of " + std::to_string(black) + " black dots are not on the sheet; the first: " + first);
   }
   return 0;
 }
@@ -318,6 +373,9 @@ int main(int argumentTotal, char** arguments) {
   }
   if (what == "framed" && argumentTotal == 6) {
     return framed(arguments[2], arguments[3], static_cast<long>(number(4, 0)), static_cast<long>(number(5, 0)));
+  }
+  if (what == "kept" && argumentTotal == 4) {
+    return kept(arguments[2], arguments[3]);
   }
   if (what == "bigjpeg" && argumentTotal == 5) {
     return writeJpeg(arguments[2], static_cast<int>(number(3, 0)), static_cast<int>(number(4, 0)));
