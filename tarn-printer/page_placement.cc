@@ -68,19 +68,6 @@ constexpr std::array<PaperInches, 2> paperInches = {{
 
 }  // namespace
 
-Scaling scalingOf(std::string_view keyword) {
-  if (keyword == "fit") {
-    return Scaling::fit;
-  }
-  if (keyword == "fill") {
-    return Scaling::fill;
-  }
-  if (keyword == "none") {
-    return Scaling::none;
-  }
-  return Scaling::automatic;
-}
-
 std::optional<std::string> imageSizeFault(const ImageSize& image) {
   if (image.width <= 0 || image.height <= 0) {
     return "The page has no dots (" + std::to_string(image.width) + " by " + std::to_string(image.height) + ")";

@@ -23,8 +23,6 @@ enum class Scaling : std::uint8_t {
   none,       // at its own size, what lies outside cut off
 };
 
-Scaling scalingOf(std::string_view keyword);
-
 // The largest page side taken, in dots of the page. PAPPL 1.3.1 pads a
 // page whose data ends early with white rows up to its declared height, so
 // this bounds the work of a page that names a height it never sends.
