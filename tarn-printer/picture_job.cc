@@ -12,6 +12,7 @@
 // clang-format off
 #include <cstdio>
 #include <jpeglib.h>
+#include <jerror.h>
 // clang-format on
 
 #include "picture_job.h"
@@ -34,8 +35,10 @@ namespace tarn::printer {
 namespace {
 
 // What the decoders may allocate beyond a row: libjpeg's working memory and
-// a single PNG chunk, each well under the job's 64 MB.
-constexpr long jpegMemoryLimit = 40L * 1024 * 1024;
+// a single PNG chunk, each under the job's 64 MB. A progressive JPEG is held
+// whole as coefficients, 3 bytes a dot in colour: a 12-megapixel photo's
+// 37 MB fits, a larger one is refused with the reason.
+constexpr long jpegMemoryLimit = 48L * 1024 * 1024;
 constexpr std::size_t pngChunkLimit = 8U * 1024 * 1024;
 // An interlaced PNG is decoded whole; only so large a one is taken.
 constexpr std::size_t interlacedLimit = 32U * 1024 * 1024;
@@ -308,10 +311,17 @@ bool printJpeg(Decode& decode) {
   errors.manager.emit_message = jpegMessage;
   jpeg_create_decompress(&jpeg);
   const bool decoded = decodeJpeg(decode, jpeg);
-  jpeg_destroy_decompress(&jpeg);
   if (!decoded && decode.fault.empty()) {
-    decode.fault = "The JPEG picture is damaged: " + decode.error;
+    // A progressive JPEG is held whole while it is decoded: a large one does
+    // not fit in the memory a picture is given.
+    const int code = errors.manager.msg_code;
+    decode.fault = code == JERR_OUT_OF_MEMORY || code == JERR_NO_BACKING_STORE
+                       ? "The JPEG picture needs more memory to decode than a picture is given (" +
+                             std::to_string(jpeg.image_width) + " by " + std::to_string(jpeg.image_height) +
+                             (jpeg.progressive_mode ? ", progressive)" : ")")
+                       : "The JPEG picture is damaged: " + decode.error;
   }
+  jpeg_destroy_decompress(&jpeg);
   return decoded;
 }
 

@@ -243,6 +243,11 @@ bool endRasterPage(pappl_job_t* job, pappl_pr_options_t* options, pappl_device_t
     return true;
   }
   RasterJob& raster = *threadJob;
+  // PAPPL fills a cancelled page with white: nothing of it is printed.
+  if (papplJobIsCanceled(job)) {
+    dropSheet(raster);
+    return false;
+  }
   // PAPPL passes on only the rows that came; a page cut short is not printed.
   if (raster.rowsTaken < static_cast<long>(options->header.cupsHeight)) {
     dropSheet(raster);

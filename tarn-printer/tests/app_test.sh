@@ -122,6 +122,8 @@ case $case_name in
       substr($png, $at, 1) = chr(ord(substr($png, $at, 1)) ^ 0x55); print $png;' < "$files/wide.png" > "$files/crc.png"
     "$pages" bigjpeg "$files/huge.jpg" 16000 16000 || fail "cannot write huge.jpg"
     head -c $(($(wc -c < "$files/huge.jpg") / 3)) "$files/huge.jpg" > "$files/cut.jpg"
+    "$pages" photo "$files/photo.jpg" 4032 3024 || fail "cannot write photo.jpg"
+    "$pages" photo "$files/poster.jpg" 8000 6000 || fail "cannot write poster.jpg"
     # Each row: the file, its format, the job's end and, for an aborted job,
     # words of its message.
     rows=(
@@ -138,6 +140,8 @@ case $case_name in
       "wide.png|image/png|completed|"
       "cut.jpg|image/jpeg|aborted|JPEG picture is damaged"
       "huge.jpg|image/jpeg|completed|"
+      "photo.jpg|image/jpeg|completed|"
+      "poster.jpg|image/jpeg|aborted|needs more memory to decode"
     )
     asan=""
     ldd "$build/tarn-printer" | grep -q libasan && asan=yes
@@ -177,10 +181,10 @@ case $case_name in
             fail "$file: part of the cut page was printed"
         fi
       fi
-      if [ "$file" = huge.jpg ]; then
+      if [[ "$file" == *.jpg || "$file" == *.png ]]; then
         after=$(server_peak)
-        echo "huge.jpg: the server's peak memory went from $before kB to $after kB"
-        [ -n "$asan" ] || [ $((after - before)) -lt 65536 ] || fail "the 16000 by 16000 JPEG took $((after - before)) kB more"
+        echo "$file: the server's peak memory went from $before kB to $after kB"
+        [ -n "$asan" ] || [ $((after - before)) -lt 65536 ] || fail "$file took $((after - before)) kB more"
       fi
     done
     ;;

@@ -18,6 +18,7 @@
 //                                          (8-bit grey at 300 dpi) is black on the sheet, and
 //                                          the page has black dots near both edges
 //   tarn_test_raster_pages bigjpeg OUT W H  a grey JPEG of W by H, a black block on white
+//   tarn_test_raster_pages photo OUT W H    the same in colour, progressive, as cameras make
 //   tarn_test_raster_pages bigpng OUT W H   the same as PNG
 //   tarn_test_raster_pages compare SHEET   the sheet (a PNG from tarn-view at 300 dpi) is the
 //                                          PWG page, dot for dot, on the printer's logical page
@@ -229,7 +230,7 @@ int writePwg(const char* path) {
   return 0;
 }
 
-int writeJpeg(const char* path, int width = 400, int height = 400) {
+int writeJpeg(const char* path, int width = 400, int height = 400, bool photo = false) {
   FILE* file = std::fopen(path, "wb");
   if (file == nullptr) {
     return fail(std::string("cannot create ") + path);
@@ -241,17 +242,22 @@ int writeJpeg(const char* path, int width = 400, int height = 400) {
   jpeg_stdio_dest(&compress, file);
   compress.image_width = width;
   compress.image_height = height;
-  compress.input_components = 1;
-  compress.in_color_space = JCS_GRAYSCALE;
+  const int components = photo ? 3 : 1;
+  compress.input_components = components;
+  compress.in_color_space = photo ? JCS_RGB : JCS_GRAYSCALE;
   jpeg_set_defaults(&compress);
   jpeg_set_quality(&compress, 95, TRUE);
+  if (photo) {
+    jpeg_simple_progression(&compress);
+  }
   jpeg_start_compress(&compress, TRUE);
-  std::vector<JSAMPLE> row(width);
+  std::vector<JSAMPLE> row(static_cast<std::size_t>(width * components));
   for (int y = 0; y < height; ++y) {
-    for (int x = 0; x < width; ++x) {
+    for (int x = 0; x < width * components; ++x) {
       // The middle half of each side black: a quarter of the picture.
+      const int dot = x / components;
       row[static_cast<std::size_t>(x)] =
-          (x >= width / 4 && x < width * 3 / 4 && y >= height / 4 && y < height * 3 / 4) ? 0 : 255;
+          (dot >= width / 4 && dot < width * 3 / 4 && y >= height / 4 && y < height * 3 / 4) ? 0 : 255;
     }
     JSAMPROW rows[1] = {row.data()};
     jpeg_write_scanlines(&compress, rows, 1);
@@ -379,6 +385,9 @@ int main(int argumentTotal, char** arguments) {
   }
   if (what == "bigjpeg" && argumentTotal == 5) {
     return writeJpeg(arguments[2], static_cast<int>(number(3, 0)), static_cast<int>(number(4, 0)));
+  }
+  if (what == "photo" && argumentTotal == 5) {
+    return writeJpeg(arguments[2], static_cast<int>(number(3, 0)), static_cast<int>(number(4, 0)), true);
   }
   if (what == "bigpng" && argumentTotal == 5) {
     return writePng(arguments[2], static_cast<int>(number(3, 0)), static_cast<int>(number(4, 0)));
