@@ -276,14 +276,18 @@ CONF
       printf '\n'
     done | cut -c 1-80 > "$work/files/wide.txt"
     lp -h "127.0.0.1:$cups_port" -d driverless "$work/files/wide.txt" > "$cups/lp.out" 2>&1 || fail "lp failed: $(cat "$cups/lp.out")"
-    cups_done() { [ -s "$cups/out/page.pwg" ] && [ -z "$(lpstat -h "127.0.0.1:$cups_port" -o driverless 2> /dev/null)" ]; }
+    request=$(grep -o 'driverless-[0-9]*' "$cups/lp.out" | head -n 1)
+    [ -n "$request" ] || fail "lp gave no request id: $(cat "$cups/lp.out")"
+    # The raster is whole when CUPS has completed the job.
+    cups_done() { lpstat -h "127.0.0.1:$cups_port" -W completed -o driverless 2> /dev/null | grep -q "^$request "; }
     wait_until 60 cups_done || fail "CUPS did not make the raster: $(tail -n 5 "$cups/log/error_log" 2> /dev/null)"
     format=image/pwg-raster print_job office "$cups/out/page.pwg" "Driverless" > /dev/null
     wait_for_jobs office 60
     received office > "$work/received.pcl"
     "$build/tarn-view" -o "$work/sheet-%d.png" "$work/received.pcl" > "$work/view.out" 2>&1 ||
       fail "tarn-view cannot draw the driverless job: $(cat "$work/view.out")"
-    "$pages" kept "$cups/out/page.pwg" "$work/sheet-1.png" || fail "the sheet lost dots CUPS drew"
+    "$pages" kept "$cups/out/page.pwg" "$work/sheet-1.png" > "$work/kept.out" 2>&1 ||
+      fail "the sheet lost dots CUPS drew: $(cat "$work/kept.out")"
     ;;
 
   ipp)
