@@ -34,6 +34,7 @@
 #include <string_view>
 
 #include "common/bounded_string.h"
+#include "hostport/host_port.h"
 #include "platform/platform.h"
 #include "platform/posix_internal.h"
 
@@ -93,7 +94,10 @@ struct Printer {
   // mode is left as it is, so every write waits for room first and writes no
   // more than the pipe buffer guarantees to take at once.
   bool inheritedBlocking = false;
-  bool regularFile = false;      // a capture file: flushed to the disk at the end
+  bool regularFile = false;      // a capture file or a regular file as the standard output
+  std::size_t unflushedBytes = 0;  // written to a capture file since its last write-out began
+  off_t writeOutStarted = 0;       // the capture file's bytes before this are on their way to the disk
+  bool keptOnDisk = false;         // a capture file with a name: the job is on the disk before it is done
   bool sendingShutDown = false;  // the socket's last byte is acknowledged, its FIN sent
   pid_t child = -1;
   std::array<std::uint8_t, 65536> buffer{};
@@ -104,27 +108,6 @@ struct Printer {
   BoundedString<64> reasonText;
 };
 Printer printer;
-
-// A TCP port as a user writes it: decimal digits only, 1..65535. Anything
-// else (an empty port, a sign, a service name, a number out of range) is
-// refused rather than handed to the resolver, which would wrap a large number
-// around to some other port or wait for ever on port 0.
-bool validPort(std::string_view port) {
-  if (port.empty()) {
-    return false;
-  }
-  unsigned value = 0;
-  for (const char c : port) {
-    if (c < '0' || c > '9') {
-      return false;
-    }
-    value = value * 10 + static_cast<unsigned>(c - '0');
-    if (value > 65535) {
-      return false;
-    }
-  }
-  return value >= 1;
-}
 
 void configure() {
   Printer& p = printer;
@@ -137,25 +120,13 @@ void configure() {
     p.shownName = standardOutputName;
   } else if (text.starts_with("socket://")) {
     p.kind = PortKind::socket;
-    std::string_view host = text.substr(9);
-    std::string_view port = defaultPort;
-    bool wellFormed = true;
-    // [v6-address]:port, host:port or host alone.
-    if (host.starts_with('[')) {
-      const std::size_t close = host.find(']');
-      if (close != std::string_view::npos) {
-        if (close + 1 < host.size()) {
-          // After the bracket only ":" and the port may follow.
-          wellFormed = host[close + 1] == ':';
-          port = host.substr(close + 2);
-        }
-        host = host.substr(1, close - 1);
-      }
-    } else if (const std::size_t colon = host.rfind(':'); colon != std::string_view::npos) {
-      port = host.substr(colon + 1);
-      host = host.substr(0, colon);
-    }
-    if (wellFormed && !validPort(port)) {
+    // [v6-address]:port, host:port or host alone; a port that is no number
+    // from 1 to 65535 is refused rather than handed to the resolver.
+    const hostport::HostAndPort parts = hostport::splitHostAndPort(text.substr(9));
+    const std::string_view host = parts.host;
+    const std::string_view port = parts.portGiven ? parts.port : defaultPort;
+    const bool wellFormed = parts.wellFormed;
+    if (wellFormed && hostport::portNumber(port) == 0) {
       // The value is named, cut so that the reason stays whole; the whole
       // setting is the subject of the message anyway.
       constexpr std::size_t shownPortLength = 12;
@@ -415,6 +386,9 @@ PrinterAnswer openPort(Clock::time_point deadline) {
   if (answer == PrinterAnswer::taken) {
     struct stat status {};
     p.regularFile = ::fstat(p.descriptor, &status) == 0 && S_ISREG(status.st_mode);
+    // A file without a name (a filter's unnamed holding file) could not be
+    // found again after a crash: flushing it to the disk would only cost.
+    p.keptOnDisk = p.regularFile && status.st_nlink > 0;
   }
   p.opened = answer == PrinterAnswer::taken;
   p.limit = p.opened ? p.buffer.size() : 0;
@@ -432,6 +406,31 @@ std::string_view writeFailureAction() {
       break;
   }
   return "Cannot write to printer ";
+}
+
+// A capture file's pages go to the disk while the job goes on: every few
+// megabytes the write-out of what the file holds is started, without waiting
+// for it, so that the flush at the end (which says the job is on the disk)
+// waits only for the last of them. A file system that cannot start it early
+// simply leaves it all to that flush.
+constexpr std::size_t writeOutStep = std::size_t{1} << 20;
+
+void startWriteOut(std::size_t written) {
+  Printer& p = printer;
+  p.unflushedBytes += written;
+  if (p.unflushedBytes < writeOutStep) {
+    return;
+  }
+  p.unflushedBytes = 0;
+  // Only whole pages well behind the end: a page being written out must not
+  // be written to again, or that write waits for the disk.
+  const off_t position = ::lseek(p.descriptor, 0, SEEK_CUR);
+  const off_t end = (position - static_cast<off_t>(writeOutStep / 4)) & ~static_cast<off_t>(0xFFFF);
+  if (position < 0 || end <= p.writeOutStarted) {
+    return;
+  }
+  (void)::sync_file_range(p.descriptor, p.writeOutStarted, end - p.writeOutStarted, SYNC_FILE_RANGE_WRITE);
+  p.writeOutStarted = end;
 }
 
 // Writes what the buffer holds. Returns taken as soon as some bytes are out
@@ -468,6 +467,9 @@ PrinterAnswer pushOut(bool wantAll, milliseconds noProgressLimit, Clock::time_po
     if (written > 0) {
       p.head += static_cast<std::size_t>(written);
       progress = true;
+      if (p.keptOnDisk) {
+        startWriteOut(static_cast<std::size_t>(written));
+      }
       stallDeadline = Clock::now() + noProgressLimit;
       if (!wantAll) {
         break;
@@ -484,6 +486,8 @@ PrinterAnswer pushOut(bool wantAll, milliseconds noProgressLimit, Clock::time_po
     if (progress && !wantAll) {
       break;
     }
+    // The console line held back is shown before tarn waits for the printer.
+    (void)posix::flushConsole();
     const auto until = stallDeadline < deadline ? stallDeadline : deadline;
     if (!waitReady(POLLOUT, until) && Clock::now() >= until) {
       return PrinterAnswer::timedOut;
@@ -646,7 +650,7 @@ PrinterAnswer closeFileLike() {
   Printer& p = printer;
   const int descriptor = p.descriptor;
   p.descriptor = -1;
-  if (p.regularFile && ::fsync(descriptor) != 0) {
+  if (p.keptOnDisk && ::fsync(descriptor) != 0) {
     const int error = errno;
     ::close(descriptor);
     return fail(PrinterStep::finishing, error, "Cannot write to printer ");
