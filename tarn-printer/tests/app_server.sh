@@ -61,9 +61,17 @@ set_app_runner() {
   # In the sanitizer build, what PAPPL and libcups leak is theirs.
   app_runner=(env -i PATH=/usr/bin:/bin HOME="$work/home" XDG_CONFIG_HOME="$work/config"
     TMPDIR="$work/tmp" LANG=C LSAN_OPTIONS="suppressions=$here_server/leak_suppressions.txt")
-  if [ "$(id -u)" -eq 0 ]; then
+  if [ "$(id -u)" -eq 0 ] && [ -z "${app_as_root:-}" ]; then
     app_runner+=(setpriv --reuid=nobody --regid=nogroup --clear-groups --)
   fi
+}
+
+# The server's control socket: under the test's TMPDIR for a user, in /run
+# for root (a test that runs it as root has a /run of its own).
+app_socket() {
+  local uid
+  uid=$(as_app id -u)
+  if [ "$uid" -eq 0 ]; then echo /run/tarn-printer.sock; else echo "$work/tmp/tarn-printer$uid.sock"; fi
 }
 
 as_app() {
@@ -84,20 +92,39 @@ start_app() {
   fi
   work=$(mktemp -d /tmp/tarn-printer-test.XXXXXX)
   chmod 755 "$work"
-  mkdir -p "$work"/{home,config,tmp,logs,files}
-  if [ "$(id -u)" -eq 0 ]; then chown nobody:nogroup "$work"/{home,config,tmp,logs}; fi
+  mkdir -p "$work"/{home,config,tmp,logs,files,spool}
+  if [ "$(id -u)" -eq 0 ]; then chown nobody:nogroup "$work"/{home,config,tmp,logs,spool}; fi
   port=$("$raw_printer" --free-port)
-  # Started from this shell, not through a function (which would run in a
-  # subshell of its own), so that $! is the server itself: env and setpriv
-  # each become the next program in the same process.
+  launch_app
+}
+
+# launch_app: the server on $port of the test's directory, listening on
+# $app_listen (loopback when unset; every address of the test's own
+# network namespace when empty).
+launch_app() {
+  local listen=(-o listen="${app_listen-localhost}") spool=()
+  [ -n "${app_listen-localhost}" ] || listen=()
+  # As root, PAPPL would spool in /var/spool.
+  [ -z "${app_as_root:-}" ] || spool=(-o spool-directory="$work/spool")
+  # Started from this shell, not through a function's subshell, so that $!
+  # is the server itself: env and setpriv each become the next program in
+  # the same process.
   local app_runner
   set_app_runner
-  "${app_runner[@]}" "$build/tarn-printer" server -o server-port="$port" -o listen-hostname=localhost ${server_options:+-o server-options="$server_options"} \
+  "${app_runner[@]}" "$build/tarn-printer" server -o server-port="$port" "${listen[@]}" "${spool[@]}" ${server_options:+-o server-options="$server_options"} \
     -o log-file="$work/logs/log" -o log-level=debug > "$work/server.out" 2>&1 &
   app_pid=$!
-  wait_until 20 test -S "$work/tmp/tarn-printer$(as_app id -u).sock" || fail "the server did not start: $(cat "$work/server.out")"
+  wait_until 20 test -S "$(app_socket)" || fail "the server did not start: $(cat "$work/server.out")"
   command -v curl > /dev/null || skip "curl is not installed"
   wait_until 20 curl_page / > /dev/null || fail "the server does not answer on port $port"
+}
+
+# restart_app: the same server stopped and started again on its state.
+restart_app() {
+  kill "$app_pid" 2> /dev/null || true
+  wait "$app_pid" 2> /dev/null || true
+  app_pid=""
+  launch_app
 }
 
 # curl_page PATH: the web page, or nothing.

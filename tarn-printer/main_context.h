@@ -1,0 +1,18 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <string>
+
+namespace tarn::printer {
+
+// What main hands PAPPL's main loop for its callbacks: the program's name,
+// the sub-command tarn-printer answers itself (empty for PAPPL's own), and
+// who administers the server from other hosts.
+struct MainContext {
+  const char* baseName = "tarn-printer";
+  std::string command;
+  std::string adminGroup;
+  std::string authService;
+};
+
+}  // namespace tarn::printer
