@@ -178,7 +178,14 @@ http_status_t authorize(pappl_client_t* client, const char* group, gid_t groupId
   const auto* context = static_cast<const MainContext*>(data);
   http_t* http = papplClientGetHTTP(client);
   if (httpAddrLocalhost(httpGetAddress(http))) return HTTP_STATUS_CONTINUE;
-  if (group == nullptr || context->adminGroup != group) return HTTP_STATUS_CONTINUE;
+  if (group == nullptr || context->adminGroup != group) {
+    // Without a login the owner of a request is the user it names, as IPP
+    // has it: so a phone may cancel the job it sent, and only that.
+    ipp_t* request = papplClientGetRequest(client);
+    const char* user = ippGetString(ippFindAttribute(request, "requesting-user-name", IPP_TAG_NAME), 0, nullptr);
+    if (papplClientGetUsername(client) == nullptr && user != nullptr) papplClientSetUsername(client, user);
+    return HTTP_STATUS_CONTINUE;
+  }
   const char* field = httpGetField(http, HTTP_FIELD_AUTHORIZATION);
   if (field == nullptr || *field == '\0') return HTTP_STATUS_UNAUTHORIZED;
   if (std::strncmp(field, "Basic ", 6) != 0) return HTTP_STATUS_UNAUTHORIZED;
@@ -189,11 +196,16 @@ http_status_t authorize(pappl_client_t* client, const char* group, gid_t groupId
   if (colon == nullptr) return HTTP_STATUS_UNAUTHORIZED;
   *colon = '\0';
   const char* user = decoded.data();
-  const bool allowed = passwordIsRight(client, context->authService.c_str(), user, colon + 1) && isMember(user, groupId);
+  const bool known = passwordIsRight(client, context->authService.c_str(), user, colon + 1);
+  const bool member = known && isMember(user, groupId);
+  if (member) {
+    papplLogClient(client, PAPPL_LOGLEVEL_INFO, "Administration by \"%s\".", user);
+    papplClientSetUsername(client, user);
+  }
   explicit_bzero(decoded.data(), decoded.size());
-  if (!allowed) return HTTP_STATUS_UNAUTHORIZED;
-  papplLogClient(client, PAPPL_LOGLEVEL_INFO, "Administration by \"%s\".", user);
-  return HTTP_STATUS_CONTINUE;
+  // A wrong password may be tried again; a user outside the group may not.
+  if (!known) return HTTP_STATUS_UNAUTHORIZED;
+  return member ? HTTP_STATUS_CONTINUE : HTTP_STATUS_FORBIDDEN;
 }
 
 }  // namespace

@@ -90,7 +90,7 @@ start_app() {
   if [ "$(id -u)" -eq 0 ]; then
     id nobody > /dev/null 2>&1 && getent group nogroup > /dev/null || skip "there is no user nobody to run the server as"
   fi
-  work=$(mktemp -d /tmp/tarn-printer-test.XXXXXX)
+  work=$(mktemp -d "${app_work_parent:-/tmp}/tarn-printer-test.XXXXXX")
   chmod 755 "$work"
   mkdir -p "$work"/{home,config,tmp,logs,files,spool}
   if [ "$(id -u)" -eq 0 ]; then chown nobody:nogroup "$work"/{home,config,tmp,logs,spool}; fi
