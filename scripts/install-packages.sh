@@ -13,6 +13,7 @@ build_packages=(
   zlib1g-dev                  # tarn-view deflates its PDF
   libcups2-dev                # building the CUPS filter tarn-cups
   libpappl-dev pkg-config     # building the printer application tarn-printer
+  libpam0g-dev                # tarn-printer checks remote administrators' passwords through PAM
 )
 test_packages=(
   libgtest-dev                # the test suite
@@ -24,6 +25,7 @@ test_packages=(
   cups cups-client cups-ipp-utils  # the queue tests run a CUPS server of their own, lp, lpadmin, ipptool, cupstestppd
   cups-filters ghostscript    # the raster path: PDF, PostScript and pictures become CUPS raster; the tests draw them
   curl libjpeg-dev            # the printer application tests read its web pages and write a JPEG
+  dbus-daemon avahi-daemon avahi-utils iproute2  # the LAN tests run a system bus, avahi and a veth pair of their own
 )
 
 packages=("${build_packages[@]}")

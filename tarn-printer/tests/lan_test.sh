@@ -196,7 +196,7 @@ case "$case_name" in
     done
     grep -q '^pdl=.*image/pwg-raster' "$work/txt-added" && grep -q '^pdl=.*image/urf' "$work/txt-added" ||
       fail "the TXT record's pdl lacks the raster formats: $(grep '^pdl=' "$work/txt-added")"
-    for subtype in _print._sub._ipp._tcp _universal._sub._ipp._tcp; do
+    for subtype in _ipps._tcp _print._sub._ipp._tcp _universal._sub._ipp._tcp; do
       wait_until 10 advertised office "$subtype" || fail "the printer is not advertised as $subtype"
     done
     # A job to the address and resource path found.
