@@ -39,10 +39,12 @@ int main(int argumentTotal, char** arguments) {
     const char* slash = std::strrchr(arguments[0], '/');
     context.baseName = slash != nullptr ? slash + 1 : arguments[0];
   }
-  if (const int index = tarn::printer::commandIndex(argumentTotal, arguments);
-      index > 0 && tarn::printer::isOwnCommand(arguments[index])) {
-    context.command = arguments[index];
-    arguments[index] = ownCommandWord;
+  if (const int index = tarn::printer::commandIndex(argumentTotal, arguments); index > 0) {
+    context.serving = std::strcmp(arguments[index], "server") == 0;
+    if (tarn::printer::isOwnCommand(arguments[index])) {
+      context.command = arguments[index];
+      arguments[index] = ownCommandWord;
+    }
   }
   return papplMainloop(argumentTotal, arguments, TARN_PRINTER_VERSION, footerHtml, tarn::printer::driverCount,
                        tarn::printer::drivers.data(), tarn::printer::pickDriver, tarn::printer::fillDriver,

@@ -11,6 +11,9 @@ namespace tarn::printer {
 struct MainContext {
   const char* baseName = "tarn-printer";
   std::string command;
+  // True for the server sub-command; PAPPL makes a system for drivers too,
+  // which listens on nothing.
+  bool serving = false;
   std::string adminGroup;
   std::string authService;
 };

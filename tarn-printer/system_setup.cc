@@ -245,8 +245,9 @@ pappl_system_t* makeSystem(int optionCount, cups_option_t* options, void* data) 
   }
   papplSystemSetPrinterDrivers(system, driverCount, drivers.data(), pickDriver, advertiseAddedPrinter, fillDriver,
                                nullptr);
-  // A private server (one a sub-command started) has only its control socket.
-  if (cupsGetOption("private-server", count, options) == nullptr) {
+  // A private server (one a sub-command started) has only its control
+  // socket, and the system PAPPL makes to list the drivers none.
+  if (context->serving && cupsGetOption("private-server", count, options) == nullptr) {
     const char* listen = cupsGetOption("listen", count, options);
     if (listen == nullptr) listen = cupsGetOption("listen-hostname", count, options);
     if (!papplSystemAddListeners(system, listen)) {

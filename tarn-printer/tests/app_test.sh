@@ -286,7 +286,8 @@ case $case_name in
     add_raw_printer office
     add_raw_printer spare
     [ "$(app printers)" = "$(printf 'office\nspare')" ] || fail "printers lists: $(app printers)"
-    app drivers | grep -q '^tarn_300 ' || fail "drivers does not list tarn_300: $(app drivers)"
+    # (drivers makes a system of its own: on the running server's port too.)
+    app drivers -o server-port="$port" | grep -q '^tarn_300 ' || fail "drivers does not list tarn_300: $(app drivers -o server-port="$port")"
     app default -d spare || fail "default -d spare failed"
     [ "$(app default)" = spare ] || fail "the default printer is $(app default), not spare"
     # (PAPPL 1.3.1 drops printer-location and the like from the request:
