@@ -262,6 +262,10 @@ case "$case_name" in
     [ "$code" = 401 ] || fail "a wrong password gets $code, not 401"
     code=$(lan_curl -o /dev/null -w '%{http_code}' -u tarnuser:s3cret-for-the-test "https://$server_address:$port/spare/delete")
     [ "$code" = 403 ] || fail "a user outside lpadmin gets $code, not 403"
+    for page in /addprinter /config /spare/config /spare/media /spare/printing /spare/cancelall /spare/jobs; do
+      code=$(lan_curl -o /dev/null -w '%{http_code}' "https://$server_address:$port$page")
+      [ "$code" = 401 ] || fail "$page answers the LAN with $code, not 401"
+    done
     plain=$(lan_curl -o /dev/null -w '%{http_code}' "http://$server_address:$port/spare/delete")
     [ "$plain" != 200 ] || fail "the delete page is served to the LAN without TLS"
     [ "$(app printers)" = "$(printf 'office\nspare')" ] || fail "a printer went: $(app printers)"
