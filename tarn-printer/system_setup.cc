@@ -21,6 +21,7 @@
 #include <string_view>
 
 #include "driver.h"
+#include "escapedtext/escaped_text.h"
 #include "main_context.h"
 
 namespace tarn::printer {
@@ -144,7 +145,8 @@ bool passwordIsRight(pappl_client_t* client, const char* service, const char* us
   if (result == PAM_SUCCESS) result = pam_authenticate(handle, PAM_SILENT);
   if (result == PAM_SUCCESS) result = pam_acct_mgmt(handle, PAM_SILENT);
   if (result != PAM_SUCCESS) {
-    papplLogClient(client, PAPPL_LOGLEVEL_WARN, "Login of \"%s\" refused: %s", user,
+    // The name is the client's: escaped, it cannot forge a line of the log.
+    papplLogClient(client, PAPPL_LOGLEVEL_WARN, "Login of \"%s\" refused: %s", tarn::text::escapedText(user).c_str(),
                    handle != nullptr ? pam_strerror(handle, result) : "PAM is not available");
   }
   if (handle != nullptr) pam_end(handle, result);

@@ -30,6 +30,7 @@ if [ -z "${TARN_LAN_INSIDE:-}" ]; then
     rm -rf "$parent"
   }
   trap finish EXIT
+  [ -z "${TARN_KEEP_TEST_SERVER:-}" ] || trap - EXIT
   trap 'exit 130' INT
   trap 'exit 143' TERM HUP
   # --kill-child: the namespace's first process, and with it everything in
