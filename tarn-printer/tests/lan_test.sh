@@ -159,6 +159,24 @@ cancel_job() {
   echo
 }
 
+# set_quality PRINTER QUALITY [LOGIN]: an IPP Set-Printer-Attributes of
+# print-quality-default (3, 4 or 5) from the LAN side over TLS, with LOGIN
+# when given; prints the HTTP status and the IPP status code.
+set_quality() {
+  local printer=$1 quality=$2 login=${3:-}
+  local uri="ipps://$server_address:$port/ipp/print/$printer"
+  perl -e 'my ($uri, $quality) = @ARGV;
+    sub value { my ($tag, $name, $value) = @_; return pack("C n/a* n/a*", $tag, $name, $value); }
+    print pack("C C n N", 2, 0, 0x0013, 1), "\x01",
+      value(0x47, "attributes-charset", "utf-8"), value(0x48, "attributes-natural-language", "en"),
+      value(0x45, "printer-uri", $uri), value(0x42, "requesting-user-name", "mallory"), "\x04",
+      value(0x23, "print-quality-default", pack("N", $quality)), "\x03";' "$uri" "$quality" > "$work/set.ipp"
+  lan_curl ${login:+-u "$login"} -H 'Content-Type: application/ipp' --data-binary "@$work/set.ipp" \
+    -o "$work/set.out" -w '%{http_code}' "https://$server_address:$port/ipp/print/$printer"
+  if [ -s "$work/set.out" ]; then perl -e 'local $/; my $r = <STDIN>; printf " %04x", unpack("x2 n", $r);' < "$work/set.out"; fi
+  echo
+}
+
 # submit_as PRINTER USER [URI]: a text job from the LAN side as USER (to
 # the printer's URI on the server's LAN address, or to URI); its id.
 submit_as() {
@@ -279,6 +297,13 @@ case "$case_name" in
       grep -q 'Changes saved.' || fail "the admin's settings are not saved"
     ipptool -tv "ipp://127.0.0.1:$port/ipp/print/office" get-printer-attributes.test |
       grep -q 'print-quality-default (enum) = high' || fail "the saved setting is not the printer's default"
+    # The same default over IPP: refused without the login, set with it.
+    response=$(set_quality office 3)
+    [ "${response%% *}" = 401 ] || fail "Set-Printer-Attributes from the LAN answered $response, not 401"
+    response=$(set_quality office 4 "$admin")
+    [ "$response" = "200 0000" ] || fail "the admin's Set-Printer-Attributes answered $response"
+    ipptool -tv "ipp://127.0.0.1:$port/ipp/print/office" get-printer-attributes.test |
+      grep -q 'print-quality-default (enum) = normal' || fail "the admin's Set-Printer-Attributes did not set the default"
     # Cancel-Job: a user's own job is theirs to cancel; another's needs the admin.
     app pause -d office || fail "pause failed"
     held=$(submit_as office alice)
