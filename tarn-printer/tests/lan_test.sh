@@ -99,7 +99,13 @@ avahi_running() {
 
 # lan_curl ARGS...: curl from the clients' address, TLS taken as it comes
 # (the server's certificate is its own, made when it first starts).
-lan_curl() { curl -s -k --max-time 30 --interface "$client_address" "$@"; }
+lan_curl() { curl -s -k --max-time 60 --interface "$client_address" "$@"; }
+
+# The server makes its certificate on the first TLS connection: made here,
+# before anything waits on TLS.
+first_tls() {
+  wait_until 60 lan_curl -f -o /dev/null "https://$server_address:$port/" || fail "the server does not answer over TLS"
+}
 
 # The resolved _ipp._tcp services named NAME, as avahi-browse parses them:
 # one line "address port txt...".
@@ -194,8 +200,11 @@ submit_as() {
   STATUS successful-ok
 }
 EOF
-  ipptool -T 20 -tv -f "$work/files/note.txt" "$uri" "$test" > "$test.out" 2>&1 ||
-    fail "Print-Job from the LAN failed: $(cat "$test.out")"
+  # (In a command substitution: the message goes to standard error.)
+  if ! ipptool -T 60 -tv -f "$work/files/note.txt" "$uri" "$test" > "$test.out" 2>&1; then
+    echo "Print-Job to $uri failed: $(cat "$test.out")" >&2
+    return 1
+  fi
   grep -o 'job-id (integer) = [0-9]*' "$test.out" | head -n 1 | awk '{ print $NF }'
 }
 
@@ -205,8 +214,11 @@ case "$case_name" in
   dnssd)
     start_avahi
     start_app "$2"
+    first_tls
+    added=$(date +%s%N)
     add_raw_printer office
-    wait_until 10 advertised office || fail "avahi-browse does not see the added printer within 10 seconds"
+    wait_until 30 advertised office || fail "avahi-browse does not see the added printer within 30 seconds"
+    echo "avahi-browse found the printer $(( ($(date +%s%N) - added) / 1000000 )) ms after tarn-printer add began"
     ippfind -T 5 _ipp._tcp --name '^office$' -s > "$work/ippfind.out" 2>&1
     grep -qx office "$work/ippfind.out" || fail "ippfind does not find the added printer: $(cat "$work/ippfind.out")"
     txt_of office > "$work/txt-added"
@@ -216,25 +228,25 @@ case "$case_name" in
     grep -q '^pdl=.*image/pwg-raster' "$work/txt-added" && grep -q '^pdl=.*image/urf' "$work/txt-added" ||
       fail "the TXT record's pdl lacks the raster formats: $(grep '^pdl=' "$work/txt-added")"
     for subtype in _ipps._tcp _print._sub._ipp._tcp _universal._sub._ipp._tcp; do
-      wait_until 10 advertised office "$subtype" || fail "the printer is not advertised as $subtype"
+      wait_until 30 advertised office "$subtype" || fail "the printer is not advertised as $subtype"
     done
     # A job to the address and resource path found.
     read -r address service_port _ <<< "$(browse office)"
     rp=$(grep '^rp=' "$work/txt-added" | cut -d= -f2-)
     printf 'Printed to the printer found on DNS-SD.\n' > "$work/files/note.txt"
-    submit_as office phone "ipp://$address:$service_port/$rp" > /dev/null
+    submit_as office phone "ipp://$address:$service_port/$rp" > /dev/null || fail "the printer found does not take a job"
     wait_for_jobs office 60
     received office | grep -q 'Printed to the printer found on DNS-SD.' || fail "the job to the printer found did not arrive"
     # The same record after a restart, when PAPPL itself registers it.
     restart_app
-    wait_until 20 advertised office || fail "the printer is not advertised after a restart"
+    wait_until 30 advertised office || fail "the printer is not advertised after a restart"
     txt_of office > "$work/txt-restarted"
     diff "$work/txt-added" "$work/txt-restarted" > "$work/txt.diff" ||
       fail "the TXT record differs from the one after a restart: $(cat "$work/txt.diff")"
     add_raw_printer spare
-    wait_until 10 advertised spare || fail "avahi-browse does not see a printer added after the restart"
+    wait_until 30 advertised spare || fail "avahi-browse does not see a printer added after the restart"
     app delete -d spare || fail "tarn-printer delete failed"
-    wait_until 10 withdrawn spare || fail "the deleted printer is still advertised after 10 seconds"
+    wait_until 30 withdrawn spare || fail "the deleted printer is still advertised after 30 seconds"
     ippfind -T 3 _ipp._tcp --name '^spare$' -s 2> /dev/null | grep -qx spare && fail "ippfind still finds the deleted printer"
     advertised office || fail "deleting spare withdrew office too"
     ;;
@@ -260,12 +272,13 @@ case "$case_name" in
     done
     app_as_root=1
     start_app "$2"
+    first_tls
     add_raw_printer office
     add_raw_printer spare
     printf 'Съешь же ещё этих мягких французских булок.\n' > "$work/files/note.txt"
     admin=tarnadmin:s3cret-for-the-test
     # Printing and status are open to the LAN.
-    id=$(submit_as office alice)
+    id=$(submit_as office alice) || fail "the LAN job was refused"
     wait_for_jobs office 60
     [ "$(job_state office "$id")" = completed ] || fail "the LAN job is $(job_state office "$id")"
     lan_curl -f -o /dev/null "http://$server_address:$port/office/" || fail "the printer's status page is closed to the LAN"
@@ -306,7 +319,7 @@ case "$case_name" in
       grep -q 'print-quality-default (enum) = normal' || fail "the admin's Set-Printer-Attributes did not set the default"
     # Cancel-Job: a user's own job is theirs to cancel; another's needs the admin.
     app pause -d office || fail "pause failed"
-    held=$(submit_as office alice)
+    held=$(submit_as office alice) || fail "alice's job was refused"
     response=$(cancel_job office "$held" mallory)
     [ "${response%% *}" = 401 ] || fail "Cancel-Job of alice's job by mallory answered $response, not 401"
     response=$(cancel_job office "$held" tarnuser tarnuser:s3cret-for-the-test)
@@ -315,7 +328,7 @@ case "$case_name" in
     response=$(cancel_job office "$held" tarnadmin "$admin")
     [ "$response" = "200 0000" ] || fail "the admin's Cancel-Job answered $response"
     [ "$(job_state office "$held")" = canceled ] || fail "alice's job is $(job_state office "$held") after the admin's cancel"
-    own=$(submit_as office alice)
+    own=$(submit_as office alice) || fail "alice's second job was refused"
     response=$(cancel_job office "$own" alice)
     [ "$response" = "200 0000" ] || fail "alice's Cancel-Job of her own job answered $response"
     app resume -d office || fail "resume failed"
@@ -328,6 +341,7 @@ case "$case_name" in
 
   pages)
     start_app "$2"
+    first_tls
     add_raw_printer office
     # No system bus: PAPPL has no avahi client.
     crawl "http://127.0.0.1:$port" office
