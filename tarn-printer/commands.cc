@@ -33,6 +33,13 @@ void complain(const char* baseName, const std::string& message) {
   std::fprintf(stderr, "%s: %s\n", baseName, escapedText(message).c_str());
 }
 
+// An attribute's first value as text; empty for none (an out-of-band value
+// from a client, say).
+std::string textOf(ipp_attribute_t* attribute) {
+  const char* text = ippGetString(attribute, 0, nullptr);
+  return text != nullptr ? std::string(text) : std::string();
+}
+
 std::string lastError() { return cupsLastErrorString() != nullptr ? cupsLastErrorString() : "unknown error"; }
 
 // The server's control socket, where PAPPL's main loop makes it: the
@@ -78,11 +85,6 @@ http_t* connectToUri(const char* baseName, const char* uri, std::string& resourc
   return http;
 }
 
-ipp_t* newRequest(ipp_op_t operation) {
-  ipp_t* request = ippNewRequest(operation);
-  return request;
-}
-
 void addUser(ipp_t* request) {
   ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
 }
@@ -96,7 +98,7 @@ struct PrinterEntry {
 // The server's printers, in its order.
 bool listPrinters(http_t* http, std::array<PrinterEntry, 64>& entries, std::size_t& count) {
   static constexpr std::array<const char*, 3> wanted = {"printer-id", "printer-name", "printer-uri-supported"};
-  ipp_t* request = newRequest(IPP_OP_GET_PRINTERS);
+  ipp_t* request = ippNewRequest(IPP_OP_GET_PRINTERS);
   ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "system-uri", nullptr, systemUri);
   addUser(request);
   ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", wanted.size(), nullptr,
@@ -124,9 +126,9 @@ bool listPrinters(http_t* http, std::array<PrinterEntry, 64>& entries, std::size
     if (std::strcmp(name, "printer-id") == 0) {
       entry->id = ippGetInteger(attribute, 0);
     } else if (std::strcmp(name, "printer-name") == 0) {
-      entry->name = ippGetString(attribute, 0, nullptr);
+      entry->name = textOf(attribute);
     } else if (std::strcmp(name, "printer-uri-supported") == 0) {
-      entry->uri = ippGetString(attribute, 0, nullptr);
+      entry->uri = textOf(attribute);
     }
   }
   ippDelete(response);
@@ -134,7 +136,7 @@ bool listPrinters(http_t* http, std::array<PrinterEntry, 64>& entries, std::size
   // until a restart; the system's list of configured printers has the id
   // the system knows it by.
   static constexpr const char* configured = "system-configured-printers";
-  request = newRequest(IPP_OP_GET_SYSTEM_ATTRIBUTES);
+  request = ippNewRequest(IPP_OP_GET_SYSTEM_ATTRIBUTES);
   ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "system-uri", nullptr, systemUri);
   addUser(request);
   ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", nullptr, configured);
@@ -154,7 +156,7 @@ bool listPrinters(http_t* http, std::array<PrinterEntry, 64>& entries, std::size
 
 int defaultPrinterId(http_t* http) {
   static constexpr const char* wanted = "system-default-printer-id";
-  ipp_t* request = newRequest(IPP_OP_GET_SYSTEM_ATTRIBUTES);
+  ipp_t* request = ippNewRequest(IPP_OP_GET_SYSTEM_ATTRIBUTES);
   ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "system-uri", nullptr, systemUri);
   addUser(request);
   ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", nullptr, wanted);
@@ -224,7 +226,7 @@ int defaultPrinter(const char* baseName, const char* name) {
     httpClose(http);
     return 1;
   }
-  ipp_t* request = newRequest(IPP_OP_SET_SYSTEM_ATTRIBUTES);
+  ipp_t* request = ippNewRequest(IPP_OP_SET_SYSTEM_ATTRIBUTES);
   ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "system-uri", nullptr, systemUri);
   addUser(request);
   ippAddInteger(request, IPP_TAG_SYSTEM, IPP_TAG_INTEGER, "system-default-printer-id", printer.id);
@@ -249,7 +251,7 @@ int deletePrinter(const char* baseName, const char* name, const char* uri) {
   int id = 0;
   if (uri != nullptr) {
     static constexpr const char* wanted = "printer-id";
-    ipp_t* request = newRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
+    ipp_t* request = ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
     ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri);
     addUser(request);
     ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", nullptr, wanted);
@@ -269,7 +271,7 @@ int deletePrinter(const char* baseName, const char* name, const char* uri) {
     }
     id = printer.id;
   }
-  ipp_t* request = newRequest(IPP_OP_DELETE_PRINTER);
+  ipp_t* request = ippNewRequest(IPP_OP_DELETE_PRINTER);
   ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "system-uri", nullptr, systemUri);
   addUser(request);
   ippAddInteger(request, IPP_TAG_OPERATION, IPP_TAG_INTEGER, "printer-id", id);
@@ -309,7 +311,7 @@ int showJobs(const char* baseName, const char* name, const char* uri) {
   if (http == nullptr) return 1;
   static constexpr std::array<const char*, 4> wanted = {"job-id", "job-name", "job-originating-user-name",
                                                         "job-state"};
-  ipp_t* request = newRequest(IPP_OP_GET_JOBS);
+  ipp_t* request = ippNewRequest(IPP_OP_GET_JOBS);
   ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, printerUri.c_str());
   addUser(request);
   ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "which-jobs", nullptr, "all");
@@ -339,9 +341,9 @@ int showJobs(const char* baseName, const char* name, const char* uri) {
       if (std::strcmp(attributeName, "job-id") == 0) {
         id = ippGetInteger(attribute, 0);
       } else if (std::strcmp(attributeName, "job-name") == 0) {
-        jobName = ippGetString(attribute, 0, nullptr);
+        jobName = textOf(attribute);
       } else if (std::strcmp(attributeName, "job-originating-user-name") == 0) {
-        user = ippGetString(attribute, 0, nullptr);
+        user = textOf(attribute);
       } else if (std::strcmp(attributeName, "job-state") == 0) {
         state = ippGetInteger(attribute, 0);
       }
