@@ -101,9 +101,13 @@ launch_app() {
   wait_until 20 curl_page / > /dev/null || fail "the server does not answer on port $port"
 }
 
-# restart_app: the same server stopped and started again on its state.
+# restart_app: the server stopped and started again on the same port, with
+# the printers of its state file.
 restart_app() {
-  stop_process "$app_pid"
+  kill "$app_pid" 2> /dev/null || true
+  wait_until 30 bash -c "! kill -0 $app_pid 2> /dev/null" || fail "the server did not stop"
+  wait "$app_pid" 2> /dev/null || true
+  rm -f "$(app_socket)"
   app_pid=""
   launch_app
 }
