@@ -141,7 +141,13 @@ add_raw_printer() {
 printer_uri() { echo "ipp://${ipp_host:-localhost}:$port/ipp/print/$1"; }
 
 # A job of the printer that is not done: pending, held or printing.
-jobs_pending() { app jobs -d "$1" 2> /dev/null | grep -qE " (pending|held|processing|stopped) "; }
+# (The list is taken whole first: under pipefail, "app jobs | grep -q" fails
+# when grep leaves early and app is still writing.)
+jobs_pending() {
+  local list
+  list=$(app jobs -d "$1" 2> /dev/null)
+  grep -qE " (pending|held|processing|stopped) " <<< "$list"
+}
 
 no_jobs_pending() { ! jobs_pending "$1"; }
 

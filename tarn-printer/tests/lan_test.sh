@@ -13,6 +13,9 @@
 # LAN address administration needs the admin's login, printing does not),
 # pages (every web page and the devices sub-command, without avahi and with).
 set -uo pipefail
+# (With pipefail a "producer | grep -q" is a race: grep leaves at the first
+# match, and a producer still writing dies of SIGPIPE and fails the pipe.
+# What is searched is kept in a file first.)
 
 case_name=$1
 here=$(cd "$(dirname "$0")" && pwd)
@@ -200,8 +203,12 @@ submit_as() {
   STATUS successful-ok
 }
 EOF
-  # (In a command substitution: the message goes to standard error.)
-  if ! ipptool -T 60 -tv -f "$work/files/note.txt" "$uri" "$test" > "$test.out" 2>&1; then
+  # (In a command substitution: the message goes to standard error.) Over
+  # TLS by an HTTP upgrade, as phones do: once an authorization callback is
+  # set, PAPPL answers a plain-HTTP request from the LAN with 426 Upgrade
+  # Required before reading the document and closes, so the client may see
+  # the reset instead of the answer and never upgrade.
+  if ! ipptool -E -T 60 -tv -f "$work/files/note.txt" "$uri" "$test" > "$test.out" 2>&1; then
     echo "Print-Job to $uri failed: $(cat "$test.out")" >&2
     return 1
   fi
@@ -236,7 +243,8 @@ case "$case_name" in
     printf 'Printed to the printer found on DNS-SD.\n' > "$work/files/note.txt"
     submit_as office phone "ipp://$address:$service_port/$rp" > /dev/null || fail "the printer found does not take a job"
     wait_for_jobs office 60
-    received office | grep -q 'Printed to the printer found on DNS-SD.' || fail "the job to the printer found did not arrive"
+    received office > "$work/received"
+    grep -q 'Printed to the printer found on DNS-SD.' "$work/received" || fail "the job to the printer found did not arrive"
     # The same record after a restart, when PAPPL itself registers it.
     restart_app
     wait_until 30 advertised office || fail "the printer is not advertised after a restart"
@@ -247,7 +255,8 @@ case "$case_name" in
     wait_until 30 advertised spare || fail "avahi-browse does not see a printer added after the restart"
     app delete -d spare || fail "tarn-printer delete failed"
     wait_until 30 withdrawn spare || fail "the deleted printer is still advertised after 30 seconds"
-    ippfind -T 3 _ipp._tcp --name '^spare$' -s 2> /dev/null | grep -qx spare && fail "ippfind still finds the deleted printer"
+    ippfind -T 3 _ipp._tcp --name '^spare$' -s > "$work/ippfind.out" 2> /dev/null
+    grep -qx spare "$work/ippfind.out" && fail "ippfind still finds the deleted printer"
     advertised office || fail "deleting spare withdrew office too"
     ;;
 
@@ -283,7 +292,8 @@ case "$case_name" in
     [ "$(job_state office "$id")" = completed ] || fail "the LAN job is $(job_state office "$id")"
     lan_curl -f -o /dev/null "http://$server_address:$port/office/" || fail "the printer's status page is closed to the LAN"
     # The host's own administration is as it was: no login on loopback.
-    curl -s -f --max-time 30 "http://127.0.0.1:$port/spare/delete" | grep -q 'name="session"' ||
+    curl -s -f --max-time 30 -o "$work/page.html" "http://127.0.0.1:$port/spare/delete"
+    grep -q 'name="session"' "$work/page.html" ||
       fail "the delete page asks loopback for a login"
     # From the LAN, the delete form: refused without the admin's login.
     code=$(lan_curl -o /dev/null -w '%{http_code}' "https://$server_address:$port/spare/delete")
@@ -306,17 +316,17 @@ case "$case_name" in
     [ "$code" = 401 ] || fail "settings posted from the LAN get $code, not 401"
     key=$(lan_curl -u "$admin" "https://$server_address:$port/office/printing" | form_key)
     [ -n "$key" ] || fail "the admin does not get the settings form"
-    lan_curl -u "$admin" --data-raw "session=$key&print-quality=high" "https://$server_address:$port/office/printing" |
-      grep -q 'Changes saved.' || fail "the admin's settings are not saved"
-    ipptool -tv "ipp://127.0.0.1:$port/ipp/print/office" get-printer-attributes.test |
-      grep -q 'print-quality-default (enum) = high' || fail "the saved setting is not the printer's default"
+    lan_curl -u "$admin" -o "$work/page.html" --data-raw "session=$key&print-quality=high" "https://$server_address:$port/office/printing"
+    grep -q 'Changes saved.' "$work/page.html" || fail "the admin's settings are not saved"
+    ipptool -tv "ipp://127.0.0.1:$port/ipp/print/office" get-printer-attributes.test > "$work/attributes.out"
+    grep -q 'print-quality-default (enum) = high' "$work/attributes.out" || fail "the saved setting is not the printer's default"
     # The same default over IPP: refused without the login, set with it.
     response=$(set_quality office 3)
     [ "${response%% *}" = 401 ] || fail "Set-Printer-Attributes from the LAN answered $response, not 401"
     response=$(set_quality office 4 "$admin")
     [ "$response" = "200 0000" ] || fail "the admin's Set-Printer-Attributes answered $response"
-    ipptool -tv "ipp://127.0.0.1:$port/ipp/print/office" get-printer-attributes.test |
-      grep -q 'print-quality-default (enum) = normal' || fail "the admin's Set-Printer-Attributes did not set the default"
+    ipptool -tv "ipp://127.0.0.1:$port/ipp/print/office" get-printer-attributes.test > "$work/attributes.out"
+    grep -q 'print-quality-default (enum) = normal' "$work/attributes.out" || fail "the admin's Set-Printer-Attributes did not set the default"
     # Cancel-Job: a user's own job is theirs to cancel; another's needs the admin.
     app pause -d office || fail "pause failed"
     held=$(submit_as office alice) || fail "alice's job was refused"
