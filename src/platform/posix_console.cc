@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The console: standard error, unbuffered, with DOS text attributes shown as
-// ANSI colours on a terminal.
+// ANSI colours on a terminal; standard output instead once the program
+// answers --help or --version.
 
 #include <unistd.h>
 
@@ -22,6 +23,7 @@ constexpr std::uint8_t startAttribute = 0x07;
 constexpr std::array<int, 8> ansiColour = {0, 4, 2, 6, 1, 5, 3, 7};
 
 struct ConsoleState {
+  int stream = STDERR_FILENO;
   bool decided = false;
   bool colourOn = false;
   std::uint8_t attribute = startAttribute;
@@ -32,7 +34,7 @@ ConsoleState console;
 bool colourWanted() {
   if (!console.decided) {
     const char* noColour = std::getenv("NO_COLOR");
-    console.colourOn = ::isatty(STDERR_FILENO) == 1 && (noColour == nullptr || noColour[0] == '\0');
+    console.colourOn = ::isatty(console.stream) == 1 && (noColour == nullptr || noColour[0] == '\0');
     console.decided = true;
   }
   return console.colourOn;
@@ -58,7 +60,7 @@ int showAttribute(std::uint8_t attribute) {
     putNumber(40 + ansiColour[background]);
   }
   put('m');
-  return posix::writeAll(STDERR_FILENO, sequence.data(), length);
+  return posix::writeAll(console.stream, sequence.data(), length);
 }
 
 }  // namespace
@@ -70,7 +72,21 @@ int consoleWrite(std::string_view text) {
     }
     console.shownAttribute = console.attribute;
   }
-  return posix::writeAll(STDERR_FILENO, text.data(), text.size());
+  return posix::writeAll(console.stream, text.data(), text.size());
+}
+
+void consoleToStandardOutput() {
+  if (console.stream == STDOUT_FILENO) {
+    return;
+  }
+  // Standard error is left in the terminal's own colour, and standard
+  // output shows the colour in force from its first text on.
+  if (colourWanted() && console.shownAttribute != startAttribute) {
+    (void)showAttribute(startAttribute);
+  }
+  console.stream = STDOUT_FILENO;
+  console.decided = false;
+  console.shownAttribute = startAttribute;
 }
 
 std::uint8_t consoleStartAttribute() { return startAttribute; }

@@ -121,7 +121,9 @@ std::string_view environmentValue(const char* name) {
 }
 
 int consoleWrite(std::string_view text) {
-  if (!theWorld.console.empty() && theWorld.console.back().attribute == theWorld.attribute) {
+  if (theWorld.consoleOnStandardOutput) {
+    theWorld.standardOutput += text;
+  } else if (!theWorld.console.empty() && theWorld.console.back().attribute == theWorld.attribute) {
     theWorld.console.back().text += text;
   } else {
     theWorld.console.push_back({theWorld.attribute, std::string(text)});
@@ -131,6 +133,8 @@ int consoleWrite(std::string_view text) {
   }
   return 0;
 }
+
+void consoleToStandardOutput() { theWorld.consoleOnStandardOutput = true; }
 
 std::uint8_t consoleStartAttribute() { return 0x07; }
 void consoleSetAttribute(std::uint8_t attribute) { theWorld.attribute = attribute; }
