@@ -5,9 +5,13 @@
 #include "driver.h"
 
 #include <cstring>
+#include <mutex>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "document_type.h"
+#include "pjljob/job_frame.h"
 #include "job_settings.h"
 #include "raster_job.h"
 #include "status_reader.h"
@@ -15,10 +19,12 @@
 
 namespace tarn::printer {
 
-// The description is the make and model shown to clients and on the web page.
+// The description is the make and model shown to clients and on the web page:
+// the make, a space, the model. Clients make PPD files of it, whose model
+// names take no comma.
 std::array<pappl_pr_driver_t, driverCount> drivers = {{
-    {"tarn_300", "tarn PCL laser printer, 300 dpi", "MFG:tarn;MDL:PCL laser printer;CMD:PCL,PJL;", nullptr},
-    {"tarn_600", "tarn PCL laser printer, 600 dpi", "MFG:tarn;MDL:PCL laser printer;CMD:PCL,PJL;", nullptr},
+    {"tarn_300", "tarn PCL laser printer 300 dpi", "MFG:tarn;MDL:PCL laser printer;CMD:PCL,PJL;", nullptr},
+    {"tarn_600", "tarn PCL laser printer 600 dpi", "MFG:tarn;MDL:PCL laser printer;CMD:PCL,PJL;", nullptr},
 }};
 
 namespace {
@@ -27,6 +33,9 @@ namespace {
 // in hundredths of millimetres.
 constexpr int unprintableMargin = 423;
 
+// The supply level that means "not known" in printer-supply.
+constexpr int unknownSupplyLevel = -2;
+
 const char* typeDocument(const unsigned char* header, std::size_t length, void* /*context*/) {
   return documentType(header, length);
 }
@@ -34,6 +43,73 @@ const char* typeDocument(const unsigned char* header, std::size_t length, void* 
 // PAPPL asks for the status with the printer locked; the watch thread of
 // status_reader.cc keeps it up to date instead, so there is nothing to do.
 bool statusIsWatched(pappl_printer_t* /*printer*/) { return true; }
+
+// Identify-Printer: the printer shows the message, or else the printer's
+// name, on its panel as its ready message (PJL RDYMSG), where it stays until
+// another one replaces it or the printer is switched off. A printer busy with
+// a job is not interrupted: PAPPL gives no device then, and nothing is shown.
+void identifyPrinter(pappl_printer_t* printer, pappl_identify_actions_t actions, const char* message) {
+  if ((actions & PAPPL_IDENTIFY_ACTIONS_DISPLAY) == 0) {
+    return;
+  }
+  const char* name = papplPrinterGetName(printer);
+  const std::string text = message != nullptr && *message != '\0' ? message : name != nullptr ? name : "";
+  pappl_device_t* device = papplPrinterOpenDevice(printer);
+  if (device == nullptr) {
+    papplLogPrinter(printer, PAPPL_LOGLEVEL_INFO, "The printer is busy; it shows no identify message");
+    return;
+  }
+  const std::string bytes = pjljob::pjlPanelMessage(text);
+  if (papplDeviceWrite(device, bytes.data(), bytes.size()) < 0) {
+    papplLogPrinter(printer, PAPPL_LOGLEVEL_WARN, "The printer does not take the identify message");
+  } else {
+    papplDeviceFlush(device);
+    papplLogPrinter(printer, PAPPL_LOGLEVEL_INFO, "The printer's panel shows \"%s\"",
+                    pjljob::pjlJobName(text).substr(0, pjljob::panelMessageLimit).c_str());
+  }
+  papplPrinterCloseDevice(printer);
+}
+
+// A PCL laser printer has one black toner, whose level PJL does not tell:
+// each printer carries that supply, of unknown level. PAPPL has no hook
+// where a new printer could get it, so a timer gives it to every printer
+// that has none yet, soon after it is made or loaded.
+void collectPrinterNumber(pappl_printer_t* printer, void* numbers) {
+  static_cast<std::vector<int>*>(numbers)->push_back(papplPrinterGetID(printer));
+}
+
+bool giveToner(pappl_system_t* system, void* /*context*/) {
+  std::vector<int> numbers;
+  papplSystemIteratePrinters(system, collectPrinterNumber, &numbers);
+  for (int number : numbers) {
+    pappl_printer_t* printer = papplSystemFindPrinter(system, nullptr, number, nullptr);
+    if (printer == nullptr || papplPrinterGetSupplies(printer, 0, nullptr) > 0) {
+      continue;
+    }
+    pappl_supply_t toner{};
+    toner.color = PAPPL_SUPPLY_COLOR_BLACK;
+    std::snprintf(toner.description, sizeof toner.description, "%s", "Black toner");
+    toner.is_consumed = true;
+    toner.level = unknownSupplyLevel;
+    toner.type = PAPPL_SUPPLY_TYPE_TONER;
+    papplPrinterSetSupplies(printer, 1, &toner);
+  }
+  return true;
+}
+
+// What IPP Everywhere clients read that PAPPL leaves to the printer, each
+// with the value this printer really has.
+void addEverywhereAttributes(ipp_t* attributes) {
+  // Validate-Job answers with no preferred values.
+  ippAddBoolean(attributes, IPP_TAG_PRINTER, "preferred-attributes-supported", 0);
+  // Black dots have no colour rendering to choose: the printer decides.
+  ippAddString(attributes, IPP_TAG_PRINTER, IPP_TAG_KEYWORD, "print-rendering-intent-default", nullptr, "auto");
+  ippAddString(attributes, IPP_TAG_PRINTER, IPP_TAG_KEYWORD, "print-rendering-intent-supported", nullptr, "auto");
+  // One-sided only: no back side is printed, so none is turned.
+  ippAddString(attributes, IPP_TAG_PRINTER, IPP_TAG_KEYWORD, "pwg-raster-document-sheet-back", nullptr, "normal");
+  // No attribute of a job can be changed once it is made (no Set-Job-Attributes).
+  ippAddString(attributes, IPP_TAG_PRINTER, IPP_TAG_KEYWORD, "job-settable-attributes-supported", nullptr, "none");
+}
 
 // tarn's settings as printer attributes: "name-supported" and "name-default".
 void addVendorAttributes(ipp_t* attributes, pappl_pr_driver_data_t* data) {
@@ -100,6 +176,8 @@ bool fillDriver(pappl_system_t* system, const char* driverName, const char* /*de
   // documents sent without a format is set here, where the system is at hand.
   papplSystemSetMIMECallback(system, typeDocument, nullptr);
   watchPrinters(system);
+  static std::once_flag tonerTimer;
+  std::call_once(tonerTimer, [system] { papplSystemAddTimerCallback(system, 0, 1, giveToner, nullptr); });
 
   std::snprintf(data->make_and_model, sizeof data->make_and_model, "%s", picked->description);
   data->extension = nullptr;
@@ -107,6 +185,9 @@ bool fillDriver(pappl_system_t* system, const char* driverName, const char* /*de
   data->format = "text/plain";
   data->printfile_cb = printTextJob;
   data->status_cb = statusIsWatched;
+  data->identify_cb = identifyPrinter;
+  data->identify_supported = PAPPL_IDENTIFY_ACTIONS_DISPLAY;
+  data->identify_default = PAPPL_IDENTIFY_ACTIONS_DISPLAY;
   data->rstartjob_cb = startRasterJob;
   data->rstartpage_cb = startRasterPage;
   data->rwriteline_cb = writeRasterLine;
@@ -154,6 +235,7 @@ bool fillDriver(pappl_system_t* system, const char* driverName, const char* /*de
 
   *attributes = ippNew();
   addVendorAttributes(*attributes, data);
+  addEverywhereAttributes(*attributes);
   return true;
 }
 

@@ -124,11 +124,14 @@ void takeMessageLine(pappl_job_t* job, JobReport& report, std::string_view line)
     }
     papplLogJob(job, PAPPL_LOGLEVEL_ERROR, "%s", message.c_str());
   } else if (line.starts_with("INFO:")) {
+    // The filter's progress (files, fonts, every page) is the job's message
+    // and a debugging line of the log: a big job's pages would otherwise
+    // push the history of every other job out of the log.
     const std::string message = text(5);
     if (report.error.empty()) {
       papplJobSetMessage(job, "%s", message.c_str());
     }
-    papplLogJob(job, PAPPL_LOGLEVEL_INFO, "%s", message.c_str());
+    papplLogJob(job, PAPPL_LOGLEVEL_DEBUG, "%s", message.c_str());
   } else if (line.starts_with("PAGE:")) {
     // "PAGE: sheet copies": each sheet once per copy.
     const std::string numbers = text(5);

@@ -278,7 +278,7 @@ case $case_name in
     page=$(curl_page "/")
     echo "$page" | grep -q "office" || fail "the web page does not name the printer"
     page=$(curl_page "/office")
-    echo "$page" | grep -q "tarn PCL laser printer" || fail "the printer's page does not name its driver"
+    echo "$page" | grep -q "tarn PCL laser printer 300 dpi" || fail "the printer's page does not name its driver"
     ;;
 
   *)
