@@ -161,12 +161,16 @@ bool writeRasterLine(pappl_job_t* /*job*/, pappl_pr_options_t* options, pappl_de
   return !raster.writeFailed;
 }
 
-bool endRasterPage(pappl_job_t* /*job*/, pappl_pr_options_t* /*options*/, pappl_device_t* /*device*/,
+bool endRasterPage(pappl_job_t* job, pappl_pr_options_t* /*options*/, pappl_device_t* /*device*/,
                    unsigned /*page*/) {
   if (!threadJob) {
     return true;
   }
   pclraster::endPage(threadJob->writer);
+  // The printer prints the page once per copy; PAPPL counted it once.
+  if (!threadJob->writeFailed && threadJob->setup.copies > 1) {
+    papplJobSetImpressionsCompleted(job, threadJob->setup.copies - 1);
+  }
   return !threadJob->writeFailed;
 }
 

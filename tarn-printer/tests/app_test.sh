@@ -6,7 +6,9 @@
 # CASE: ipp (ipptool's IPP/1.1 and IPP/2.0 suites), exact (text jobs are
 # tarn-cups's streams), refused (a value outside tarn's settings), concurrent
 # (20 jobs from 4 clients at once), web (the web page), raster, status,
-# ustatus (the status read back during a job).
+# ustatus (the status read back during a job), counts (the sheets a job
+# reports), identify (Identify-Printer on the printer's panel), driverless
+# (the PPD a driverless client makes of the printer's attributes).
 set -uo pipefail
 
 case_name=$1
@@ -279,6 +281,88 @@ case $case_name in
     echo "$page" | grep -q "office" || fail "the web page does not name the printer"
     page=$(curl_page "/office")
     echo "$page" | grep -q "tarn PCL laser printer 300 dpi" || fail "the printer's page does not name its driver"
+    ;;
+
+  counts)
+    add_raw_printer office
+    printf 'Одна страница.\n' > "$work/files/one.txt"
+    russian_text > "$work/files/two.txt"
+    "$build/printer/tests/tarn_test_raster_pages" pwg "$work/files/page.pwg" || fail "cannot write the PWG page"
+    # Each row: the document, its format, the job's attributes, and the
+    # sheets the printer prints, which the job must report as its impressions.
+    rows=(
+      "one.txt|text/plain||1"
+      "one.txt|text/plain|integer:copies 2|2"
+      "two.txt|text/plain||2"
+      "two.txt|text/plain|integer:copies 3|6"
+      "page.pwg|image/pwg-raster||1"
+      "page.pwg|image/pwg-raster|integer:copies 2|2"
+    )
+    total=0
+    for row in "${rows[@]}"; do
+      IFS='|' read -r file row_format attribute sheets <<< "$row"
+      id=$(format=$row_format print_job office "$work/files/$file" "Count" ${attribute:+"$attribute"})
+      [ -n "$id" ] || fail "no job id for $row"
+      wait_for_jobs office 60
+      [ "$(job_state office "$id")" = completed ] || fail "the job $row ended $(job_state office "$id")"
+      ipptool -T 10 -tv "$(printer_uri office)/$id" get-job-attributes.test > "$work/job.out" 2>&1
+      counted=$(sed -n 's/.*job-impressions-completed (integer) = //p' "$work/job.out")
+      [ "$counted" = "$sheets" ] || fail "the job $row printed $sheets sheets but reports $counted"
+      total=$((total + sheets))
+    done
+    {
+      echo '{ OPERATION Get-Printer-Attributes'
+      echo '  GROUP operation-attributes-tag'
+      echo '  ATTR charset attributes-charset utf-8'
+      echo '  ATTR naturalLanguage attributes-natural-language en'
+      echo '  ATTR uri printer-uri $uri'
+      echo '  ATTR keyword requested-attributes printer-impressions-completed'
+      echo '  STATUS successful-ok'
+      echo '}'
+    } > "$work/impressions.test"
+    ipptool -T 10 -tv "$(printer_uri office)" "$work/impressions.test" > "$work/printer.out" 2>&1
+    grep -q "printer-impressions-completed (integer) = $total\$" "$work/printer.out" ||
+      fail "the printer reports $(grep printer-impressions-completed "$work/printer.out"), not $total sheets"
+    ;;
+
+  identify)
+    add_raw_printer office
+    status_asked() { ls "$work/raw-office"/job-*.bin > /dev/null 2>&1; }
+    wait_until 20 status_asked || fail "the printer was never asked for its status"
+    rm -f "$work/raw-office"/job-*.bin
+    # The message, made printable and cut to the panel's 16 characters, is
+    # the printer's ready message; the request succeeds.
+    {
+      echo '{ OPERATION Identify-Printer'
+      echo '  GROUP operation-attributes-tag'
+      echo '  ATTR charset attributes-charset utf-8'
+      echo '  ATTR naturalLanguage attributes-natural-language en'
+      echo '  ATTR uri printer-uri $uri'
+      echo '  ATTR keyword identify-actions display'
+      echo '  ATTR text message "Room 4 \"east\" printer"'
+      echo '  STATUS successful-ok'
+      echo '}'
+    } > "$work/identify.test"
+    ipptool -T 10 -t "$(printer_uri office)" "$work/identify.test" > "$work/identify.out" 2>&1 ||
+      fail "Identify-Printer failed: $(cat "$work/identify.out")"
+    printf '\033%%-12345X@PJL RDYMSG DISPLAY="Room 4 east prin"\r\n\033%%-12345X' > "$work/expected.pjl"
+    shown() { cat "$work/raw-office"/job-*.bin 2> /dev/null | cmp -s - "$work/expected.pjl"; }
+    wait_until 20 shown || fail "the panel message is not what the printer got: $(cat "$work/raw-office"/job-*.bin | od -c | head)"
+    ipptool -T 10 -tv "$(printer_uri office)" get-printer-attributes.test > "$work/printer.out" 2>&1
+    grep -q 'identify-actions-supported (keyword) = display$' "$work/printer.out" ||
+      fail "identify-actions-supported is not display: $(grep identify-actions "$work/printer.out")"
+    ;;
+
+  driverless)
+    command -v driverless > /dev/null || skip "driverless is not installed (Debian package cups-filters)"
+    command -v cupstestppd > /dev/null || skip "cupstestppd is not installed (Debian package cups-client)"
+    add_raw_printer office
+    driverless "$(printer_uri office)" > "$work/office.ppd" 2> "$work/driverless.out" ||
+      fail "driverless cannot make a PPD: $(cat "$work/driverless.out")"
+    cupstestppd "$work/office.ppd" > "$work/cupstestppd.out" 2>&1 ||
+      fail "the driverless PPD fails cupstestppd: $(grep -v PASS "$work/cupstestppd.out" | head -n 20)"
+    grep -q '^\*ModelName: "tarn PCL laser printer 300 dpi"' "$work/office.ppd" ||
+      fail "the PPD names another model: $(grep ModelName "$work/office.ppd")"
     ;;
 
   *)
