@@ -109,6 +109,31 @@ void addEverywhereAttributes(ipp_t* attributes) {
   ippAddString(attributes, IPP_TAG_PRINTER, IPP_TAG_KEYWORD, "pwg-raster-document-sheet-back", nullptr, "normal");
   // No attribute of a job can be changed once it is made (no Set-Job-Attributes).
   ippAddString(attributes, IPP_TAG_PRINTER, IPP_TAG_KEYWORD, "job-settable-attributes-supported", nullptr, "none");
+  // What Set-Printer-Attributes takes from PAPPL's list for this printer, and
+  // tarn's defaults; PAPPL 1.3 names its own list printer-settable-attributes.
+  std::vector<std::string> settable = {"media-col-default",
+                                       "media-col-ready",
+                                       "media-default",
+                                       "media-ready",
+                                       "orientation-requested-default",
+                                       "print-color-mode-default",
+                                       "print-content-optimize-default",
+                                       "print-quality-default",
+                                       "printer-contact-col",
+                                       "printer-geo-location",
+                                       "printer-location",
+                                       "printer-organization",
+                                       "printer-organizational-unit",
+                                       "printer-resolution-default"};
+  for (const VendorAttribute& attribute : vendorAttributes) {
+    settable.push_back(std::string(attribute.name) + "-default");
+  }
+  std::vector<const char*> names;
+  for (const std::string& name : settable) {
+    names.push_back(name.c_str());
+  }
+  ippAddStrings(attributes, IPP_TAG_PRINTER, IPP_TAG_KEYWORD, "printer-settable-attributes-supported",
+                static_cast<int>(names.size()), nullptr, names.data());
 }
 
 // tarn's settings as printer attributes: "name-supported" and "name-default".

@@ -92,7 +92,7 @@ start_app() {
   # each become the next program in the same process.
   local app_runner
   set_app_runner
-  "${app_runner[@]}" "$build/tarn-printer" server -o server-port="$port" -o listen-hostname=localhost ${server_options:+-o server-options="$server_options"} \
+  "${app_runner[@]}" "$build/tarn-printer" server -o server-port="$port" -o listen-hostname="${ipp_host:-localhost}" ${server_options:+-o server-options="$server_options"} \
     -o log-file="$work/logs/log" -o log-level=debug > "$work/server.out" 2>&1 &
   app_pid=$!
   wait_until 20 test -S "$work/tmp/tarn-printer$(as_app id -u).sock" || fail "the server did not start: $(cat "$work/server.out")"
@@ -101,7 +101,7 @@ start_app() {
 }
 
 # curl_page PATH: the web page, or nothing.
-curl_page() { curl -s -f --max-time 10 "http://localhost:$port$1"; }
+curl_page() { curl -s -f --max-time 10 "http://${ipp_host:-localhost}:$port$1"; }
 
 # occurrences NEEDLE_FILE HAYSTACK_FILE: how often the one's bytes are in the other's.
 occurrences() {
