@@ -6,6 +6,7 @@
 #include <pappl/pappl.h>
 
 #include "driver.h"
+#include "server_stop.h"
 
 namespace {
 
@@ -16,7 +17,13 @@ constexpr const char* footerHtml =
 }  // namespace
 
 int main(int argumentTotal, char** arguments) {
-  return papplMainloop(argumentTotal, arguments, TARN_PRINTER_VERSION, footerHtml, tarn::printer::driverCount,
-                       tarn::printer::drivers.data(), tarn::printer::pickDriver, tarn::printer::fillDriver,
-                       nullptr, nullptr, nullptr, nullptr, nullptr);
+  const int status =
+      papplMainloop(argumentTotal, arguments, TARN_PRINTER_VERSION, footerHtml, tarn::printer::driverCount,
+                    tarn::printer::drivers.data(), tarn::printer::pickDriver, tarn::printer::fillDriver,
+                    nullptr, nullptr, nullptr, nullptr, nullptr);
+  // "shutdown" ends once the server has stopped, not when it has been asked.
+  if (status == 0 && tarn::printer::asksShutdown(argumentTotal, arguments)) {
+    return tarn::printer::waitForServerStop(arguments[0]);
+  }
+  return status;
 }

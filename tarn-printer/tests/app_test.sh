@@ -8,7 +8,8 @@
 # (20 jobs from 4 clients at once), web (the web page), raster, status,
 # ustatus (the status read back during a job), counts (the sheets a job
 # reports), identify (Identify-Printer on the printer's panel), driverless
-# (the PPD a driverless client makes of the printer's attributes).
+# (the PPD a driverless client makes of the printer's attributes), shutdown
+# (the sub-command returns once the server has stopped).
 set -uo pipefail
 
 case_name=$1
@@ -363,6 +364,24 @@ case $case_name in
       fail "the driverless PPD fails cupstestppd: $(grep -v PASS "$work/cupstestppd.out" | head -n 20)"
     grep -q '^\*ModelName: "tarn PCL laser printer 300 dpi"' "$work/office.ppd" ||
       fail "the PPD names another model: $(grep ModelName "$work/office.ppd")"
+    ;;
+
+  shutdown)
+    # The server is asked to stop while it prints a job that the printer
+    # takes only some seconds later: "shutdown" returns once the server has
+    # finished that job and stopped, when its port no longer answers.
+    add_raw_printer office --stall-after 65536
+    big_note "$work/files/big.txt"
+    touch "$work/raw-office/stall"
+    id=$(print_job office "$work/files/big.txt" "big")
+    wait_until 60 bash -c "ls '$work/raw-office'/stalled-* > /dev/null 2>&1" || fail "the printer never stalled"
+    (sleep 3; rm -f "$work/raw-office/stall"; touch "$work/raw-office/resume") &
+    printer_pids+=($!)
+    app shutdown > "$work/shutdown.out" 2>&1 || fail "tarn-printer shutdown failed: $(cat "$work/shutdown.out")"
+    curl_page / > /dev/null && fail "the server still answers when shutdown has returned"
+    wait_until 10 bash -c "! kill -0 $app_pid 2> /dev/null" || fail "the server still runs when shutdown has returned"
+    wait "$app_pid" 2> /dev/null
+    app_pid=""
     ;;
 
   *)

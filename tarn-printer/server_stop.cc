@@ -1,0 +1,95 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// "tarn-printer shutdown" returns once the server has stopped. PAPPL's own
+// sub-command only asks: the server then finishes the job it prints (PAPPL
+// gives it up to a minute) and closes its listeners when its loop has ended.
+
+#include "server_stop.h"
+
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <pappl/pappl.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <thread>
+
+namespace tarn::printer {
+
+namespace {
+
+// PAPPL's wait for a printing job, and a little more.
+constexpr auto stopWait = std::chrono::seconds(70);
+constexpr auto lookEvery = std::chrono::milliseconds(200);
+
+// The control socket PAPPL's sub-commands reach the server by: a user's
+// own server in the temporary directory, root's in /run (or SNAP_COMMON).
+std::string controlSocket(const char* programName) {
+  const std::string name = std::string(programName);
+  const std::string base = name.substr(name.rfind('/') + 1);
+  if (const uid_t user = ::getuid(); user != 0) {
+    return std::string(papplGetTempDir()) + "/" + base + std::to_string(user) + ".sock";
+  }
+  if (const char* snap = std::getenv("SNAP_COMMON"); snap != nullptr) {
+    return std::string(snap) + "/" + base + ".sock";
+  }
+  return "/run/" + base + ".sock";
+}
+
+// Whether a server takes connections on the socket.
+bool serverAnswers(const std::string& path) {
+  sockaddr_un address{};
+  if (path.size() >= sizeof address.sun_path) {
+    return false;
+  }
+  address.sun_family = AF_UNIX;
+  std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+  const int socket = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (socket < 0) {
+    return false;
+  }
+  const bool answers = ::connect(socket, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+  ::close(socket);
+  return answers;
+}
+
+}  // namespace
+
+bool asksShutdown(int argumentTotal, char** arguments) {
+  // PAPPL's options that take the next argument as their value.
+  constexpr std::string_view valued = "dhjmnotuv";
+  for (int i = 1; i < argumentTotal; ++i) {
+    const std::string_view argument(arguments[i]);
+    if (argument.size() >= 2 && argument[0] == '-' && argument[1] != '-') {
+      if (valued.find(argument[1]) != std::string_view::npos) {
+        ++i;
+      }
+      continue;
+    }
+    // The first other argument is the sub-command (or a file to submit).
+    return argument == "shutdown";
+  }
+  return false;
+}
+
+int waitForServerStop(const char* programName) {
+  const std::string path = controlSocket(programName);
+  const auto giveUp = std::chrono::steady_clock::now() + stopWait;
+  while (serverAnswers(path)) {
+    if (std::chrono::steady_clock::now() >= giveUp) {
+      std::fprintf(stderr, "%s: The server is still stopping after %lld seconds.\n", programName,
+                   static_cast<long long>(stopWait.count()));
+      return 1;
+    }
+    std::this_thread::sleep_for(lookEvery);
+  }
+  return 0;
+}
+
+}  // namespace tarn::printer
