@@ -71,28 +71,78 @@ void identifyPrinter(pappl_printer_t* printer, pappl_identify_actions_t actions,
 }
 
 // A PCL laser printer has one black toner, whose level PJL does not tell:
-// each printer carries that supply, of unknown level. PAPPL has no hook
-// where a new printer could get it, so a timer gives it to every printer
-// that has none yet, soon after it is made or loaded.
+// each printer carries that supply, of unknown level.
+void giveToner(pappl_printer_t* printer) {
+  if (papplPrinterGetSupplies(printer, 0, nullptr) > 0) {
+    return;
+  }
+  pappl_supply_t toner{};
+  toner.color = PAPPL_SUPPLY_COLOR_BLACK;
+  std::snprintf(toner.description, sizeof toner.description, "%s", "Black toner");
+  toner.is_consumed = true;
+  toner.level = unknownSupplyLevel;
+  toner.type = PAPPL_SUPPLY_TYPE_TONER;
+  papplPrinterSetSupplies(printer, 1, &toner);
+}
+
+// PAPPL 1.3 takes a document of any format and aborts the job when it comes
+// to print it, with no word of why; such a job gets its reason as its message.
+struct FormatCheck {
+  std::vector<std::string> taken;  // the printer's document-format-supported
+  std::string list;                // the same for people, without octet-stream
+};
+
+void explainFormat(pappl_job_t* job, void* context) {
+  const FormatCheck& check = *static_cast<const FormatCheck*>(context);
+  const char* message = papplJobGetMessage(job);
+  const char* format = papplJobGetFormat(job);
+  if (papplJobGetState(job) != IPP_JSTATE_ABORTED || (message != nullptr && *message != '\0') ||
+      format == nullptr) {
+    return;
+  }
+  const std::string_view kind(format);
+  if (kind == "application/octet-stream") {
+    papplJobSetMessage(job, "The printer cannot tell what kind of document this is; it takes %s",
+                       check.list.c_str());
+    return;
+  }
+  for (const std::string& taken : check.taken) {
+    if (kind == taken) {
+      return;
+    }
+  }
+  papplJobSetMessage(job, "The printer does not take %s documents; it takes %s", format, check.list.c_str());
+}
+
+void explainFormats(pappl_printer_t* printer) {
+  FormatCheck check;
+  ipp_t* attributes = papplPrinterGetDriverAttributes(printer);
+  ipp_attribute_t* formats = ippFindAttribute(attributes, "document-format-supported", IPP_TAG_MIMETYPE);
+  for (int i = 0; i < ippGetCount(formats); ++i) {
+    const std::string format = ippGetString(formats, i, nullptr);
+    check.taken.push_back(format);
+    if (format != "application/octet-stream") {
+      check.list += (check.list.empty() ? "" : ", ") + format;
+    }
+  }
+  ippDelete(attributes);
+  papplPrinterIterateCompletedJobs(printer, explainFormat, &check, 1, 0);
+}
+
 void collectPrinterNumber(pappl_printer_t* printer, void* numbers) {
   static_cast<std::vector<int>*>(numbers)->push_back(papplPrinterGetID(printer));
 }
 
-bool giveToner(pappl_system_t* system, void* /*context*/) {
+// PAPPL has no hook where a new printer or a finished job could be told
+// these, so a timer looks at every printer each second.
+bool tendPrinters(pappl_system_t* system, void* /*context*/) {
   std::vector<int> numbers;
   papplSystemIteratePrinters(system, collectPrinterNumber, &numbers);
   for (int number : numbers) {
-    pappl_printer_t* printer = papplSystemFindPrinter(system, nullptr, number, nullptr);
-    if (printer == nullptr || papplPrinterGetSupplies(printer, 0, nullptr) > 0) {
-      continue;
+    if (pappl_printer_t* printer = papplSystemFindPrinter(system, nullptr, number, nullptr)) {
+      giveToner(printer);
+      explainFormats(printer);
     }
-    pappl_supply_t toner{};
-    toner.color = PAPPL_SUPPLY_COLOR_BLACK;
-    std::snprintf(toner.description, sizeof toner.description, "%s", "Black toner");
-    toner.is_consumed = true;
-    toner.level = unknownSupplyLevel;
-    toner.type = PAPPL_SUPPLY_TYPE_TONER;
-    papplPrinterSetSupplies(printer, 1, &toner);
   }
   return true;
 }
@@ -201,8 +251,8 @@ bool fillDriver(pappl_system_t* system, const char* driverName, const char* /*de
   // documents sent without a format is set here, where the system is at hand.
   papplSystemSetMIMECallback(system, typeDocument, nullptr);
   watchPrinters(system);
-  static std::once_flag tonerTimer;
-  std::call_once(tonerTimer, [system] { papplSystemAddTimerCallback(system, 0, 1, giveToner, nullptr); });
+  static std::once_flag tending;
+  std::call_once(tending, [system] { papplSystemAddTimerCallback(system, 0, 1, tendPrinters, nullptr); });
 
   std::snprintf(data->make_and_model, sizeof data->make_and_model, "%s", picked->description);
   data->extension = nullptr;

@@ -9,7 +9,8 @@
 # ustatus (the status read back during a job), counts (the sheets a job
 # reports), identify (Identify-Printer on the printer's panel), driverless
 # (the PPD a driverless client makes of the printer's attributes), shutdown
-# (the sub-command returns once the server has stopped).
+# (the sub-command returns once the server has stopped), formats (a
+# document the printer does not print says why its job was aborted).
 set -uo pipefail
 
 case_name=$1
@@ -364,6 +365,29 @@ case $case_name in
       fail "the driverless PPD fails cupstestppd: $(grep -v PASS "$work/cupstestppd.out" | head -n 20)"
     grep -q '^\*ModelName: "tarn PCL laser printer 300 dpi"' "$work/office.ppd" ||
       fail "the PPD names another model: $(grep ModelName "$work/office.ppd")"
+    ;;
+
+  formats)
+    # PAPPL 1.3.1 takes a document of a format the printer does not print
+    # and ends the job aborted: the job says why, and nothing is printed.
+    add_raw_printer office
+    printf '%%PDF-1.4\n%%\n1 0 obj << >> endobj\ntrailer << >>\n%%%%EOF\n' > "$work/files/doc.pdf"
+    printf '%%!PS-Adobe-3.0\nshowpage\n' > "$work/files/doc.ps"
+    printf '\033E\033&l0OHello\f\033E' > "$work/files/doc.pcl"
+    rows=("doc.pdf|application/pdf" "doc.ps|application/postscript" "doc.pcl|application/vnd.hp-PCL")
+    for row in "${rows[@]}"; do
+      IFS='|' read -r file row_format <<< "$row"
+      id=$(format=$row_format print_job office "$work/files/$file" "Format")
+      [ -n "$id" ] || fail "no job id for $row_format"
+      wait_for_jobs office 30
+      [ "$(job_state office "$id")" = aborted ] || fail "the $row_format job ended $(job_state office "$id")"
+      says_why() {
+        ipptool -T 10 -tv "$(printer_uri office)/$id" get-job-attributes.test 2>&1 |
+          grep 'job-state-message' | grep -qF "The printer does not take $row_format documents; it takes"
+      }
+      wait_until 10 says_why || fail "the $row_format job does not say why it was aborted"
+    done
+    [ -z "$(received office)" ] || fail "bytes of a document the printer does not take reached it"
     ;;
 
   shutdown)
