@@ -157,6 +157,8 @@ void addEverywhereAttributes(ipp_t* attributes) {
   ippAddString(attributes, IPP_TAG_PRINTER, IPP_TAG_KEYWORD, "print-rendering-intent-supported", nullptr, "auto");
   // One-sided only: no back side is printed, so none is turned.
   ippAddString(attributes, IPP_TAG_PRINTER, IPP_TAG_KEYWORD, "pwg-raster-document-sheet-back", nullptr, "normal");
+  // No operator has left a message: the printer's own panel text is on its web page.
+  ippAddString(attributes, IPP_TAG_PRINTER, IPP_TAG_TEXT, "printer-message-from-operator", nullptr, "");
   // No attribute of a job can be changed once it is made (no Set-Job-Attributes).
   ippAddString(attributes, IPP_TAG_PRINTER, IPP_TAG_KEYWORD, "job-settable-attributes-supported", nullptr, "none");
   // What Set-Printer-Attributes takes from PAPPL's list for this printer, and
