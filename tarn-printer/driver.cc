@@ -4,7 +4,9 @@
 
 #include "driver.h"
 
+#include <chrono>
 #include <cstring>
+#include <map>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -48,8 +50,32 @@ bool statusIsWatched(pappl_printer_t* /*printer*/) { return true; }
 // name, on its panel as its ready message (PJL RDYMSG), where it stays until
 // another one replaces it or the printer is switched off. A printer busy with
 // a job is not interrupted: PAPPL gives no device then, and nothing is shown.
+// PAPPL holds the printer while it connects (up to its 30 seconds for a
+// network printer that does not answer), as it does when a job starts.
+// Anyone on the network may ask, and each time the printer's connection is
+// taken: a printer shows one message in identifyPause at most, and requests
+// in between show nothing.
+constexpr auto identifyPause = std::chrono::seconds(10);
+
+bool identifyAllowed(int printerNumber) {
+  static std::mutex lock;
+  static std::map<int, std::chrono::steady_clock::time_point> lastShown;
+  const auto now = std::chrono::steady_clock::now();
+  const std::lock_guard hold(lock);
+  const auto last = lastShown.find(printerNumber);
+  if (last != lastShown.end() && now - last->second < identifyPause) {
+    return false;
+  }
+  lastShown[printerNumber] = now;
+  return true;
+}
+
 void identifyPrinter(pappl_printer_t* printer, pappl_identify_actions_t actions, const char* message) {
   if ((actions & PAPPL_IDENTIFY_ACTIONS_DISPLAY) == 0) {
+    return;
+  }
+  if (!identifyAllowed(papplPrinterGetID(printer))) {
+    papplLogPrinter(printer, PAPPL_LOGLEVEL_INFO, "The printer showed an identify message a moment ago");
     return;
   }
   const char* name = papplPrinterGetName(printer);

@@ -350,6 +350,14 @@ case $case_name in
     printf '\033%%-12345X@PJL RDYMSG DISPLAY="Room 4 east prin"\r\n\033%%-12345X' > "$work/expected.pjl"
     shown() { cat "$work/raw-office"/job-*.bin 2> /dev/null | cmp -s - "$work/expected.pjl"; }
     wait_until 20 shown || fail "the panel message is not what the printer got: $(cat "$work/raw-office"/job-*.bin | od -c | head)"
+    # Requests in a row from anyone on the network show one message: the
+    # printer's connection is not theirs to keep busy.
+    for _ in 1 2 3; do
+      ipptool -T 10 -t "$(printer_uri office)" "$work/identify.test" > "$work/identify.out" 2>&1 ||
+        fail "Identify-Printer failed: $(cat "$work/identify.out")"
+    done
+    sleep 1
+    shown || fail "identify requests in a row reached the printer: $(cat "$work/raw-office"/job-*.bin | od -c | head)"
     ipptool -T 10 -tv "$(printer_uri office)" get-printer-attributes.test > "$work/printer.out" 2>&1
     grep -q 'identify-actions-supported (keyword) = display$' "$work/printer.out" ||
       fail "identify-actions-supported is not display: $(grep identify-actions "$work/printer.out")"
