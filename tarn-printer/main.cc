@@ -17,13 +17,11 @@ constexpr const char* footerHtml =
 }  // namespace
 
 int main(int argumentTotal, char** arguments) {
-  const int status =
-      papplMainloop(argumentTotal, arguments, TARN_PRINTER_VERSION, footerHtml, tarn::printer::driverCount,
-                    tarn::printer::drivers.data(), tarn::printer::pickDriver, tarn::printer::fillDriver,
-                    nullptr, nullptr, nullptr, nullptr, nullptr);
   // "shutdown" ends once the server has stopped, not when it has been asked.
-  if (status == 0 && tarn::printer::asksShutdown(argumentTotal, arguments)) {
-    return tarn::printer::waitForServerStop(arguments[0]);
+  if (tarn::printer::asksShutdown(argumentTotal, arguments)) {
+    return tarn::printer::shutDownServer(arguments[0]);
   }
-  return status;
+  return papplMainloop(argumentTotal, arguments, TARN_PRINTER_VERSION, footerHtml, tarn::printer::driverCount,
+                       tarn::printer::drivers.data(), tarn::printer::pickDriver, tarn::printer::fillDriver,
+                       nullptr, nullptr, nullptr, nullptr, nullptr);
 }

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // "tarn-printer shutdown" returns once the server has stopped. PAPPL's own
-// sub-command only asks: the server then finishes the job it prints (PAPPL
-// gives it up to a minute) and closes its listeners when its loop has ended.
+// sub-command only asks (and keeps its connection to the end): the server
+// then finishes the job it prints (PAPPL gives it up to a minute) and closes
+// its listeners when its loop has ended.
 
 #include "server_stop.h"
 
@@ -30,10 +31,8 @@ constexpr auto lookEvery = std::chrono::milliseconds(200);
 
 // The control socket PAPPL's sub-commands reach the server by: a user's
 // own server in the temporary directory, root's in /run (or SNAP_COMMON).
-std::string controlSocket(const char* programName) {
-  const std::string name = std::string(programName);
-  const std::string base = name.substr(name.rfind('/') + 1);
-  if (const uid_t user = ::getuid(); user != 0) {
+std::string controlSocket(const std::string& base, uid_t user) {
+  if (user != 0) {
     return std::string(papplGetTempDir()) + "/" + base + std::to_string(user) + ".sock";
   }
   if (const char* snap = std::getenv("SNAP_COMMON"); snap != nullptr) {
@@ -78,12 +77,34 @@ bool asksShutdown(int argumentTotal, char** arguments) {
   return false;
 }
 
-int waitForServerStop(const char* programName) {
-  const std::string path = controlSocket(programName);
+int shutDownServer(const char* programName) {
+  const std::string name(programName);
+  const std::string base = name.substr(name.rfind('/') + 1);
+  // As PAPPL's sub-commands do: the user's own server, else root's.
+  std::string path = controlSocket(base, ::getuid());
+  http_t* http = httpConnect2(path.c_str(), 0, nullptr, AF_UNSPEC, HTTP_ENCRYPTION_IF_REQUESTED, 1, 30000, nullptr);
+  if (http == nullptr && ::getuid() != 0) {
+    path = controlSocket(base, 0);
+    http = httpConnect2(path.c_str(), 0, nullptr, AF_UNSPEC, HTTP_ENCRYPTION_IF_REQUESTED, 1, 30000, nullptr);
+  }
+  if (http == nullptr) {
+    std::fprintf(stderr, "%s: Server is not running.\n", base.c_str());
+    return 1;
+  }
+  ipp_t* request = ippNewRequest(IPP_OP_SHUTDOWN_ALL_PRINTERS);
+  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "system-uri", nullptr, "ipp://localhost/ipp/system");
+  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
+  ippDelete(cupsDoRequest(http, request, "/ipp/system"));
+  const ipp_status_t status = cupsLastError();
+  httpClose(http);
+  if (status != IPP_STATUS_OK) {
+    std::fprintf(stderr, "%s: Unable to shutdown server: %s\n", base.c_str(), cupsLastErrorString());
+    return 1;
+  }
   const auto giveUp = std::chrono::steady_clock::now() + stopWait;
   while (serverAnswers(path)) {
     if (std::chrono::steady_clock::now() >= giveUp) {
-      std::fprintf(stderr, "%s: The server is still stopping after %lld seconds.\n", programName,
+      std::fprintf(stderr, "%s: The server is still stopping after %lld seconds.\n", base.c_str(),
                    static_cast<long long>(stopWait.count()));
       return 1;
     }

@@ -6,10 +6,11 @@ namespace tarn::printer {
 // Whether the arguments ask for PAPPL's sub-command "shutdown".
 bool asksShutdown(int argumentTotal, char** arguments);
 
-// After the server has been asked to shut down: waits until it has stopped,
-// that is until its control socket takes no more connections, so that the
-// next server can start at once. Returns the exit status: 0 once it has
-// stopped, 1 with a message when it is still running after the wait.
-int waitForServerStop(const char* programName);
+// The sub-command "shutdown": asks the server on the control socket to shut
+// down, then waits until it has stopped, that is until the socket takes no
+// more connections, so that the next server can start at once. Returns the
+// exit status: 0 once it has stopped, 1 with a message when no server runs,
+// it refuses, or it still runs after the wait.
+int shutDownServer(const char* programName);
 
 }  // namespace tarn::printer
