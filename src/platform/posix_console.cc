@@ -1,11 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The console: standard error, unbuffered, with DOS text attributes shown as
-// ANSI colours on a terminal; standard output instead once the program
-// answers --help or --version.
+// The console: standard error, with DOS text attributes shown as ANSI
+// colours on a terminal; standard output instead once the program answers
+// --help or --version. A line is held until its end and goes out in one
+// write, colour changes and all: a terminal takes a write at a time, and a
+// big job's progress lines would otherwise cost a write of a few bytes each.
+// What is held goes out before the program ends, before the run-time error
+// report and whenever the printer makes tarn wait.
 
 #include <unistd.h>
 
 #include <array>
+#include <cstring>
 #include <cstdlib>
 
 #include "platform/platform.h"
@@ -22,12 +27,16 @@ constexpr std::uint8_t startAttribute = 0x07;
 // DOS colour numbers 0..7 in ANSI order.
 constexpr std::array<int, 8> ansiColour = {0, 4, 2, 6, 1, 5, 3, 7};
 
+constexpr std::size_t heldLineSize = 1024;
+
 struct ConsoleState {
   int stream = STDERR_FILENO;
   bool decided = false;
   bool colourOn = false;
   std::uint8_t attribute = startAttribute;
   std::uint8_t shownAttribute = startAttribute;
+  std::array<char, heldLineSize> held{};  // the console line not written yet
+  std::size_t heldLength = 0;
 };
 ConsoleState console;
 
@@ -38,6 +47,24 @@ bool colourWanted() {
     console.decided = true;
   }
   return console.colourOn;
+}
+
+// Holds the bytes, writing what is held first when they do not fit.
+int hold(const char* bytes, std::size_t count) {
+  if (count == 0) {
+    return 0;  // an empty text may have no bytes at all to copy from
+  }
+  if (console.heldLength + count > console.held.size()) {
+    if (const int error = posix::flushConsole(); error != 0) {
+      return error;
+    }
+    if (count > console.held.size()) {
+      return posix::writeAll(console.stream, bytes, count);
+    }
+  }
+  std::memcpy(console.held.data() + console.heldLength, bytes, count);
+  console.heldLength += count;
+  return 0;
 }
 
 int showAttribute(std::uint8_t attribute) {
@@ -60,10 +87,16 @@ int showAttribute(std::uint8_t attribute) {
     putNumber(40 + ansiColour[background]);
   }
   put('m');
-  return posix::writeAll(console.stream, sequence.data(), length);
+  return hold(sequence.data(), length);
 }
 
 }  // namespace
+
+int posix::flushConsole() {
+  const std::size_t length = console.heldLength;
+  console.heldLength = 0;
+  return length == 0 ? 0 : posix::writeAll(console.stream, console.held.data(), length);
+}
 
 int consoleWrite(std::string_view text) {
   if (colourWanted() && console.attribute != console.shownAttribute) {
@@ -72,18 +105,23 @@ int consoleWrite(std::string_view text) {
     }
     console.shownAttribute = console.attribute;
   }
-  return posix::writeAll(console.stream, text.data(), text.size());
+  if (const int error = hold(text.data(), text.size()); error != 0) {
+    return error;
+  }
+  return text.find('\n') != std::string_view::npos ? posix::flushConsole() : 0;
 }
 
 void consoleToStandardOutput() {
   if (console.stream == STDOUT_FILENO) {
     return;
   }
-  // Standard error is left in the terminal's own colour, and standard
-  // output shows the colour in force from its first text on.
+  // Standard error gets what is held for it and is left in the terminal's
+  // own colour; standard output shows the colour in force from its first
+  // text on.
   if (colourWanted() && console.shownAttribute != startAttribute) {
     (void)showAttribute(startAttribute);
   }
+  (void)posix::flushConsole();
   console.stream = STDOUT_FILENO;
   console.decided = false;
   console.shownAttribute = startAttribute;
