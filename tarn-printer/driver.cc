@@ -19,6 +19,7 @@
 #include "page_placement.h"
 #include "picture_job.h"
 #include "raster_job.h"
+#include "server_life.h"
 #include "status_reader.h"
 #include "text_job.h"
 
@@ -212,6 +213,12 @@ void addEverywhereAttributes(ipp_t* attributes) {
   ippAddStrings(attributes, IPP_TAG_PRINTER, IPP_TAG_KEYWORD, "printer-settable-attributes-supported",
                 static_cast<int>(names.size()), nullptr, names.data());
 }
+void printerDeleted(pappl_printer_t* printer, pappl_pr_driver_data_t* /*data*/) { forgetPrinter(printer); }
+
+// Connections at once, and so client threads: PAPPL 1.3 sizes its default
+// from the limits of open files and memory (thousands); past this many it
+// stops accepting until one ends. A phone keeps one or two connections.
+constexpr int clientLimit = 64;
 
 // tarn's settings as printer attributes: "name-supported" and "name-default".
 void addVendorAttributes(ipp_t* attributes, pappl_pr_driver_data_t* data) {
@@ -281,6 +288,8 @@ bool fillDriver(pappl_system_t* system, const char* driverName, const char* /*de
   watchPrinters(system);
   static std::once_flag tending;
   std::call_once(tending, [system] { papplSystemAddTimerCallback(system, 0, 1, tendPrinters, nullptr); });
+  watchServerStop(system, stateFilePath("tarn-printer"));
+  papplSystemSetMaxClients(system, clientLimit);
 
   std::snprintf(data->make_and_model, sizeof data->make_and_model, "%s", picked->description);
   data->extension = nullptr;
@@ -291,6 +300,7 @@ bool fillDriver(pappl_system_t* system, const char* driverName, const char* /*de
   data->identify_cb = identifyPrinter;
   data->identify_supported = PAPPL_IDENTIFY_ACTIONS_DISPLAY;
   data->identify_default = PAPPL_IDENTIFY_ACTIONS_DISPLAY;
+  data->delete_cb = printerDeleted;
   data->rstartjob_cb = startRasterJob;
   data->rstartpage_cb = startRasterPage;
   data->rwriteline_cb = writeRasterLine;

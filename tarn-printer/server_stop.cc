@@ -18,7 +18,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <string_view>
 #include <thread>
 
 namespace tarn::printer {
@@ -59,23 +58,6 @@ bool serverAnswers(const std::string& path) {
 }
 
 }  // namespace
-
-bool asksShutdown(int argumentTotal, char** arguments) {
-  // PAPPL's options that take the next argument as their value.
-  constexpr std::string_view valued = "dhjmnotuv";
-  for (int i = 1; i < argumentTotal; ++i) {
-    const std::string_view argument(arguments[i]);
-    if (argument.size() >= 2 && argument[0] == '-' && argument[1] != '-') {
-      if (valued.find(argument[1]) != std::string_view::npos) {
-        ++i;
-      }
-      continue;
-    }
-    // The first other argument is the sub-command (or a file to submit).
-    return argument == "shutdown";
-  }
-  return false;
-}
 
 int shutDownServer(const char* programName) {
   const std::string name(programName);

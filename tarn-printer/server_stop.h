@@ -3,9 +3,6 @@
 
 namespace tarn::printer {
 
-// Whether the arguments ask for PAPPL's sub-command "shutdown".
-bool asksShutdown(int argumentTotal, char** arguments);
-
 // The sub-command "shutdown": asks the server on the control socket to shut
 // down, then waits until it has stopped, that is until the socket takes no
 // more connections, so that the next server can start at once. Returns the

@@ -52,7 +52,7 @@ nsenter --net="$client_net" sh -c "ip link set lo up && ip addr add $client_addr
   fail "cannot set up the client's side"
 client() { nsenter --net="$client_net" "$@"; }
 
-server_options=no-tls
+app_listen=$server_address
 ipp_host=$server_address
 start_app "$build"
 add_raw_printer office
