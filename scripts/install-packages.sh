@@ -28,6 +28,7 @@ test_packages=(
   curl                        # the printer application tests read its web pages
   valgrind                    # the printer application's lifetime test runs the server under it
   dbus-daemon avahi-daemon avahi-utils iproute2  # the LAN tests run a system bus, avahi and a veth pair of their own
+  imagemagick                 # the IPP suites from a LAN address: their JPEGs
 )
 
 packages=("${build_packages[@]}")

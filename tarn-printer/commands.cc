@@ -309,8 +309,8 @@ int showJobs(const char* baseName, const char* name, const char* uri) {
     resource = path.data();
   }
   if (http == nullptr) return 1;
-  static constexpr std::array<const char*, 4> wanted = {"job-id", "job-name", "job-originating-user-name",
-                                                        "job-state"};
+  static constexpr std::array<const char*, 5> wanted = {"job-id", "job-name", "job-originating-user-name",
+                                                        "job-state", "job-state-message"};
   ipp_t* request = ippNewRequest(IPP_OP_GET_JOBS);
   ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, printerUri.c_str());
   addUser(request);
@@ -334,6 +334,7 @@ int showJobs(const char* baseName, const char* name, const char* uri) {
     int state = IPP_JSTATE_PENDING;
     std::string jobName = "(none)";
     std::string user = "(unknown)";
+    std::string message;
     for (; attribute != nullptr && ippGetGroupTag(attribute) == IPP_TAG_JOB;
          attribute = ippNextAttribute(response)) {
       const char* attributeName = ippGetName(attribute);
@@ -346,10 +347,16 @@ int showJobs(const char* baseName, const char* name, const char* uri) {
         user = textOf(attribute);
       } else if (std::strcmp(attributeName, "job-state") == 0) {
         state = ippGetInteger(attribute, 0);
+      } else if (std::strcmp(attributeName, "job-state-message") == 0) {
+        message = textOf(attribute);
       }
     }
     std::printf("%d %-12s %-16s %s\n", id, ippEnumString("job-state", state), escapedText(user).c_str(),
                 escapedText(jobName).c_str());
+    // An aborted job says why, on a line of its own below it.
+    if (state == IPP_JSTATE_ABORTED && !message.empty()) {
+      std::printf("    %s\n", escapedText(message).c_str());
+    }
     if (attribute != nullptr && ippGetName(attribute) == nullptr) attribute = ippNextAttribute(response);
   }
   ippDelete(response);

@@ -5,10 +5,16 @@
 #include "driver.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
+#include <map>
+#include <mutex>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "document_type.h"
+#include "pjljob/job_frame.h"
 #include "job_settings.h"
 #include "page_placement.h"
 #include "raster_job.h"
@@ -18,13 +24,18 @@
 
 namespace tarn::printer {
 
-// The description is the make and model shown to clients and on the web page.
+// The description is the make and model shown to clients and on the web page:
+// the make, a space, the model. Clients make PPD files of it, whose model
+// names take no comma.
 std::array<pappl_pr_driver_t, driverCount> drivers = {{
-    {"tarn_300", "tarn PCL laser printer, 300 dpi", "MFG:tarn;MDL:PCL laser printer;CMD:PCL,PJL;", nullptr},
-    {"tarn_600", "tarn PCL laser printer, 600 dpi", "MFG:tarn;MDL:PCL laser printer;CMD:PCL,PJL;", nullptr},
+    {"tarn_300", "tarn PCL laser printer 300 dpi", "MFG:tarn;MDL:PCL laser printer;CMD:PCL,PJL;", nullptr},
+    {"tarn_600", "tarn PCL laser printer 600 dpi", "MFG:tarn;MDL:PCL laser printer;CMD:PCL,PJL;", nullptr},
 }};
 
 namespace {
+
+// The supply level that means "not known" in printer-supply.
+constexpr int unknownSupplyLevel = -2;
 
 const char* typeDocument(const unsigned char* header, std::size_t length, void* /*context*/) {
   return documentType(header, length);
@@ -34,6 +45,173 @@ const char* typeDocument(const unsigned char* header, std::size_t length, void* 
 // status_reader.cc keeps it up to date instead, so there is nothing to do.
 bool statusIsWatched(pappl_printer_t* /*printer*/) { return true; }
 
+// Identify-Printer: the printer shows the message, or else the printer's
+// name, on its panel as its ready message (PJL RDYMSG), where it stays until
+// another one replaces it or the printer is switched off. A printer busy with
+// a job is not interrupted: PAPPL gives no device then, and nothing is shown.
+// PAPPL holds the printer while it connects (up to its 30 seconds for a
+// network printer that does not answer), as it does when a job starts.
+// Anyone on the network may ask, and each time the printer's connection is
+// taken: a printer shows one message in identifyPause at most, and requests
+// in between show nothing.
+constexpr auto identifyPause = std::chrono::seconds(10);
+
+bool identifyAllowed(int printerNumber) {
+  static std::mutex lock;
+  static std::map<int, std::chrono::steady_clock::time_point> lastShown;
+  const auto now = std::chrono::steady_clock::now();
+  const std::lock_guard hold(lock);
+  const auto last = lastShown.find(printerNumber);
+  if (last != lastShown.end() && now - last->second < identifyPause) {
+    return false;
+  }
+  lastShown[printerNumber] = now;
+  return true;
+}
+
+void identifyPrinter(pappl_printer_t* printer, pappl_identify_actions_t actions, const char* message) {
+  if ((actions & PAPPL_IDENTIFY_ACTIONS_DISPLAY) == 0) {
+    return;
+  }
+  if (!identifyAllowed(papplPrinterGetID(printer))) {
+    papplLogPrinter(printer, PAPPL_LOGLEVEL_INFO, "The printer showed an identify message a moment ago");
+    return;
+  }
+  const char* name = papplPrinterGetName(printer);
+  const std::string text = message != nullptr && *message != '\0' ? message : name != nullptr ? name : "";
+  pappl_device_t* device = papplPrinterOpenDevice(printer);
+  if (device == nullptr) {
+    papplLogPrinter(printer, PAPPL_LOGLEVEL_INFO, "The printer is busy; it shows no identify message");
+    return;
+  }
+  const std::string bytes = pjljob::pjlPanelMessage(text);
+  if (papplDeviceWrite(device, bytes.data(), bytes.size()) < 0) {
+    papplLogPrinter(printer, PAPPL_LOGLEVEL_WARN, "The printer does not take the identify message");
+  } else {
+    papplDeviceFlush(device);
+    papplLogPrinter(printer, PAPPL_LOGLEVEL_INFO, "The printer's panel shows \"%s\"",
+                    pjljob::pjlJobName(text).substr(0, pjljob::panelMessageLimit).c_str());
+  }
+  papplPrinterCloseDevice(printer);
+}
+
+// A PCL laser printer has one black toner, whose level PJL does not tell:
+// each printer carries that supply, of unknown level.
+void giveToner(pappl_printer_t* printer) {
+  if (papplPrinterGetSupplies(printer, 0, nullptr) > 0) {
+    return;
+  }
+  pappl_supply_t toner{};
+  toner.color = PAPPL_SUPPLY_COLOR_BLACK;
+  std::snprintf(toner.description, sizeof toner.description, "%s", "Black toner");
+  toner.is_consumed = true;
+  toner.level = unknownSupplyLevel;
+  toner.type = PAPPL_SUPPLY_TYPE_TONER;
+  papplPrinterSetSupplies(printer, 1, &toner);
+}
+
+// PAPPL 1.3 takes a document of any format and aborts the job when it comes
+// to print it, with no word of why; such a job gets its reason as its message.
+struct FormatCheck {
+  std::vector<std::string> taken;  // the printer's document-format-supported
+  std::string list;                // the same for people, without octet-stream
+};
+
+void explainFormat(pappl_job_t* job, void* context) {
+  const FormatCheck& check = *static_cast<const FormatCheck*>(context);
+  const char* message = papplJobGetMessage(job);
+  const char* format = papplJobGetFormat(job);
+  if (papplJobGetState(job) != IPP_JSTATE_ABORTED || (message != nullptr && *message != '\0') ||
+      format == nullptr) {
+    return;
+  }
+  const std::string_view kind(format);
+  if (kind == "application/octet-stream") {
+    papplJobSetMessage(job, "The printer cannot tell what kind of document this is; it takes %s",
+                       check.list.c_str());
+    return;
+  }
+  for (const std::string& taken : check.taken) {
+    if (kind == taken) {
+      return;
+    }
+  }
+  papplJobSetMessage(job, "The printer does not take %s documents; it takes %s", format, check.list.c_str());
+}
+
+void explainFormats(pappl_printer_t* printer) {
+  FormatCheck check;
+  ipp_t* attributes = papplPrinterGetDriverAttributes(printer);
+  ipp_attribute_t* formats = ippFindAttribute(attributes, "document-format-supported", IPP_TAG_MIMETYPE);
+  for (int i = 0; i < ippGetCount(formats); ++i) {
+    const std::string format = ippGetString(formats, i, nullptr);
+    check.taken.push_back(format);
+    if (format != "application/octet-stream") {
+      check.list += (check.list.empty() ? "" : ", ") + format;
+    }
+  }
+  ippDelete(attributes);
+  papplPrinterIterateCompletedJobs(printer, explainFormat, &check, 1, 0);
+}
+
+void collectPrinterNumber(pappl_printer_t* printer, void* numbers) {
+  static_cast<std::vector<int>*>(numbers)->push_back(papplPrinterGetID(printer));
+}
+
+// PAPPL has no hook where a new printer or a finished job could be told
+// these, so a timer looks at every printer each second.
+bool tendPrinters(pappl_system_t* system, void* /*context*/) {
+  std::vector<int> numbers;
+  papplSystemIteratePrinters(system, collectPrinterNumber, &numbers);
+  for (int number : numbers) {
+    if (pappl_printer_t* printer = papplSystemFindPrinter(system, nullptr, number, nullptr)) {
+      giveToner(printer);
+      explainFormats(printer);
+    }
+  }
+  return true;
+}
+
+// What IPP Everywhere clients read that PAPPL leaves to the printer, each
+// with the value this printer really has.
+void addEverywhereAttributes(ipp_t* attributes) {
+  // Validate-Job answers with no preferred values.
+  ippAddBoolean(attributes, IPP_TAG_PRINTER, "preferred-attributes-supported", 0);
+  // Black dots have no colour rendering to choose: the printer decides.
+  ippAddString(attributes, IPP_TAG_PRINTER, IPP_TAG_KEYWORD, "print-rendering-intent-default", nullptr, "auto");
+  ippAddString(attributes, IPP_TAG_PRINTER, IPP_TAG_KEYWORD, "print-rendering-intent-supported", nullptr, "auto");
+  // One-sided only: no back side is printed, so none is turned.
+  ippAddString(attributes, IPP_TAG_PRINTER, IPP_TAG_KEYWORD, "pwg-raster-document-sheet-back", nullptr, "normal");
+  // No operator has left a message: the printer's own panel text is on its web page.
+  ippAddString(attributes, IPP_TAG_PRINTER, IPP_TAG_TEXT, "printer-message-from-operator", nullptr, "");
+  // No attribute of a job can be changed once it is made (no Set-Job-Attributes).
+  ippAddString(attributes, IPP_TAG_PRINTER, IPP_TAG_KEYWORD, "job-settable-attributes-supported", nullptr, "none");
+  // What Set-Printer-Attributes takes from PAPPL's list for this printer, and
+  // tarn's defaults; PAPPL 1.3 names its own list printer-settable-attributes.
+  std::vector<std::string> settable = {"media-col-default",
+                                       "media-col-ready",
+                                       "media-default",
+                                       "media-ready",
+                                       "orientation-requested-default",
+                                       "print-color-mode-default",
+                                       "print-content-optimize-default",
+                                       "print-quality-default",
+                                       "printer-contact-col",
+                                       "printer-geo-location",
+                                       "printer-location",
+                                       "printer-organization",
+                                       "printer-organizational-unit",
+                                       "printer-resolution-default"};
+  for (const VendorAttribute& attribute : vendorAttributes) {
+    settable.push_back(std::string(attribute.name) + "-default");
+  }
+  std::vector<const char*> names;
+  for (const std::string& name : settable) {
+    names.push_back(name.c_str());
+  }
+  ippAddStrings(attributes, IPP_TAG_PRINTER, IPP_TAG_KEYWORD, "printer-settable-attributes-supported",
+                static_cast<int>(names.size()), nullptr, names.data());
+}
 void printerDeleted(pappl_printer_t* printer, pappl_pr_driver_data_t* /*data*/) { forgetPrinter(printer); }
 
 // Connections at once, and so client threads: PAPPL 1.3 sizes its default
@@ -106,6 +284,8 @@ bool fillDriver(pappl_system_t* system, const char* driverName, const char* /*de
   // documents sent without a format is set here, where the system is at hand.
   papplSystemSetMIMECallback(system, typeDocument, nullptr);
   watchPrinters(system);
+  static std::once_flag tending;
+  std::call_once(tending, [system] { papplSystemAddTimerCallback(system, 0, 1, tendPrinters, nullptr); });
   watchServerStop(system, stateFilePath("tarn-printer"));
   papplSystemSetMaxClients(system, clientLimit);
 
@@ -115,6 +295,9 @@ bool fillDriver(pappl_system_t* system, const char* driverName, const char* /*de
   data->format = "text/plain";
   data->printfile_cb = printTextJob;
   data->status_cb = statusIsWatched;
+  data->identify_cb = identifyPrinter;
+  data->identify_supported = PAPPL_IDENTIFY_ACTIONS_DISPLAY;
+  data->identify_default = PAPPL_IDENTIFY_ACTIONS_DISPLAY;
   data->delete_cb = printerDeleted;
   data->rstartjob_cb = startRasterJob;
   data->rstartpage_cb = startRasterPage;
@@ -173,6 +356,7 @@ bool fillDriver(pappl_system_t* system, const char* driverName, const char* /*de
 
   *attributes = ippNew();
   addVendorAttributes(*attributes, data);
+  addEverywhereAttributes(*attributes);
   return true;
 }
 

@@ -14,6 +14,7 @@
 #include "driver.h"
 #include "main_context.h"
 #include "server_life.h"
+#include "server_stop.h"
 #include "status_reader.h"
 #include "system_setup.h"
 
@@ -43,6 +44,10 @@ int main(int argumentTotal, char** arguments) {
     context.baseName = slash != nullptr ? slash + 1 : arguments[0];
   }
   if (const int index = tarn::printer::commandIndex(argumentTotal, arguments); index > 0) {
+    // "shutdown" ends once the server has stopped, not when it has been asked.
+    if (std::strcmp(arguments[index], "shutdown") == 0) {
+      return tarn::printer::shutDownServer(arguments[0]);
+    }
     context.serving = std::strcmp(arguments[index], "server") == 0;
     if (tarn::printer::isOwnCommand(arguments[index])) {
       context.command = arguments[index];

@@ -382,7 +382,8 @@ bool printPicture(pappl_job_t* job, pappl_device_t* device, void* /*data*/) {
   const bool delivered = endSheets(raster);
   raster.succeeded = decoded && delivered;
   if (raster.succeeded) {
-    papplJobSetImpressionsCompleted(job, 1);
+    // One sheet for each copy the printer prints.
+    papplJobSetImpressionsCompleted(job, std::max(raster.setup.copies, 1));
   }
   return raster.succeeded;
 }

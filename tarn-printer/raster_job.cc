@@ -258,7 +258,14 @@ bool endRasterPage(pappl_job_t* job, pappl_pr_options_t* options, pappl_device_t
                 raster.rowsTaken, options->header.cupsHeight);
     return false;
   }
-  return endSheet(raster);
+  if (!endSheet(raster)) {
+    return false;
+  }
+  // The printer prints the page once per copy; PAPPL counted it once.
+  if (raster.setup.copies > 1) {
+    papplJobSetImpressionsCompleted(job, raster.setup.copies - 1);
+  }
+  return true;
 }
 
 bool endRasterJob(pappl_job_t* job, pappl_pr_options_t* /*options*/, pappl_device_t* /*device*/) {

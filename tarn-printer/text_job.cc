@@ -128,18 +128,22 @@ void takeMessageLine(pappl_job_t* job, JobReport& report, std::string_view line)
     }
     papplLogJob(job, PAPPL_LOGLEVEL_ERROR, "%s", message.c_str());
   } else if (line.starts_with("INFO:")) {
+    // The filter's progress (files, fonts, every page) is the job's message
+    // and a debugging line of the log: a big job's pages would otherwise
+    // push the history of every other job out of the log.
     const std::string message = text(5);
     if (report.error.empty() && !report.outputFailed) {
       papplJobSetMessage(job, "%s", message.c_str());
     }
-    papplLogJob(job, PAPPL_LOGLEVEL_INFO, "%s", message.c_str());
+    papplLogJob(job, PAPPL_LOGLEVEL_DEBUG, "%s", message.c_str());
   } else if (line.starts_with("PAGE:")) {
     // "PAGE: sheet copies": each sheet once per copy.
     const std::string numbers = text(5);
     const std::size_t blank = numbers.find(' ');
     const int copies = blank == std::string::npos ? 1 : std::atoi(numbers.c_str() + blank + 1);
-    report.sheets += copies > 0 ? copies : 1;
-    papplJobSetImpressionsCompleted(job, copies > 0 ? copies : 1);
+    const int printed = copies > 0 ? copies : 1;
+    report.sheets += printed;
+    papplJobSetImpressionsCompleted(job, printed);
   } else if (!line.empty()) {
     papplLogJob(job, PAPPL_LOGLEVEL_DEBUG, "tarn-cups: %s",
                 std::string(line.substr(0, messageLimit)).c_str());
@@ -270,7 +274,15 @@ bool runTextJob(pappl_job_t* job, pappl_pr_options_t* options, pappl_device_t* d
   if (!ended && report.error.empty() && delivered) {
     papplJobSetMessage(job, "tarn-cups did not finish the job");
   }
-  return delivered && ended && report.error.empty();
+  const bool succeeded = delivered && ended && report.error.empty();
+  if (succeeded) {
+    // The sheets are counted as the filter reports them; PAPPL adds one
+    // impression of its own when a print-file callback returns true, which
+    // is taken back here so that the job counts exactly the sheets printed.
+    papplJobSetImpressions(job, report.sheets);
+    papplJobSetImpressionsCompleted(job, -1);
+  }
+  return succeeded;
 }
 
 }  // namespace

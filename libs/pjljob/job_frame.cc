@@ -44,4 +44,13 @@ std::string pjlJobEnd(std::string_view name) {
   return end;
 }
 
+std::string pjlPanelMessage(std::string_view text) {
+  std::string message(universalExit);
+  message += "@PJL RDYMSG DISPLAY=\"";
+  message += pjlJobName(text).substr(0, panelMessageLimit);
+  message += "\"\r\n";
+  message += universalExit;
+  return message;
+}
+
 }  // namespace tarn::pjljob

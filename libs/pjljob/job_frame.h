@@ -26,4 +26,13 @@ enum class JobPaper : std::uint8_t { letter, a4 };
 // UEL @PJL EOJ NAME="name" CR LF UEL: the job ends.
 [[nodiscard]] std::string pjlJobEnd(std::string_view name);
 
+// The longest ready message a LaserJet panel of 16 characters shows whole.
+inline constexpr std::size_t panelMessageLimit = 16;
+
+// UEL @PJL RDYMSG DISPLAY="text" CR LF UEL: the printer shows the text on its
+// panel in place of its ready message until another ready message replaces
+// it or the printer is switched off. The text is made printable ASCII as a
+// job name is and cut to panelMessageLimit characters.
+[[nodiscard]] std::string pjlPanelMessage(std::string_view text);
+
 }  // namespace tarn::pjljob

@@ -49,12 +49,12 @@ void writeRule(std::string_view left, std::string_view right) {
   writeConsoleLine(right);
 }
 
-constexpr std::array<std::string_view, 14> usageText = {
+constexpr std::array<std::string_view, 17> usageText = {
     "",
     "  Syntax:    TARN <File(s)> <Option(s)>",
     "",
     "<Option>:  -b<n>    autopagination on; <n> lines per page",
-    "           -f<c>    font selection, <c> = a,d",
+    "           -f<c>    font selection, <c> = a to d",
     "           -i<h>    set line spacing, <h> - real",
     "           -m<m>    <m> file pages on 1 sheet of paper",
     "           -n<n>    autonumbering on; first page number = <n>",
@@ -63,6 +63,9 @@ constexpr std::array<std::string_view, 14> usageText = {
     "           -l<l>    left offset for pages specified by prev. -p<k>",
     "",
     "    group -p<k> -l<l> may be repeated with different k",
+    "",
+    "<Setting>: TARN_PRINTER, TARN_CHARSET, TARN_LINE_ENDS, TARN_WRAP, TARN_PAPER,",
+    "           TARN_ESCAPES (man tarn); TARN_CHARSET unset: auto in a UTF-8 locale",
     "",
 };
 // The -l line is the 55-character text right-aligned in 66 columns.

@@ -82,13 +82,17 @@ void parseCommandLine() {
     // The two long options every program of this system answers. They act
     // where they stand, like any other option (an error before them ends
     // the job first), and end the run in order: status 0, nothing printed.
-    // Letter case is ignored as in every other option.
+    // Letter case is ignored as in every other option. The answer goes to
+    // standard output, where a program's help and version are read; the
+    // banner before it was start-up output and stays on the console.
     if (sameLetters(argument.view(), "--help")) {
+      answerOnStandardOutput();
       showUsage();
       restoreConsole();
       endProgram(0);
     }
     if (sameLetters(argument.view(), "--version")) {
+      answerOnStandardOutput();
       showVersion();
       restoreConsole();
       endProgram(0);

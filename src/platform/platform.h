@@ -53,6 +53,10 @@ int writeErrorReport(std::string_view text);
 // Writes the text at once, in the attribute in force. Returns 0 or errno.
 int consoleWrite(std::string_view text);
 
+// From here on the console's text goes to standard output, in the attribute
+// in force: a program's answer to --help or --version is read there.
+void consoleToStandardOutput();
+
 // The DOS text attribute that stands for the terminal's colour at start.
 [[nodiscard]] std::uint8_t consoleStartAttribute();
 

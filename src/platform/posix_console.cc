@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The console: standard error, with DOS text attributes shown as ANSI
-// colours on a terminal. A line is held until its end and goes out in one
+// colours on a terminal; standard output instead once the program answers
+// --help or --version. A line is held until its end and goes out in one
 // write, colour changes and all: a terminal takes a write at a time, and a
 // big job's progress lines would otherwise cost a write of a few bytes each.
 // What is held goes out before the program ends, before the run-time error
@@ -29,6 +30,7 @@ constexpr std::array<int, 8> ansiColour = {0, 4, 2, 6, 1, 5, 3, 7};
 constexpr std::size_t heldLineSize = 1024;
 
 struct ConsoleState {
+  int stream = STDERR_FILENO;
   bool decided = false;
   bool colourOn = false;
   std::uint8_t attribute = startAttribute;
@@ -41,7 +43,7 @@ ConsoleState console;
 bool colourWanted() {
   if (!console.decided) {
     const char* noColour = std::getenv("NO_COLOR");
-    console.colourOn = ::isatty(STDERR_FILENO) == 1 && (noColour == nullptr || noColour[0] == '\0');
+    console.colourOn = ::isatty(console.stream) == 1 && (noColour == nullptr || noColour[0] == '\0');
     console.decided = true;
   }
   return console.colourOn;
@@ -57,7 +59,7 @@ int hold(const char* bytes, std::size_t count) {
       return error;
     }
     if (count > console.held.size()) {
-      return posix::writeAll(STDERR_FILENO, bytes, count);
+      return posix::writeAll(console.stream, bytes, count);
     }
   }
   std::memcpy(console.held.data() + console.heldLength, bytes, count);
@@ -93,7 +95,7 @@ int showAttribute(std::uint8_t attribute) {
 int posix::flushConsole() {
   const std::size_t length = console.heldLength;
   console.heldLength = 0;
-  return length == 0 ? 0 : posix::writeAll(STDERR_FILENO, console.held.data(), length);
+  return length == 0 ? 0 : posix::writeAll(console.stream, console.held.data(), length);
 }
 
 int consoleWrite(std::string_view text) {
@@ -107,6 +109,22 @@ int consoleWrite(std::string_view text) {
     return error;
   }
   return text.find('\n') != std::string_view::npos ? posix::flushConsole() : 0;
+}
+
+void consoleToStandardOutput() {
+  if (console.stream == STDOUT_FILENO) {
+    return;
+  }
+  // Standard error gets what is held for it and is left in the terminal's
+  // own colour; standard output shows the colour in force from its first
+  // text on.
+  if (colourWanted() && console.shownAttribute != startAttribute) {
+    (void)showAttribute(startAttribute);
+  }
+  (void)posix::flushConsole();
+  console.stream = STDOUT_FILENO;
+  console.decided = false;
+  console.shownAttribute = startAttribute;
 }
 
 std::uint8_t consoleStartAttribute() { return startAttribute; }

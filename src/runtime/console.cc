@@ -29,6 +29,8 @@ void writeConsoleLine(std::string_view text) {
 
 void endConsoleLine() { writeConsole("\n"); }
 
+void answerOnStandardOutput() { platform::consoleToStandardOutput(); }
+
 void setTextColour(std::uint8_t foreground) {
   const auto background = static_cast<std::uint8_t>(platform::consoleAttribute() & 0x70);
   platform::consoleSetAttribute(static_cast<std::uint8_t>(background | (foreground & 0x0F)));

@@ -28,6 +28,10 @@ void writeConsole(std::string_view text);
 void writeConsoleLine(std::string_view text);
 void endConsoleLine();
 
+// Sends the rest of the console's text to standard output, where a
+// program's answer to --help or --version belongs.
+void answerOnStandardOutput();
+
 // Sets the foreground colour and clears the blink bit; the background stays.
 void setTextColour(std::uint8_t foreground);
 

@@ -117,7 +117,7 @@ restart_app() {
 }
 
 # curl_page PATH: the web page, or nothing.
-curl_page() { curl -s -f --max-time 10 "http://localhost:$port$1"; }
+curl_page() { curl -s -f --max-time 10 "http://${ipp_host:-localhost}:$port$1"; }
 
 # occurrences NEEDLE_FILE HAYSTACK_FILE: how often the one's bytes are in the other's.
 occurrences() {

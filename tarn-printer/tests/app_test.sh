@@ -15,7 +15,12 @@
 # (kill -9 during a job, then a restart), lifetime (a printer deleted, and the
 # server shut down, while a status query waits; under valgrind), stall
 # (clients that stop in the middle of a request are dropped), commands (every
-# sub-command of the manual page).
+# sub-command of the manual page), counts (the sheets a job reports),
+# identify (Identify-Printer on the printer's panel), ppd (the PPD a
+# driverless client makes of the printer's attributes passes cupstestppd),
+# shutdown (the sub-command returns once the server has stopped), formats (a
+# document the printer does not print says why its job was aborted).
+
 set -uo pipefail
 
 case_name=$1
@@ -711,7 +716,142 @@ PYTHON
     page=$(curl_page "/")
     echo "$page" | grep -q "office" || fail "the web page does not name the printer"
     page=$(curl_page "/office")
-    echo "$page" | grep -q "tarn PCL laser printer" || fail "the printer's page does not name its driver"
+    echo "$page" | grep -q "tarn PCL laser printer 300 dpi" || fail "the printer's page does not name its driver"
+    ;;
+
+  counts)
+    add_raw_printer office
+    printf 'Одна страница.\n' > "$work/files/one.txt"
+    russian_text > "$work/files/two.txt"
+    "$build/printer/tests/tarn_test_raster_pages" pwg "$work/files/page.pwg" || fail "cannot write the PWG page"
+    "$build/printer/tests/tarn_test_raster_pages" jpeg "$work/files/block.jpg" || fail "cannot write the JPEG picture"
+    # Each row: the document, its format, the job's attributes, and the
+    # sheets the printer prints, which the job must report as its impressions.
+    rows=(
+      "one.txt|text/plain||1"
+      "one.txt|text/plain|integer:copies 2|2"
+      "two.txt|text/plain||2"
+      "two.txt|text/plain|integer:copies 3|6"
+      "page.pwg|image/pwg-raster||1"
+      "page.pwg|image/pwg-raster|integer:copies 2|2"
+      "block.jpg|image/jpeg||1"
+    )
+    total=0
+    for row in "${rows[@]}"; do
+      IFS='|' read -r file row_format attribute sheets <<< "$row"
+      id=$(format=$row_format print_job office "$work/files/$file" "Count" ${attribute:+"$attribute"})
+      [ -n "$id" ] || fail "no job id for $row"
+      wait_for_jobs office 60
+      [ "$(job_state office "$id")" = completed ] || fail "the job $row ended $(job_state office "$id")"
+      ipptool -T 10 -tv "$(printer_uri office)/$id" get-job-attributes.test > "$work/job.out" 2>&1
+      counted=$(sed -n 's/.*job-impressions-completed (integer) = //p' "$work/job.out")
+      [ "$counted" = "$sheets" ] || fail "the job $row printed $sheets sheets but reports $counted"
+      total=$((total + sheets))
+    done
+    {
+      echo '{ OPERATION Get-Printer-Attributes'
+      echo '  GROUP operation-attributes-tag'
+      echo '  ATTR charset attributes-charset utf-8'
+      echo '  ATTR naturalLanguage attributes-natural-language en'
+      echo '  ATTR uri printer-uri $uri'
+      echo '  ATTR keyword requested-attributes printer-impressions-completed'
+      echo '  STATUS successful-ok'
+      echo '}'
+    } > "$work/impressions.test"
+    ipptool -T 10 -tv "$(printer_uri office)" "$work/impressions.test" > "$work/printer.out" 2>&1
+    grep -q "printer-impressions-completed (integer) = $total\$" "$work/printer.out" ||
+      fail "the printer reports $(grep printer-impressions-completed "$work/printer.out"), not $total sheets"
+    ;;
+
+  identify)
+    add_raw_printer office
+    status_asked() { ls "$work/raw-office"/job-*.bin > /dev/null 2>&1; }
+    wait_until 20 status_asked || fail "the printer was never asked for its status"
+    rm -f "$work/raw-office"/job-*.bin
+    # The message, made printable and cut to the panel's 16 characters, is
+    # the printer's ready message; the request succeeds.
+    {
+      echo '{ OPERATION Identify-Printer'
+      echo '  GROUP operation-attributes-tag'
+      echo '  ATTR charset attributes-charset utf-8'
+      echo '  ATTR naturalLanguage attributes-natural-language en'
+      echo '  ATTR uri printer-uri $uri'
+      echo '  ATTR keyword identify-actions display'
+      echo '  ATTR text message "Room 4 \"east\" printer"'
+      echo '  STATUS successful-ok'
+      echo '}'
+    } > "$work/identify.test"
+    ipptool -T 10 -t "$(printer_uri office)" "$work/identify.test" > "$work/identify.out" 2>&1 ||
+      fail "Identify-Printer failed: $(cat "$work/identify.out")"
+    printf '\033%%-12345X@PJL RDYMSG DISPLAY="Room 4 east prin"\r\n\033%%-12345X' > "$work/expected.pjl"
+    shown() { cat "$work/raw-office"/job-*.bin 2> /dev/null | cmp -s - "$work/expected.pjl"; }
+    wait_until 20 shown || fail "the panel message is not what the printer got: $(cat "$work/raw-office"/job-*.bin | od -c | head)"
+    # Requests in a row from anyone on the network show one message: the
+    # printer's connection is not theirs to keep busy.
+    for _ in 1 2 3; do
+      ipptool -T 10 -t "$(printer_uri office)" "$work/identify.test" > "$work/identify.out" 2>&1 ||
+        fail "Identify-Printer failed: $(cat "$work/identify.out")"
+    done
+    sleep 1
+    shown || fail "identify requests in a row reached the printer: $(cat "$work/raw-office"/job-*.bin | od -c | head)"
+    ipptool -T 10 -tv "$(printer_uri office)" get-printer-attributes.test > "$work/printer.out" 2>&1
+    grep -q 'identify-actions-supported (keyword) = display$' "$work/printer.out" ||
+      fail "identify-actions-supported is not display: $(grep identify-actions "$work/printer.out")"
+    ;;
+
+  ppd)
+    command -v driverless > /dev/null || skip "driverless is not installed (Debian package cups-filters)"
+    command -v cupstestppd > /dev/null || skip "cupstestppd is not installed (Debian package cups-client)"
+    add_raw_printer office
+    driverless "$(printer_uri office)" > "$work/office.ppd" 2> "$work/driverless.out" ||
+      fail "driverless cannot make a PPD: $(cat "$work/driverless.out")"
+    cupstestppd "$work/office.ppd" > "$work/cupstestppd.out" 2>&1 ||
+      fail "the driverless PPD fails cupstestppd: $(grep -v PASS "$work/cupstestppd.out" | head -n 20)"
+    grep -q '^\*ModelName: "tarn PCL laser printer 300 dpi"' "$work/office.ppd" ||
+      fail "the PPD names another model: $(grep ModelName "$work/office.ppd")"
+    ;;
+
+  formats)
+    # PAPPL 1.3.1 takes a document of a format the printer does not print
+    # and ends the job aborted: the job says why, and nothing is printed.
+    add_raw_printer office
+    printf '%%PDF-1.4\n%%\n1 0 obj << >> endobj\ntrailer << >>\n%%%%EOF\n' > "$work/files/doc.pdf"
+    printf '%%!PS-Adobe-3.0\nshowpage\n' > "$work/files/doc.ps"
+    printf '\033E\033&l0OHello\f\033E' > "$work/files/doc.pcl"
+    rows=("doc.pdf|application/pdf" "doc.ps|application/postscript" "doc.pcl|application/vnd.hp-PCL")
+    for row in "${rows[@]}"; do
+      IFS='|' read -r file row_format <<< "$row"
+      id=$(format=$row_format print_job office "$work/files/$file" "Format")
+      [ -n "$id" ] || fail "no job id for $row_format"
+      wait_for_jobs office 30
+      [ "$(job_state office "$id")" = aborted ] || fail "the $row_format job ended $(job_state office "$id")"
+      says_why() {
+        ipptool -T 10 -tv "$(printer_uri office)/$id" get-job-attributes.test 2>&1 |
+          grep 'job-state-message' | grep -qF "The printer does not take $row_format documents; it takes"
+      }
+      wait_until 10 says_why || fail "the $row_format job does not say why it was aborted"
+      app jobs -d office | grep -A1 "^$id aborted " | grep -qF "    The printer does not take $row_format documents" ||
+        fail "tarn-printer jobs does not say why the $row_format job was aborted: $(app jobs -d office)"
+    done
+    [ -z "$(received office)" ] || fail "bytes of a document the printer does not take reached it"
+    ;;
+
+  shutdown)
+    # The server is asked to stop while it prints a job that the printer
+    # takes only some seconds later: "shutdown" returns once the server has
+    # finished that job and stopped, when its port no longer answers.
+    add_raw_printer office --stall-after 65536
+    big_note "$work/files/big.txt"
+    touch "$work/raw-office/stall"
+    id=$(print_job office "$work/files/big.txt" "big")
+    wait_until 60 bash -c "ls '$work/raw-office'/stalled-* > /dev/null 2>&1" || fail "the printer never stalled"
+    (sleep 3; rm -f "$work/raw-office/stall"; touch "$work/raw-office/resume") &
+    printer_pids+=($!)
+    app shutdown > "$work/shutdown.out" 2>&1 || fail "tarn-printer shutdown failed: $(cat "$work/shutdown.out")"
+    curl_page / > /dev/null && fail "the server still answers when shutdown has returned"
+    wait_until 10 bash -c "! kill -0 $app_pid 2> /dev/null" || fail "the server still runs when shutdown has returned"
+    wait "$app_pid" 2> /dev/null
+    app_pid=""
     ;;
 
   commands)

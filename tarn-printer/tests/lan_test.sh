@@ -229,7 +229,7 @@ case "$case_name" in
     ippfind -T 5 _ipp._tcp --name '^office$' -s > "$work/ippfind.out" 2>&1
     grep -qx office "$work/ippfind.out" || fail "ippfind does not find the added printer: $(cat "$work/ippfind.out")"
     txt_of office > "$work/txt-added"
-    for key in rp=ipp/print/office 'ty=tarn PCL laser printer, 300 dpi' URF= UUID= kind=document adminurl=; do
+    for key in rp=ipp/print/office 'ty=tarn PCL laser printer 300 dpi' URF= UUID= kind=document adminurl=; do
       grep -q "^$key" "$work/txt-added" || fail "the TXT record has no $key: $(cat "$work/txt-added")"
     done
     grep -q '^pdl=.*image/pwg-raster' "$work/txt-added" && grep -q '^pdl=.*image/urf' "$work/txt-added" ||

@@ -139,7 +139,9 @@ bool localeUsesUtf8() {
 }
 
 int consoleWrite(std::string_view text) {
-  if (!theWorld.console.empty() && theWorld.console.back().attribute == theWorld.attribute) {
+  if (theWorld.consoleOnStandardOutput) {
+    theWorld.standardOutput += text;
+  } else if (!theWorld.console.empty() && theWorld.console.back().attribute == theWorld.attribute) {
     theWorld.console.back().text += text;
   } else {
     theWorld.console.push_back({theWorld.attribute, std::string(text)});
@@ -149,6 +151,8 @@ int consoleWrite(std::string_view text) {
   }
   return 0;
 }
+
+void consoleToStandardOutput() { theWorld.consoleOnStandardOutput = true; }
 
 std::uint8_t consoleStartAttribute() { return 0x07; }
 void consoleSetAttribute(std::uint8_t attribute) { theWorld.attribute = attribute; }

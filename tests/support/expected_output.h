@@ -31,7 +31,7 @@ inline constexpr const char* usageText =
     "  Syntax:    TARN <File(s)> <Option(s)>\n"
     "\n"
     "<Option>:  -b<n>    autopagination on; <n> lines per page\n"
-    "           -f<c>    font selection, <c> = a,d\n"
+    "           -f<c>    font selection, <c> = a to d\n"
     "           -i<h>    set line spacing, <h> - real\n"
     "           -m<m>    <m> file pages on 1 sheet of paper\n"
     "           -n<n>    autonumbering on; first page number = <n>\n"
@@ -40,6 +40,9 @@ inline constexpr const char* usageText =
     "           -l<l>    left offset for pages specified by prev. -p<k>\n"
     "\n"
     "    group -p<k> -l<l> may be repeated with different k\n"
+    "\n"
+    "<Setting>: TARN_PRINTER, TARN_CHARSET, TARN_LINE_ENDS, TARN_WRAP, TARN_PAPER,\n"
+    "           TARN_ESCAPES (man tarn); TARN_CHARSET unset: auto in a UTF-8 locale\n"
     "\n";
 
 // The console after a command-line error: the error line, the usage text

@@ -104,18 +104,22 @@ TEST_F(CommandLineTest, HelpAndVersionEndTheRunInOrder) {
   struct LongOptionCase {
     std::vector<std::string> arguments;
     std::string console;
+    std::string standardOutput;  // the answer, read on standard output
   };
-  const std::string help = "{3}" + bannerText + "{10}" + usageText + "{7} \n";
+  // The banner is start-up output and stays on the console; the answer and
+  // the line that ends the run go to standard output.
+  const std::string banner = "{3}" + bannerText;
+  const std::string help = std::string(usageText) + " \n";
   const LongOptionCase cases[] = {
-      {{"--help"}, help},
-      {{"--HELP"}, help},
-      {{"a.txt", "--help", "-x"}, help},  // acts where it stands; what follows is not examined
-      {{"--version"}, "{3}" + bannerText + " Version 1.7\n{7} \n"},
+      {{"--help"}, banner, help},
+      {{"--HELP"}, banner, help},
+      {{"a.txt", "--help", "-x"}, banner, help},  // acts where it stands; what follows is not examined
+      {{"--version"}, banner, " Version 1.7\n \n"},
       {{"-x", "--help"},
-       "{3}" + bannerText + "{12}Illegal option -x\n{10}" + usageText + "   Job terminated.{7} \n\n"},
+       "{3}" + bannerText + "{12}Illegal option -x\n{10}" + usageText + "   Job terminated.{7} \n\n", ""},
       {{"--helpme"},
-       "{3}" + bannerText + "{12}Illegal option --helpme\n{10}" + usageText + "   Job terminated.{7} \n\n"},
-      {{"--"}, "{3}" + bannerText + "{12}Illegal option --\n{10}" + usageText + "   Job terminated.{7} \n\n"},
+       "{3}" + bannerText + "{12}Illegal option --helpme\n{10}" + usageText + "   Job terminated.{7} \n\n", ""},
+      {{"--"}, "{3}" + bannerText + "{12}Illegal option --\n{10}" + usageText + "   Job terminated.{7} \n\n", ""},
   };
   for (const LongOptionCase& c : cases) {
     SCOPED_TRACE(c.arguments.front());
@@ -123,6 +127,7 @@ TEST_F(CommandLineTest, HelpAndVersionEndTheRunInOrder) {
     world().files["a.txt"] = "text\r\n";
     EXPECT_EQ(run(c.arguments), 0);
     EXPECT_EQ(fake::colouredConsole(), c.console);
+    EXPECT_EQ(world().standardOutput, c.standardOutput);
     EXPECT_EQ(world().printer, "");
   }
 }

@@ -17,6 +17,25 @@ TEST(PjlJob, OpensAndEndsAJobOfItsOwn) {
   EXPECT_EQ(pjlJobEnd("Picture"), "\x1b%-12345X@PJL EOJ NAME=\"Picture\"\r\n\x1b%-12345X");
 }
 
+TEST(PanelMessage, ShowsPrintableTextOfAtMostSixteenCharacters) {
+  struct Row {
+    std::string text;
+    std::string shown;
+  };
+  const std::vector<Row> rows = {
+      {"office", "office"},
+      {"", ""},
+      {std::string(20, 'x'), std::string(16, 'x')},
+      // Nothing of the text can end its quotes or its line.
+      {"a\"\r\n@PJL RESET", "a@PJL RESET"},
+      {"\xd0\x9e\xd1\x84\xd0\xb8\xd1\x81", "Ofis"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.text);
+    EXPECT_EQ(pjlPanelMessage(row.text), "\x1b%-12345X@PJL RDYMSG DISPLAY=\"" + row.shown + "\"\r\n\x1b%-12345X");
+  }
+}
+
 TEST(JobName, TitleCutToPrintableAsciiWithoutQuotes) {
   struct Row {
     std::string title;
