@@ -23,6 +23,7 @@
 #include "driver.h"
 #include "escapedtext/escaped_text.h"
 #include "main_context.h"
+#include "picture_job.h"
 
 namespace tarn::printer {
 
@@ -247,6 +248,8 @@ pappl_system_t* makeSystem(int optionCount, cups_option_t* options, void* data) 
   }
   papplSystemSetPrinterDrivers(system, driverCount, drivers.data(), pickDriver, advertiseAddedPrinter, fillDriver,
                                nullptr);
+  // PAPPL takes filters only before the system runs.
+  addPictureFilters(system);
   // A private server (one a sub-command started) has only its control
   // socket, and the system PAPPL makes to list the drivers none.
   if (context->serving && cupsGetOption("private-server", count, options) == nullptr) {

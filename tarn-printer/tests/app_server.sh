@@ -38,12 +38,11 @@ on_cleanup stop_everything
 # The words that run a command so: app_runner, filled by set_app_runner.
 set_app_runner() {
   # In the sanitizer build, the few leaks of PAPPL and libcups themselves are
-  # suppressed by name. A sub-command's leaks are traced through libcups
-  # (which has no frame pointers) by the slow unwinder, so that PAPPL's
-  # function shows in them; the server keeps the fast one.
+  # suppressed by name; the full unwinder traces them through libcups (which
+  # has no frame pointers), so that PAPPL's function shows in them.
   app_runner=(env -i PATH=/usr/bin:/bin HOME="$work/home" XDG_CONFIG_HOME="$work/config"
     TMPDIR="$work/tmp" LANG=C ${client_timeout:+TARN_PRINTER_CLIENT_TIMEOUT=$client_timeout}
-    LSAN_OPTIONS="suppressions=$work/bin/leak_suppressions.txt${app_slow_unwind:+:fast_unwind_on_malloc=0}")
+    LSAN_OPTIONS="suppressions=$work/bin/leak_suppressions.txt:fast_unwind_on_malloc=0")
   if [ "$(id -u)" -eq 0 ] && [ -z "${app_as_root:-}" ]; then
     app_runner+=(setpriv --reuid=nobody --regid=nogroup --clear-groups --)
   fi
@@ -58,7 +57,7 @@ app_socket() {
 }
 
 as_app() {
-  local app_runner app_slow_unwind=yes
+  local app_runner
   set_app_runner
   "${app_runner[@]}" "$@"
 }
