@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "job_settings.h"
 
+#include "quoting/quoted_value.h"
+
 #include <cstdint>
 
 namespace tarn::printer {
@@ -29,24 +31,9 @@ std::string keywordList(const VendorAttribute& attribute) {
   return text;
 }
 
-// Printable ASCII only, cut after 40 characters: the value goes into a
-// message that a web page and a client show.
-std::string shown(std::string_view value) {
-  constexpr std::size_t limit = 40;
-  std::string text;
-  for (char c : value) {
-    if (text.size() == limit) {
-      text += "...";
-      break;
-    }
-    text += (c >= ' ' && c <= '~' && c != '"') ? c : '?';
-  }
-  return text;
-}
-
 std::string refusal(const VendorAttribute& attribute, std::string_view value, std::string_view allowed) {
-  return "Unsupported value \"" + shown(value) + "\" for " + std::string(attribute.name) + ": use " +
-         std::string(allowed);
+  return "Unsupported value \"" + quoting::quotedForMessage(value) + "\" for " + std::string(attribute.name) +
+         ": use " + std::string(allowed);
 }
 
 std::optional<int> wholeNumber(std::string_view text, int low, int high) {

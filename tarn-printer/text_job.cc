@@ -7,13 +7,13 @@
 #include "text_job.h"
 
 #include <fcntl.h>
-#include <limits.h>
 #include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <array>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -36,18 +36,6 @@ constexpr int waitMilliseconds = 250;
 constexpr int stopSeconds = 10;
 constexpr std::size_t messageLimit = 200;
 
-// tarn-cups lies beside this program's resolved executable, as tarn lies
-// beside tarn-cups.
-std::string filterPath() {
-  std::array<char, PATH_MAX + 1> path{};
-  const ssize_t length = ::readlink("/proc/self/exe", path.data(), PATH_MAX);
-  if (length <= 0) {
-    return {};
-  }
-  std::string own(path.data(), static_cast<std::size_t>(length));
-  return own.substr(0, own.rfind('/') + 1) + "tarn-cups";
-}
-
 TextJob textJobOf(pappl_pr_options_t* options) {
   TextJob text;
   text.a4 = std::string_view(options->media.size_name).starts_with("iso_a4");
@@ -64,7 +52,7 @@ TextJob textJobOf(pappl_pr_options_t* options) {
 }
 
 struct FilterRun {
-  pid_t process = -1;
+  childprocess::ChildProcess process;
   int stream = -1;    // tarn-cups's standard output: the printer stream
   int messages = -1;  // its standard error: the scheduler's message lines
   int status = 0;
@@ -87,9 +75,8 @@ int startFilter(const std::string& program, const std::vector<std::string>& argu
   const char* temporary = std::getenv("TMPDIR");
   const std::vector<std::string> environment = {
       std::string("TMPDIR=") + (temporary != nullptr && *temporary == '/' ? temporary : "/tmp")};
-  const int error =
-      childprocess::startChild(program, arguments, environment,
-                               {.input = -1, .output = streamPipe[1], .error = messagePipe[1]}, run.process);
+  const int error = run.process.start(program, arguments, environment,
+                                      {.input = -1, .output = streamPipe[1], .error = messagePipe[1]});
   ::close(streamPipe[1]);
   ::close(messagePipe[1]);
   if (error != 0) {
@@ -169,27 +156,18 @@ void takeMessageText(pappl_job_t* job, JobReport& report, std::string_view text)
 bool followFilter(pappl_job_t* job, JobOutput& output, FilterRun& run, JobReport& report) {
   std::array<char, 64 * 1024> buffer{};
   bool delivered = true;
-  bool stopAsked = false;
-  int waitsLeft = -1;
   bool streamOpen = true;
   bool messagesOpen = true;
   while (streamOpen || messagesOpen) {
     output.takeStatus();
-    if (!stopAsked && (papplJobIsCanceled(job) || serverStopping())) {
-      stopAsked = true;
-      ::kill(run.process, SIGTERM);
-      waitsLeft = stopSeconds * 1000 / waitMilliseconds;
+    if (papplJobIsCanceled(job) || serverStopping()) {
+      run.process.stop(std::chrono::seconds(stopSeconds));
     }
+    run.process.killIfOverdue();
     std::array<pollfd, 2> watch{pollfd{streamOpen ? run.stream : -1, POLLIN, 0},
                                 pollfd{messagesOpen ? run.messages : -1, POLLIN, 0}};
     const int ready = ::poll(watch.data(), watch.size(), waitMilliseconds);
-    if (ready == 0) {
-      if (waitsLeft > 0 && --waitsLeft == 0) {
-        ::kill(run.process, SIGKILL);
-      }
-      continue;
-    }
-    if (ready < 0) {
+    if (ready <= 0) {
       continue;
     }
     if (streamOpen && watch[0].revents != 0) {
@@ -200,7 +178,7 @@ bool followFilter(pappl_job_t* job, JobOutput& output, FilterRun& run, JobReport
           delivered = false;
           report.outputFailed = true;
           papplJobSetMessage(job, "%s", output.failure().c_str());
-          ::kill(run.process, SIGTERM);
+          run.process.stop(std::chrono::seconds(stopSeconds));
         }
       } else if (count == 0 || errno != EINTR) {
         streamOpen = false;
@@ -220,8 +198,7 @@ bool followFilter(pappl_job_t* job, JobOutput& output, FilterRun& run, JobReport
   }
   ::close(run.stream);
   ::close(run.messages);
-  while (::waitpid(run.process, &run.status, 0) < 0 && errno == EINTR) {
-  }
+  run.status = run.process.wait();
   return delivered;
 }
 
@@ -233,7 +210,9 @@ bool runTextJob(pappl_job_t* job, pappl_pr_options_t* options, pappl_device_t* d
     papplLogJob(job, PAPPL_LOGLEVEL_ERROR, "%s", fault->c_str());
     return false;
   }
-  const std::string program = filterPath();
+  // tarn-cups lies beside this program's resolved executable, as tarn lies
+  // beside tarn-cups.
+  const std::string program = childprocess::besideThisProgram("tarn-cups");
   const char* title = papplJobGetName(job);
   const char* user = papplJobGetUsername(job);
   const char* file = papplJobGetFilename(job);

@@ -37,7 +37,9 @@ on_cleanup stop_everything
 # when the test runs as root.
 # The words that run a command so: app_runner, filled by set_app_runner.
 set_app_runner() {
-  # In the sanitizer build, what PAPPL and libcups leak is theirs.
+  # In the sanitizer build, the few leaks of PAPPL and libcups themselves are
+  # suppressed by name; the full unwinder traces them through libcups (which
+  # has no frame pointers), so that PAPPL's function shows in them.
   app_runner=(env -i PATH=/usr/bin:/bin HOME="$work/home" XDG_CONFIG_HOME="$work/config"
     TMPDIR="$work/tmp" LANG=C ${client_timeout:+TARN_PRINTER_CLIENT_TIMEOUT=$client_timeout}
     LSAN_OPTIONS="suppressions=$work/bin/leak_suppressions.txt:fast_unwind_on_malloc=0")
