@@ -219,7 +219,7 @@ bool followFilter(pappl_job_t* job, pappl_device_t* device, FilterRun& run, JobR
 bool runTextJob(pappl_job_t* job, pappl_pr_options_t* options, pappl_device_t* device) {
   const TextJob text = textJobOf(options);
   // A value outside the printer's range ends the job before a byte is sent.
-  if (const auto fault = settingsFault(text.settings)) {
+  if (const auto fault = textJobFault(text)) {
     papplJobSetMessage(job, "%s", fault->c_str());
     papplLogJob(job, PAPPL_LOGLEVEL_ERROR, "%s", fault->c_str());
     return false;

@@ -53,6 +53,9 @@ TEST(VendorValues, TakesWhatTheSettingsAllowAndNothingElse) {
       {"tarn-line-spacing", "655.35", "a", false},
       {"tarn-line-spacing", "656", "a", false},
       {"tarn-line-spacing", "862", "d", true},
+      // 32767.5 dots, read exactly: refused, as the queue refuses it.
+      {"tarn-line-spacing", "862.3026316", "d", false},
+      {"tarn-line-spacing", "862.3026315", "d", true},
       {"tarn-line-spacing", "863", "d", false},
       {"tarn-line-spacing", "744", "c", true},
       {"tarn-line-spacing", "745", "c", false},
@@ -119,9 +122,8 @@ TEST(FilterOptions, SaysEverySettingAsTarnCupsNamesIt) {
        "PageSize=Letter orientation-requested=3 TarnFont=A TarnCharset=Auto TarnPageNumbers=False "
        "number-up=1 "
        "wrap=true"},
-      // A reverse orientation goes as it is: tarn-cups refuses it with its message.
-      {TextJob{false, 5, 1, {{"tarn-charset", "utf-8"}, {"tarn-font", "d"}}},
-       "PageSize=Letter orientation-requested=5 TarnFont=D TarnCharset=UTF-8 TarnPageNumbers=False "
+      {TextJob{false, 4, 1, {{"tarn-charset", "utf-8"}, {"tarn-font", "d"}}},
+       "PageSize=Letter orientation-requested=4 TarnFont=D TarnCharset=UTF-8 TarnPageNumbers=False "
        "number-up=1 "
        "wrap=true"},
   };
@@ -129,6 +131,20 @@ TEST(FilterOptions, SaysEverySettingAsTarnCupsNamesIt) {
     SCOPED_TRACE(row.options);
     EXPECT_EQ(filterOptions(row.job), row.options);
   }
+}
+
+// The whole job is checked at the printer, by the job model's table: a
+// reverse orientation and too many copies are refused before a byte is sent.
+TEST(TextJobs, TheWholeJobIsCheckedAtThePrinter) {
+  EXPECT_EQ(textJobFault(TextJob{false, 5, 1, {}}),
+            "Unsupported value \"5\" for orientation-requested: use 3 (portrait) or 4 (landscape)");
+  EXPECT_EQ(textJobFault(TextJob{false, 6, 1, {}}),
+            "Unsupported value \"6\" for orientation-requested: use 3 (portrait) or 4 (landscape)");
+  EXPECT_EQ(textJobFault(TextJob{false, 3, 10000, {}}), "Unsupported number of copies \"10000\": use 1 to 9999");
+  EXPECT_EQ(textJobFault(TextJob{true, 4, 9999, {{"tarn-font", "d"}, {"tarn-line-spacing", "862"}}}), std::nullopt);
+  EXPECT_EQ(textJobFault(TextJob{false, 3, 1, {{"tarn-font", "d"}, {"tarn-line-spacing", "862.3026316"}}}),
+            "Unsupported value \"862.3026316\" for tarn-line-spacing: use a number from 0 up (digits and a point), "
+            "the line height times it at most 32767 dots");
 }
 
 }  // namespace
