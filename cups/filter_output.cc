@@ -13,7 +13,7 @@
 #include <span>
 #include <vector>
 
-#include "console_messages.h"
+#include "progress_messages.h"
 
 namespace tarn::cups {
 

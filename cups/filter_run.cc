@@ -26,7 +26,7 @@
 #include <vector>
 
 #include "childprocess/child_process.h"
-#include "console_messages.h"
+#include "progress_messages.h"
 #include "filter_output.h"
 #include "job_options.h"
 #include "pjl_wrapper.h"
@@ -43,7 +43,7 @@ namespace {
 
 constexpr int consoleWaitMilliseconds = 250;
 constexpr int tarnStopSeconds = 5;
-void passMessages(ConsoleTranslator& translator) {
+void passMessages(ProgressTranslator& translator) {
   std::size_t done = 0;
   while (done < translator.messages.size()) {
     const ssize_t written =
@@ -126,47 +126,65 @@ std::string tarnPath() {
 
 struct TarnRun {
   pid_t process = -1;
-  int console = -1;  // the read end of tarn's standard error
+  int console = -1;   // the read end of tarn's standard error
+  int progress = -1;  // the read end of tarn's progress channel
   int status = 0;
   bool stopped = false;  // stopped on cancel
 };
 
 int startTarn(const std::string& program, const FilterJob& job, int input, int holding, TarnRun& run) {
   std::array<int, 2> consolePipe{};
+  std::array<int, 2> progressPipe{};
   if (::pipe2(consolePipe.data(), O_CLOEXEC) != 0) {
     return errno;
   }
+  if (::pipe2(progressPipe.data(), O_CLOEXEC) != 0) {
+    const int error = errno;
+    ::close(consolePipe[0]);
+    ::close(consolePipe[1]);
+    return error;
+  }
+  // What tarn tells the filter comes on its descriptor 3, never from its console.
+  std::vector<std::string> environment = tarnEnvironment(job);
+  environment.emplace_back("TARN_PROGRESS_FD=3");
   // The document reaches tarn as its standard input: no file name of the
   // scheduler's, however long or odd, is ever read as an option or cut.
   std::vector<std::string> arguments;
   arguments.push_back(program);
   arguments.insert(arguments.end(), job.tarnArguments.begin(), job.tarnArguments.end());
   arguments.emplace_back("/dev/stdin");
-  const int error =
-      childprocess::startChild(program, arguments, tarnEnvironment(job),
-                               {.input = input, .output = holding, .error = consolePipe[1]}, run.process);
+  const int error = childprocess::startChild(
+      program, arguments, environment,
+      {.input = input, .output = holding, .error = consolePipe[1], .progress = progressPipe[1]}, run.process);
   ::close(consolePipe[1]);
+  ::close(progressPipe[1]);
   if (error != 0) {
     ::close(consolePipe[0]);
+    ::close(progressPipe[0]);
     return error;
   }
   run.console = consolePipe[0];
+  run.progress = progressPipe[0];
   return 0;
 }
 
-// Passes tarn's console on as it comes; on cancel stops tarn (SIGTERM is its
-// break request), and kills it when it has not stopped within a few seconds.
-void followTarn(TarnRun& run, ConsoleTranslator& translator) {
+// Passes tarn's progress and console on as they come; on cancel stops tarn
+// (SIGTERM is its break request), and kills it when it has not stopped
+// within a few seconds.
+void followTarn(TarnRun& run, ProgressTranslator& translator) {
   std::array<char, 4096> buffer{};
   int waitsLeft = -1;
-  for (;;) {
+  bool consoleOpen = true;
+  bool progressOpen = true;
+  while (consoleOpen || progressOpen) {
     if (cancelRequested() && !run.stopped) {
       run.stopped = true;
       ::kill(run.process, SIGTERM);
       waitsLeft = tarnStopSeconds * 1000 / consoleWaitMilliseconds;
     }
-    pollfd watch{run.console, POLLIN, 0};
-    const int ready = ::poll(&watch, 1, consoleWaitMilliseconds);
+    std::array<pollfd, 2> watch{pollfd{progressOpen ? run.progress : -1, POLLIN, 0},
+                                pollfd{consoleOpen ? run.console : -1, POLLIN, 0}};
+    const int ready = ::poll(watch.data(), watch.size(), consoleWaitMilliseconds);
     if (ready == 0) {
       if (waitsLeft > 0 && --waitsLeft == 0) {
         ::kill(run.process, SIGKILL);
@@ -176,19 +194,31 @@ void followTarn(TarnRun& run, ConsoleTranslator& translator) {
     if (ready < 0) {
       continue;  // EINTR: the cancel is seen at the top
     }
-    const ssize_t count = ::read(run.console, buffer.data(), buffer.size());
-    if (count < 0 && errno == EINTR) {
-      continue;
+    for (std::size_t which = 0; which < watch.size(); ++which) {
+      if (watch[which].fd < 0 || watch[which].revents == 0) {
+        continue;
+      }
+      const ssize_t count = ::read(watch[which].fd, buffer.data(), buffer.size());
+      if (count < 0 && errno == EINTR) {
+        continue;
+      }
+      if (count <= 0) {
+        (which == 0 ? progressOpen : consoleOpen) = false;
+        continue;
+      }
+      const std::string_view text(buffer.data(), static_cast<std::size_t>(count));
+      if (which == 0) {
+        takeProgressText(translator, text);
+      } else {
+        takeConsoleText(translator, text);
+      }
+      passMessages(translator);
     }
-    if (count <= 0) {
-      break;
-    }
-    takeConsoleText(translator, std::string_view(buffer.data(), static_cast<std::size_t>(count)));
-    passMessages(translator);
   }
-  finishConsoleText(translator);
+  finishTexts(translator);
   passMessages(translator);
   ::close(run.console);
+  ::close(run.progress);
   while (::waitpid(run.process, &run.status, 0) < 0 && errno == EINTR) {
   }
 }
@@ -250,7 +280,7 @@ int runFilter(int argumentTotal, char** arguments) {
     command += setting;
   }
   say("DEBUG:", command);
-  ConsoleTranslator translator;
+  ProgressTranslator translator;
   translator.documentName = request.title;
   followTarn(run, translator);
 

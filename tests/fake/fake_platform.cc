@@ -44,6 +44,7 @@ void reset() {
   platform::closeCharsetConverter(textSource.nearestConverter);
   textSource = TextSource{};
   savedConsoleColour = 0x07;
+  consoleLineCopy = ConsoleLineCopy{};
 }
 
 int runProgram(const std::vector<std::string>& arguments) {
@@ -119,6 +120,8 @@ std::string_view environmentValue(const char* name) {
   const auto value = theWorld.environment.find(name);
   return value == theWorld.environment.end() ? std::string_view{} : std::string_view(value->second);
 }
+
+void progressWrite(std::string_view line) { theWorld.progress += line; }
 
 int consoleWrite(std::string_view text) {
   if (!theWorld.console.empty() && theWorld.console.back().attribute == theWorld.attribute) {
