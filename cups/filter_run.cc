@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The filter's contact with the outside world: the scheduler's arguments and
-// options, the queue's PPD, tarn run as a child with an explicit environment
-// and never through a shell, the held printer stream, and cancellation.
+// options, the queue's PPD, the document and the held printer stream; the
+// job itself runs in text_run.cc, as it does in the printer application.
 
 #include "filter_run.h"
 
@@ -25,11 +25,9 @@
 #include <string_view>
 #include <vector>
 
-#include "childprocess/child_process.h"
-#include "progress_messages.h"
 #include "filter_output.h"
 #include "job_options.h"
-#include "pjl_wrapper.h"
+#include "text_run.h"
 
 // The PPD calls are marked deprecated, yet a filter learns the queue's option
 // defaults from its PPD through them.
@@ -40,24 +38,6 @@
 namespace tarn::cups {
 
 namespace {
-
-constexpr int consoleWaitMilliseconds = 250;
-constexpr int tarnStopSeconds = 5;
-void passMessages(ProgressTranslator& translator) {
-  std::size_t done = 0;
-  while (done < translator.messages.size()) {
-    const ssize_t written =
-        ::write(STDERR_FILENO, translator.messages.data() + done, translator.messages.size() - done);
-    if (written < 0 && errno == EINTR) {
-      continue;
-    }
-    if (written < 0) {
-      break;
-    }
-    done += static_cast<std::size_t>(written);
-  }
-  translator.messages.clear();
-}
 
 OptionList jobOptionList(const char* encoded) {
   cups_option_t* options = nullptr;
@@ -124,115 +104,6 @@ std::string tarnPath() {
   return own.substr(0, own.rfind('/') + 1) + "tarn";
 }
 
-struct TarnRun {
-  pid_t process = -1;
-  int console = -1;   // the read end of tarn's standard error
-  int progress = -1;  // the read end of tarn's progress channel
-  int status = 0;
-  bool stopped = false;  // stopped on cancel
-};
-
-int startTarn(const std::string& program, const FilterJob& job, int input, int holding, TarnRun& run) {
-  std::array<int, 2> consolePipe{};
-  std::array<int, 2> progressPipe{};
-  if (::pipe2(consolePipe.data(), O_CLOEXEC) != 0) {
-    return errno;
-  }
-  if (::pipe2(progressPipe.data(), O_CLOEXEC) != 0) {
-    const int error = errno;
-    ::close(consolePipe[0]);
-    ::close(consolePipe[1]);
-    return error;
-  }
-  // What tarn tells the filter comes on its descriptor 3, never from its console.
-  std::vector<std::string> environment = tarnEnvironment(job);
-  environment.emplace_back("TARN_PROGRESS_FD=3");
-  // The document reaches tarn as its standard input: no file name of the
-  // scheduler's, however long or odd, is ever read as an option or cut.
-  std::vector<std::string> arguments;
-  arguments.push_back(program);
-  arguments.insert(arguments.end(), job.tarnArguments.begin(), job.tarnArguments.end());
-  arguments.emplace_back("/dev/stdin");
-  const int error = childprocess::startChild(
-      program, arguments, environment,
-      {.input = input, .output = holding, .error = consolePipe[1], .progress = progressPipe[1]}, run.process);
-  ::close(consolePipe[1]);
-  ::close(progressPipe[1]);
-  if (error != 0) {
-    ::close(consolePipe[0]);
-    ::close(progressPipe[0]);
-    return error;
-  }
-  run.console = consolePipe[0];
-  run.progress = progressPipe[0];
-  return 0;
-}
-
-// Passes tarn's progress and console on as they come; on cancel stops tarn
-// (SIGTERM is its break request), and kills it when it has not stopped
-// within a few seconds.
-void followTarn(TarnRun& run, ProgressTranslator& translator) {
-  std::array<char, 4096> buffer{};
-  int waitsLeft = -1;
-  bool consoleOpen = true;
-  bool progressOpen = true;
-  while (consoleOpen || progressOpen) {
-    if (cancelRequested() && !run.stopped) {
-      run.stopped = true;
-      ::kill(run.process, SIGTERM);
-      waitsLeft = tarnStopSeconds * 1000 / consoleWaitMilliseconds;
-    }
-    std::array<pollfd, 2> watch{pollfd{progressOpen ? run.progress : -1, POLLIN, 0},
-                                pollfd{consoleOpen ? run.console : -1, POLLIN, 0}};
-    const int ready = ::poll(watch.data(), watch.size(), consoleWaitMilliseconds);
-    if (ready == 0) {
-      if (waitsLeft > 0 && --waitsLeft == 0) {
-        ::kill(run.process, SIGKILL);
-      }
-      continue;
-    }
-    if (ready < 0) {
-      continue;  // EINTR: the cancel is seen at the top
-    }
-    for (std::size_t which = 0; which < watch.size(); ++which) {
-      if (watch[which].fd < 0 || watch[which].revents == 0) {
-        continue;
-      }
-      const ssize_t count = ::read(watch[which].fd, buffer.data(), buffer.size());
-      if (count < 0 && errno == EINTR) {
-        continue;
-      }
-      if (count <= 0) {
-        (which == 0 ? progressOpen : consoleOpen) = false;
-        continue;
-      }
-      const std::string_view text(buffer.data(), static_cast<std::size_t>(count));
-      if (which == 0) {
-        takeProgressText(translator, text);
-      } else {
-        takeConsoleText(translator, text);
-      }
-      passMessages(translator);
-    }
-  }
-  finishTexts(translator);
-  passMessages(translator);
-  ::close(run.console);
-  ::close(run.progress);
-  while (::waitpid(run.process, &run.status, 0) < 0 && errno == EINTR) {
-  }
-}
-
-std::string statusInWords(int status) {
-  if (WIFEXITED(status)) {
-    return "exit status " + std::to_string(WEXITSTATUS(status));
-  }
-  if (WIFSIGNALED(status)) {
-    return std::string("signal ") + strsignal(WTERMSIG(status));
-  }
-  return "status " + std::to_string(status);
-}
-
 }  // namespace
 
 int runFilter(int argumentTotal, char** arguments) {
@@ -263,46 +134,20 @@ int runFilter(int argumentTotal, char** arguments) {
   if (holding < 0) {
     return 1;
   }
-  const std::string program = tarnPath();
-  TarnRun run;
-  if (const int spawnError = startTarn(program, job, input, holding, run); spawnError != 0) {
-    say("ERROR:", "Cannot run " + program + ": " + systemText(spawnError));
-    return 1;
-  }
-  std::string command = "Running tarn";
-  for (const std::string& argument : job.tarnArguments) {
-    command += ' ';
-    command += argument;
-  }
-  command += " with";
-  for (const std::string& setting : tarnEnvironment(job)) {
-    command += ' ';
-    command += setting;
-  }
-  say("DEBUG:", command);
-  ProgressTranslator translator;
-  translator.documentName = request.title;
-  followTarn(run, translator);
-
-  if (run.stopped) {
-    say("INFO:", "Job cancelled before anything was sent to the printer");
-    return 0;
-  }
-  const bool finished = WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0 && translator.endSeen;
-  if (!finished) {
-    if (!translator.errorSeen) {
-      say("ERROR:", "tarn did not finish the job (" + statusInWords(run.status) + ")");
-    }
-    say("DEBUG:", "tarn ended with " + statusInWords(run.status) + "; nothing was sent to the printer");
-    return 1;
-  }
-
-  const Sent sent = sendHeldJob(job, holding);
-  if (sent != Sent::whole) {
-    return sent == Sent::failed ? 1 : 0;
+  StandardSink sink;
+  const TextJobOutcome outcome = runTextJob(tarnPath(), job, request.title, input, holding, sink);
+  switch (outcome.end) {
+    case TextJobEnd::printed:
+      break;
+    case TextJobEnd::cancelledBeforeSending:
+    case TextJobEnd::cancelled:
+      return 0;
+    case TextJobEnd::refused:
+    case TextJobEnd::sendFailed:
+      return 1;
   }
   // The page log counts sheets: each of tarn's sheets, once per copy.
-  for (int sheet = 1; sheet <= translator.sheets; ++sheet) {
+  for (int sheet = 1; sheet <= outcome.sheets; ++sheet) {
     say("PAGE:", std::to_string(sheet) + " " + std::to_string(job.copies));
   }
   return 0;

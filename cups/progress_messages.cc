@@ -53,13 +53,13 @@ void takeProgressLine(ProgressTranslator& translator, std::string_view line) {
     const std::string_view page = firstWord(line);
     if (const auto sheet = number(line); sheet && number(page)) {
       translator.sheets = std::max(translator.sheets, *sheet);
-      translator.messages += messageLine("INFO:", "Printing page " + std::string(page));
+      translator.messages.push_back({MessageKind::info, "Printing page " + std::string(page)});
     }
   } else if (kind == "info") {
-    translator.messages += messageLine("INFO:", withDocumentName(line, translator.documentName));
+    translator.messages.push_back({MessageKind::info, withDocumentName(line, translator.documentName)});
   } else if (kind == "error") {
-    translator.messages += messageLine(translator.errorSeen ? "DEBUG:" : "ERROR:",
-                                       withDocumentName(line, translator.documentName));
+    translator.messages.push_back({translator.errorSeen ? MessageKind::debug : MessageKind::error,
+                                   withDocumentName(line, translator.documentName)});
     translator.errorSeen = true;
   } else if (kind == "end") {
     if (const auto sheets = number(line)) {
@@ -77,7 +77,7 @@ void takeConsoleLine(ProgressTranslator& translator, std::string_view line) {
     line.remove_suffix(1);
   }
   if (!line.empty()) {
-    translator.messages += messageLine("DEBUG:", "tarn: " + withDocumentName(line, translator.documentName));
+    translator.messages.push_back({MessageKind::debug, "tarn: " + withDocumentName(line, translator.documentName)});
   }
 }
 
@@ -99,6 +99,26 @@ void takeLines(std::string& pending, std::string_view text, TakeLine takeLine) {
 }
 
 }  // namespace
+
+std::string_view prefixOf(MessageKind kind) {
+  switch (kind) {
+    case MessageKind::info:
+      return "INFO:";
+    case MessageKind::error:
+      return "ERROR:";
+    case MessageKind::debug:
+      break;
+  }
+  return "DEBUG:";
+}
+
+std::string messageLines(const std::vector<Message>& messages) {
+  std::string lines;
+  for (const Message& message : messages) {
+    lines += messageLine(prefixOf(message.kind), message.text);
+  }
+  return lines;
+}
 
 std::string messageLine(std::string_view prefix, std::string_view text) {
   std::string line(prefix);

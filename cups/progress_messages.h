@@ -3,8 +3,19 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tarn::cups {
+
+// The scheduler's kinds of message, by their prefixes.
+enum class MessageKind { info, error, debug };
+
+[[nodiscard]] std::string_view prefixOf(MessageKind kind);
+
+struct Message {
+  MessageKind kind;
+  std::string text;
+};
 
 // Turns what tarn says about the job into the scheduler's messages, one
 // "PREFIX: text" line each. The meaning comes from tarn's progress channel
@@ -19,7 +30,7 @@ struct ProgressTranslator {
   std::string documentName;
   std::string pendingProgress;
   std::string pendingConsole;
-  std::string messages;  // complete message lines, taken away by the caller
+  std::vector<Message> messages;  // taken away by the caller
   int sheets = 0;        // the sheets tarn started, from its page lines
   bool errorSeen = false;
   bool endSeen = false;  // the stream is complete
@@ -33,6 +44,9 @@ void takeConsoleText(ProgressTranslator& translator, std::string_view text);
 
 // Ends the last lines that had no line end.
 void finishTexts(ProgressTranslator& translator);
+
+// The messages as the scheduler's lines, "PREFIX: text" each.
+[[nodiscard]] std::string messageLines(const std::vector<Message>& messages);
 
 // One message line: the prefix, a blank, the text with every control byte as
 // "?", cut to a length the scheduler takes, and a line end.

@@ -23,7 +23,7 @@ TEST(ProgressMessages, PagesProgressAndTheEnd) {
     takeProgressText(translator, piece);
   }
   finishTexts(translator);
-  EXPECT_EQ(translator.messages,
+  EXPECT_EQ(messageLines(translator.messages),
             "INFO: Loading font LFNAR\n"
             "INFO: Reading file /dev/stdin\n"
             "INFO: Printing page 1\n"
@@ -42,7 +42,7 @@ TEST(ProgressMessages, TheConsoleIsOnlyLogged) {
   ProgressTranslator translator;
   takeConsoleText(translator, " \u250C\u2500\u2510\n Printing page # 1 2\n The end.\n Illegal value -b0\n \n");
   finishTexts(translator);
-  EXPECT_EQ(translator.messages,
+  EXPECT_EQ(messageLines(translator.messages),
             "DEBUG: tarn: \u250C\u2500\u2510\n"
             "DEBUG: tarn: Printing page # 1 2\n"
             "DEBUG: tarn: The end.\n"
@@ -55,7 +55,7 @@ TEST(ProgressMessages, TheConsoleIsOnlyLogged) {
 TEST(ProgressMessages, TheFirstComplaintIsTheError) {
   ProgressTranslator translator;
   takeProgressText(translator, "error Illegal value -b0\nerror Job terminated.\n");
-  EXPECT_EQ(translator.messages, "ERROR: Illegal value -b0\nDEBUG: Job terminated.\n");
+  EXPECT_EQ(messageLines(translator.messages), "ERROR: Illegal value -b0\nDEBUG: Job terminated.\n");
   EXPECT_TRUE(translator.errorSeen);
   EXPECT_FALSE(translator.endSeen);
 }
@@ -72,23 +72,23 @@ TEST(ProgressMessages, ACutLineIsNotTaken) {
   takeProgressText(odd, "end\nend x\npage 1\npage 1 -3\nsheet 9\n\n");
   EXPECT_FALSE(odd.endSeen);
   EXPECT_EQ(odd.sheets, 0);
-  EXPECT_EQ(odd.messages, "");
+  EXPECT_TRUE(odd.messages.empty());
 }
 
 TEST(ProgressMessages, TheDocumentIsNamedByTheJobsTitle) {
   ProgressTranslator translator;
   translator.documentName = "\u041E\u0442\u0447\u0451\u0442.txt";
   takeProgressText(translator, "info Reading file /dev/stdin\nerror Cannot read /dev/stdin: Input/output error\n");
-  EXPECT_EQ(translator.messages,
+  EXPECT_EQ(messageLines(translator.messages),
             "INFO: Reading file \u041E\u0442\u0447\u0451\u0442.txt\n"
             "ERROR: Cannot read \u041E\u0442\u0447\u0451\u0442.txt: Input/output error\n");
   // A title cannot start a message line of its own.
   takeConsoleText(translator, "  Reading file /dev/stdin\n");
-  EXPECT_TRUE(translator.messages.ends_with("DEBUG: tarn: Reading file \u041E\u0442\u0447\u0451\u0442.txt\n"));
+  EXPECT_TRUE(messageLines(translator.messages).ends_with("DEBUG: tarn: Reading file \u041E\u0442\u0447\u0451\u0442.txt\n"));
   ProgressTranslator hostile;
   hostile.documentName = "x\nPAGE: 1 99";
   takeProgressText(hostile, "info Reading file /dev/stdin\n");
-  EXPECT_EQ(hostile.messages, "INFO: Reading file x?PAGE: 1 99\n");
+  EXPECT_EQ(messageLines(hostile.messages), "INFO: Reading file x?PAGE: 1 99\n");
   EXPECT_EQ(hostile.sheets, 0);
 }
 
@@ -96,7 +96,7 @@ TEST(ProgressMessages, ControlBytesNeverStartAMessage) {
   EXPECT_EQ(messageLine("ERROR:", "a\rPAGE: 1 1\x7f"), "ERROR: a?PAGE: 1 1?\n");
   ProgressTranslator translator;
   takeProgressText(translator, "error " + std::string(3000, 'x') + "\n");
-  EXPECT_EQ(translator.messages, "ERROR: " + std::string(994, 'x') + "\n");
+  EXPECT_EQ(messageLines(translator.messages), "ERROR: " + std::string(994, 'x') + "\n");
 }
 
 }  // namespace
