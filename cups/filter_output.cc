@@ -193,7 +193,7 @@ int openDocument(int argumentTotal, char** arguments) {
 
 // The stream is held until the job's maker has finished, so memory stays
 // flat for any size.
-int openHoldingFile() {
+int openHoldingFile(int& error) {
   const char* directory = std::getenv("TMPDIR");
   std::string place = (directory != nullptr && *directory != '\0') ? directory : "/tmp";
   int descriptor = ::open(place.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
@@ -203,10 +203,19 @@ int openHoldingFile() {
   std::string pattern = place + "/tarn-cups-XXXXXX";
   descriptor = ::mkostemp(pattern.data(), O_CLOEXEC);
   if (descriptor < 0) {
-    say("ERROR:", "Cannot create a temporary file for the printer stream: " + systemText(errno));
+    error = errno;
     return -1;
   }
   ::unlink(pattern.c_str());
+  return descriptor;
+}
+
+int openHoldingFile() {
+  int error = 0;
+  const int descriptor = openHoldingFile(error);
+  if (descriptor < 0) {
+    say("ERROR:", "Cannot create a temporary file for the printer stream: " + systemText(error));
+  }
   return descriptor;
 }
 

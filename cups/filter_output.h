@@ -29,9 +29,12 @@ void say(std::string_view prefix, std::string_view text);
 // Returns the descriptor, or -1 after an ERROR: message.
 [[nodiscard]] int openDocument(int argumentTotal, char** arguments);
 
-// An unnamed file in the scheduler's temporary directory, where a printer
-// stream is held until it is complete. Returns the descriptor, or -1 after
-// an ERROR: message.
+// An unnamed file in the temporary directory (TMPDIR, else /tmp), where a
+// printer stream is held until it is complete. Returns the descriptor, or -1
+// with `error` set.
+[[nodiscard]] int openHoldingFile(int& error);
+
+// The same for the filter: -1 after an ERROR: message.
 [[nodiscard]] int openHoldingFile();
 
 // Where a job's printer stream goes and what is said about it: the

@@ -37,6 +37,10 @@ struct FilterJob {
   std::string jobName;  // the PJL job name
 };
 
+// The filter's job of a record read at either door, with the title as its
+// PJL job name.
+[[nodiscard]] FilterJob filterJobOf(const jobmodel::JobChoices& choices, std::string_view title);
+
 // tarn's whole environment for the job, as jobmodel::tarnCommand makes it.
 [[nodiscard]] std::vector<std::string> tarnEnvironment(const FilterJob& job);
 
