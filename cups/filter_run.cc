@@ -67,8 +67,9 @@ OptionList queueDefaultList(const char* encoded) {
   const int count = cupsParseOptions(encoded, 0, &options);
   ppdMarkDefaults(ppd);
   cupsMarkOptions(ppd, count, options);
-  for (const char* name : {"PageSize", "TarnFont", "TarnCharset", "TarnPageNumbers"}) {
-    if (const ppd_choice_t* choice = ppdFindMarkedChoice(ppd, name)) {
+  for (const jobmodel::Setting setting : jobmodel::ppdSettings) {
+    const std::string name(jobmodel::ruleOf(setting).queueName);
+    if (const ppd_choice_t* choice = ppdFindMarkedChoice(ppd, name.c_str())) {
       list.emplace_back(name, choice->choice);
     }
   }

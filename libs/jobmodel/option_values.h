@@ -81,6 +81,10 @@ inline constexpr std::array<SettingRule, 14> settingRules = {{
   return settingRules[static_cast<std::size_t>(setting)];
 }
 
+// The PPD's own options, whose defaults a queue's administrator sets.
+inline constexpr std::array<Setting, 4> ppdSettings = {Setting::paper, Setting::font, Setting::charset,
+                                                       Setting::pageNumbers};
+
 // The printer's own attributes, as the printer application offers them:
 // name, kind, keywords and the range of values with "not set" (0) for the
 // numbers that an option leaves out.
