@@ -51,7 +51,10 @@ void takeProgressLine(ProgressTranslator& translator, std::string_view line) {
   const std::string_view kind = firstWord(line);
   if (kind == "page") {
     const std::string_view page = firstWord(line);
-    if (const auto sheet = number(line); sheet && number(page)) {
+    // Page numbers go on past what an int holds; only the sheets are counted.
+    const bool pageIsNumber =
+        !page.empty() && page.find_first_not_of("0123456789") == std::string_view::npos;
+    if (const auto sheet = number(line); sheet && pageIsNumber) {
       translator.sheets = std::max(translator.sheets, *sheet);
       translator.messages.push_back({MessageKind::info, "Printing page " + std::string(page)});
     }

@@ -68,8 +68,10 @@ TEST(ProgressMessages, ACutLineIsNotTaken) {
   finishTexts(translator);
   EXPECT_FALSE(translator.endSeen);
   EXPECT_EQ(translator.sheets, 1);
+  takeProgressText(translator, "\npage 99999999999 2\n");
+  EXPECT_EQ(translator.sheets, 2);
   ProgressTranslator odd;
-  takeProgressText(odd, "end\nend x\npage 1\npage 1 -3\nsheet 9\n\n");
+  takeProgressText(odd, "end\nend x\npage 1\npage 1 -3\npage x 1\nsheet 9\n\n");
   EXPECT_FALSE(odd.endSeen);
   EXPECT_EQ(odd.sheets, 0);
   EXPECT_TRUE(odd.messages.empty());
