@@ -14,6 +14,7 @@ FilterJob filterJobOf(const jobmodel::JobChoices& choices, std::string_view titl
   job.jobName = pjlJobName(title);
   job.paper = choices.paper;
   job.charset = charsetValues[static_cast<std::size_t>(choices.charset)];
+  job.wrap = choices.wrap;
   job.copies = choices.copies;
   job.tarnArguments = jobmodel::tarnCommand(choices).arguments;
   return job;

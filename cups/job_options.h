@@ -32,6 +32,7 @@ struct FilterJob {
   jobmodel::JobChoices choices;
   Paper paper = Paper::letter;             // the PJL job's paper
   std::string charset = "auto";            // the value of TARN_CHARSET
+  bool wrap = true;                        // TARN_WRAP=on: long lines go on in the next line
   std::vector<std::string> tarnArguments;  // tarn's arguments before the input file
   int copies = 1;
   std::string jobName;  // the PJL job name
