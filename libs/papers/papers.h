@@ -62,21 +62,18 @@ inline constexpr std::array<PaperFacts, 2> paperTable{{
   return physicalWidth(paper, landscape) - 2 * logicalOffset(paper, landscape);
 }
 
-// The printable area the printer application advertises, as margins in
-// hundredths of a millimetre: across, the logical page, on which every dot
-// of a row lands (the offset of the portrait width at the left and the
-// right, that of the landscape width at the top and the bottom); down, the
-// 1/6 inch at each end that a laser printer's paper path leaves unprinted.
-// Rounded up, so that no dot of the area lies outside the logical page.
+// The printable area the printer application advertises for a portrait
+// page, as margins in hundredths of a millimetre: across, the logical page,
+// on which every dot of a raster row lands (the portrait offset at the left
+// and the right); down, the 1/6 inch at the top and the foot that a laser
+// printer's paper path leaves unprinted. Rounded up, so that no dot of the
+// area lies outside what the printer prints.
 [[nodiscard]] constexpr int dotsInHundredthsMm(int dots) { return (dots * 2540 + 299) / 300; }
 inline constexpr int unprintableEndDots = 50;
 [[nodiscard]] constexpr int sideMarginHundredthsMm(Paper paper) {
   return dotsInHundredthsMm(factsOf(paper).portraitOffset);
 }
-[[nodiscard]] constexpr int endMarginHundredthsMm(Paper paper) {
-  const int landscapeSide = factsOf(paper).landscapeOffset;
-  return dotsInHundredthsMm(landscapeSide > unprintableEndDots ? landscapeSide : unprintableEndDots);
-}
+[[nodiscard]] constexpr int endMarginHundredthsMm() { return dotsInHundredthsMm(unprintableEndDots); }
 
 // The paper of a name, as a queue or a client gives it, letter case aside:
 // the PPD's name or the PWG name.

@@ -36,11 +36,11 @@ TEST(Papers, ThePrintableAreaLiesWithinTheLogicalPage) {
     SCOPED_TRACE(std::string(factsOf(paper).ppdName));
     EXPECT_GE(sideMarginHundredthsMm(paper) * 300, factsOf(paper).portraitOffset * 2540);
     EXPECT_LT((sideMarginHundredthsMm(paper) - 1) * 300, factsOf(paper).portraitOffset * 2540);
-    EXPECT_GE(endMarginHundredthsMm(paper) * 300, factsOf(paper).landscapeOffset * 2540);
-    EXPECT_GE(endMarginHundredthsMm(paper) * 300, unprintableEndDots * 2540);
   }
+  EXPECT_GE(endMarginHundredthsMm() * 300, unprintableEndDots * 2540);
   EXPECT_EQ(sideMarginHundredthsMm(Paper::letter), 635);
-  EXPECT_EQ(endMarginHundredthsMm(Paper::letter), 508);
+  EXPECT_EQ(sideMarginHundredthsMm(Paper::a4), 602);
+  EXPECT_EQ(endMarginHundredthsMm(), 424);
 }
 
 TEST(Papers, NamesOfAQueueAndOfAClient) {
