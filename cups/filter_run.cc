@@ -25,6 +25,7 @@
 #include <string_view>
 #include <vector>
 
+#include "childprocess/child_process.h"
 #include "filter_output.h"
 #include "job_options.h"
 #include "text_run.h"
@@ -94,17 +95,6 @@ std::string contentCharset() {
   return std::string(name);
 }
 
-// tarn lies beside the filter's resolved executable, as its fonts lie beside it.
-std::string tarnPath() {
-  std::array<char, PATH_MAX + 1> path{};
-  const ssize_t length = ::readlink("/proc/self/exe", path.data(), PATH_MAX);
-  if (length <= 0) {
-    return {};
-  }
-  std::string own(path.data(), static_cast<std::size_t>(length));
-  return own.substr(0, own.rfind('/') + 1) + "tarn";
-}
-
 }  // namespace
 
 int runFilter(int argumentTotal, char** arguments) {
@@ -136,7 +126,9 @@ int runFilter(int argumentTotal, char** arguments) {
     return 1;
   }
   StandardSink sink;
-  const TextJobOutcome outcome = runTextJob(tarnPath(), job, request.title, input, holding, sink);
+  // tarn lies beside the filter's resolved executable, as its fonts lie beside it.
+  const TextJobOutcome outcome =
+      runTextJob(childprocess::besideThisProgram("tarn"), job, request.title, input, holding, sink);
   switch (outcome.end) {
     case TextJobEnd::printed:
       break;

@@ -15,6 +15,7 @@
 #include "jobmodel/job_choices.h"
 #include "jobmodel/option_values.h"
 #include "pjljob/job_frame.h"
+#include "quoting/quoted_value.h"
 
 namespace tarn::cups {
 
@@ -54,6 +55,6 @@ using pjljob::pjlJobName;
 
 using jobmodel::halfSheetColumns;
 using jobmodel::printerPageLines;
-using jobmodel::quotedForMessage;
+using quoting::quotedForMessage;
 
 }  // namespace tarn::cups

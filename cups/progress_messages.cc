@@ -12,6 +12,9 @@ namespace {
 // The scheduler takes messages of up to 2048 bytes; tarn's own lines are far shorter.
 constexpr std::size_t messageTextLimit = 1000;
 
+// How much of tarn's console the log keeps.
+constexpr std::size_t consoleKeptLimit = 64 * 1024;
+
 // tarn reads the document as its standard input, by this name.
 constexpr std::string_view documentPath = "/dev/stdin";
 
@@ -79,8 +82,12 @@ void takeConsoleLine(ProgressTranslator& translator, std::string_view line) {
   while (!line.empty() && (line.back() == ' ' || line.back() == '\r' || line.back() == '\t')) {
     line.remove_suffix(1);
   }
-  if (!line.empty()) {
-    translator.messages.push_back({MessageKind::debug, "tarn: " + withDocumentName(line, translator.documentName)});
+  // The log keeps the start of a long console; a job's progress lines
+  // are on the channel anyway.
+  if (!line.empty() && translator.consoleBytes < consoleKeptLimit) {
+    translator.consoleBytes += line.size();
+    translator.consoleLines.push_back(
+        {MessageKind::debug, "tarn: " + withDocumentName(line, translator.documentName)});
   }
 }
 
@@ -150,6 +157,9 @@ void finishTexts(ProgressTranslator& translator) {
     takeConsoleLine(translator, translator.pendingConsole);
     translator.pendingConsole.clear();
   }
+  translator.messages.insert(translator.messages.end(), translator.consoleLines.begin(),
+                             translator.consoleLines.end());
+  translator.consoleLines.clear();
 }
 
 }  // namespace tarn::cups

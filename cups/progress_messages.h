@@ -23,7 +23,9 @@ struct Message {
 // becomes INFO: and counts its sheet, an info line INFO:, the first error
 // line ERROR: (later ones DEBUG:, so that the job's state message stays the
 // complaint itself), the end line says the stream is complete. tarn's
-// console goes to the log as DEBUG: lines, as it is.
+// console goes to the log as DEBUG: lines, as it is, after tarn's own
+// messages when tarn has ended: two pipes have no order between them, and so
+// the messages of a job are the same every time.
 struct ProgressTranslator {
   // The job's title, which the messages show where tarn names the document
   // by the name it reads it under, /dev/stdin; nothing changes when empty.
@@ -31,6 +33,8 @@ struct ProgressTranslator {
   std::string pendingProgress;
   std::string pendingConsole;
   std::vector<Message> messages;  // taken away by the caller
+  std::vector<Message> consoleLines;  // tarn's console, kept until the end
+  std::size_t consoleBytes = 0;
   int sheets = 0;        // the sheets tarn started, from its page lines
   bool errorSeen = false;
   bool endSeen = false;  // the stream is complete
@@ -42,7 +46,7 @@ void takeProgressText(ProgressTranslator& translator, std::string_view text);
 // Takes the next piece of tarn's console.
 void takeConsoleText(ProgressTranslator& translator, std::string_view text);
 
-// Ends the last lines that had no line end.
+// Ends the last lines that had no line end, and passes tarn's console on.
 void finishTexts(ProgressTranslator& translator);
 
 // The messages as the scheduler's lines, "PREFIX: text" each.

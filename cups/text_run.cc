@@ -8,7 +8,7 @@
 
 #include <array>
 #include <cerrno>
-#include <csignal>
+#include <chrono>
 #include <cstring>
 #include <vector>
 
@@ -23,11 +23,10 @@ constexpr int waitMilliseconds = 250;
 constexpr int tarnStopSeconds = 5;
 
 struct TarnRun {
-  pid_t process = -1;
+  childprocess::ChildProcess process;
   int console = -1;   // the read end of tarn's standard error
   int progress = -1;  // the read end of tarn's progress channel
   int status = 0;
-  bool stopped = false;  // stopped on cancel
 };
 
 int startTarn(const std::string& program, const FilterJob& job, int input, int holding, TarnRun& run) {
@@ -51,9 +50,9 @@ int startTarn(const std::string& program, const FilterJob& job, int input, int h
   // What tarn tells about the job comes on its descriptor 3, never from its console.
   std::vector<std::string> environment = tarnEnvironment(job);
   environment.emplace_back("TARN_PROGRESS_FD=3");
-  const int error = childprocess::startChild(
+  const int error = run.process.start(
       program, arguments, environment,
-      {.input = input, .output = holding, .error = consolePipe[1], .progress = progressPipe[1]}, run.process);
+      {.input = input, .output = holding, .error = consolePipe[1], .progress = progressPipe[1]});
   ::close(consolePipe[1]);
   ::close(progressPipe[1]);
   if (error != 0) {
@@ -78,22 +77,17 @@ void passMessages(ProgressTranslator& translator, JobSink& sink) {
 // within a few seconds.
 void followTarn(TarnRun& run, ProgressTranslator& translator, JobSink& sink) {
   std::array<char, 4096> buffer{};
-  int waitsLeft = -1;
   bool consoleOpen = true;
   bool progressOpen = true;
   while (consoleOpen || progressOpen) {
-    if (!run.stopped && sink.cancelRequested()) {
-      run.stopped = true;
-      ::kill(run.process, SIGTERM);
-      waitsLeft = tarnStopSeconds * 1000 / waitMilliseconds;
+    if (!run.process.stopAsked() && sink.cancelRequested()) {
+      run.process.stop(std::chrono::seconds(tarnStopSeconds));
     }
+    run.process.killIfOverdue();
     std::array<pollfd, 2> watch{pollfd{progressOpen ? run.progress : -1, POLLIN, 0},
                                 pollfd{consoleOpen ? run.console : -1, POLLIN, 0}};
     const int ready = ::poll(watch.data(), watch.size(), waitMilliseconds);
     if (ready == 0) {
-      if (waitsLeft > 0 && --waitsLeft == 0) {
-        ::kill(run.process, SIGKILL);
-      }
       continue;
     }
     if (ready < 0) {
@@ -124,8 +118,7 @@ void followTarn(TarnRun& run, ProgressTranslator& translator, JobSink& sink) {
   passMessages(translator, sink);
   ::close(run.console);
   ::close(run.progress);
-  while (::waitpid(run.process, &run.status, 0) < 0 && errno == EINTR) {
-  }
+  run.status = run.process.wait();
 }
 
 std::string statusInWords(int status) {
@@ -161,7 +154,7 @@ TextJobOutcome runHeld(const std::string& program, const FilterJob& job, std::st
   translator.documentName = documentName;
   followTarn(run, translator, sink);
 
-  if (run.stopped) {
+  if (run.process.stopAsked()) {
     sink.tell(MessageKind::info, "Job cancelled before anything was sent to the printer");
     outcome.end = TextJobEnd::cancelledBeforeSending;
     return outcome;

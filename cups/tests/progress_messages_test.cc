@@ -52,6 +52,26 @@ TEST(ProgressMessages, TheConsoleIsOnlyLogged) {
   EXPECT_FALSE(translator.errorSeen);
 }
 
+// The console comes after tarn's messages, whatever came first: the job's
+// messages are the same every time.
+TEST(ProgressMessages, TheConsoleFollowsTheMessages) {
+  ProgressTranslator translator;
+  takeConsoleText(translator, " The end.\n");
+  takeProgressText(translator, "info The end.\n");
+  EXPECT_EQ(messageLines(translator.messages), "INFO: The end.\n");
+  finishTexts(translator);
+  EXPECT_EQ(messageLines(translator.messages), "INFO: The end.\nDEBUG: tarn: The end.\n");
+  // The log keeps the first 64 KiB of a long console.
+  ProgressTranslator talkative;
+  for (int line = 0; line < 70; ++line) {
+    takeConsoleText(talkative, std::string(1000, 'x') + "\n");
+  }
+  takeConsoleText(talkative, "lost\n");
+  finishTexts(talkative);
+  EXPECT_EQ(talkative.messages.size(), 66U);
+  EXPECT_EQ(talkative.messages.back().text, "tarn: " + std::string(1000, 'x'));
+}
+
 TEST(ProgressMessages, TheFirstComplaintIsTheError) {
   ProgressTranslator translator;
   takeProgressText(translator, "error Illegal value -b0\nerror Job terminated.\n");
@@ -86,6 +106,7 @@ TEST(ProgressMessages, TheDocumentIsNamedByTheJobsTitle) {
             "ERROR: Cannot read \u041E\u0442\u0447\u0451\u0442.txt: Input/output error\n");
   // A title cannot start a message line of its own.
   takeConsoleText(translator, "  Reading file /dev/stdin\n");
+  finishTexts(translator);
   EXPECT_TRUE(messageLines(translator.messages).ends_with("DEBUG: tarn: Reading file \u041E\u0442\u0447\u0451\u0442.txt\n"));
   ProgressTranslator hostile;
   hostile.documentName = "x\nPAGE: 1 99";

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "papers/papers.h"
+#include "quoting/quoted_value.h"
 
 namespace tarn::jobmodel {
 
@@ -71,21 +72,9 @@ std::string allowedValues(Door door, Setting setting) {
 
 }  // namespace
 
-std::string quotedForMessage(std::string_view value, std::size_t limit) {
-  std::string text;
-  for (char c : value) {
-    if (text.size() == limit) {
-      text += "...";
-      break;
-    }
-    text += (c >= ' ' && c <= '~' && c != '"') ? c : '?';
-  }
-  return text;
-}
-
 std::string refusal(Door door, Setting setting, std::string_view value) {
   const SettingRule& rule = ruleOf(setting);
-  std::string message = "Unsupported value \"" + quotedForMessage(value) + "\" for ";
+  std::string message = "Unsupported value \"" + quoting::quotedForMessage(value) + "\" for ";
   if (door == Door::queue) {
     message += "option ";
     message += rule.queueName;

@@ -123,12 +123,6 @@ inline constexpr int copiesLimit = 9999;
 // and "-i" takes two of them.
 inline constexpr std::size_t lineSpacingLength = 58;
 
-// A value from a job made safe to quote in a message: printable ASCII, other
-// bytes and double quotes as "?", cut to `limit` characters with "..." after
-// a cut. No line end may reach a log or a scheduler: it would start a
-// message of its own.
-[[nodiscard]] std::string quotedForMessage(std::string_view value, std::size_t limit = 40);
-
 // The message that refuses `value` for the setting at that door: the value
 // quoted, the name as that door spells it, and what it takes.
 [[nodiscard]] std::string refusal(Door door, Setting setting, std::string_view value);

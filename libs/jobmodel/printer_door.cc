@@ -3,6 +3,7 @@
 
 #include "jobmodel/doors.h"
 #include "jobmodel/option_values.h"
+#include "quoting/quoted_value.h"
 
 namespace tarn::jobmodel {
 

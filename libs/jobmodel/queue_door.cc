@@ -4,6 +4,7 @@
 
 #include "jobmodel/doors.h"
 #include "jobmodel/option_values.h"
+#include "quoting/quoted_value.h"
 
 namespace tarn::jobmodel {
 
@@ -116,7 +117,7 @@ std::optional<std::string> pickMedia(const QueueRequest& request, Paper& paper) 
     allowed += i + 1 == papers::paperTable.size() ? " or " : ", ";
     allowed += papers::paperTable[i].pwgName;
   }
-  return "Unsupported value \"" + quotedForMessage(*value) + "\" for option media: use " + allowed;
+  return "Unsupported value \"" + quoting::quotedForMessage(*value) + "\" for option media: use " + allowed;
 }
 
 // "landscape" is a boolean; "orientation-requested" 3 is portrait, 4
@@ -150,7 +151,7 @@ std::optional<std::string> charsetOfContent(std::string_view name, Charset& char
       return std::nullopt;
     }
   }
-  return "Unsupported character set \"" + quotedForMessage(name) + "\" of the document: use UTF-8 or IBM866";
+  return "Unsupported character set \"" + quoting::quotedForMessage(name) + "\" of the document: use UTF-8 or IBM866";
 }
 
 // cpi=10, 12 and 17 are the fonts of those pitches: A, C and D (16.67 cpi).
@@ -170,7 +171,7 @@ std::optional<std::string> readQueueRequest(const QueueRequest& request, JobChoi
   if (request.fileNamed) {
     const auto copies = decimalInRange(request.copies, 1, copiesLimit);
     if (!copies) {
-      return "Unsupported number of copies \"" + quotedForMessage(request.copies) + "\": use 1 to " +
+      return "Unsupported number of copies \"" + quoting::quotedForMessage(request.copies) + "\": use 1 to " +
              std::to_string(copiesLimit);
     }
     choices.copies = *copies;

@@ -65,11 +65,10 @@ TEST(Refusals, EachDoorNamesTheSettingInItsOwnWords) {
   EXPECT_EQ(refusal(Door::printer, Setting::wrap, "x"), "Unsupported value \"x\" for tarn-wrap: use true or false");
 }
 
-TEST(Refusals, TheValueIsShownDefusedAndCut) {
-  EXPECT_EQ(quotedForMessage("A\"\r\n@PJL"), "A???@PJL");
-  EXPECT_EQ(quotedForMessage(std::string(40, 'x')), std::string(40, 'x'));
-  EXPECT_EQ(quotedForMessage(std::string(41, 'x')), std::string(40, 'x') + "...");
-  EXPECT_EQ(quotedForMessage("\xD0\x90"), "??");
+// The value is quoted as every message quotes one: defused and cut.
+TEST(Refusals, TheValueIsQuotedDefused) {
+  EXPECT_EQ(refusal(Door::queue, Setting::font, "A\"\r\n@PJL"),
+            "Unsupported value \"A???@PJL\" for option TarnFont: use A, B, C or D");
 }
 
 TEST(VendorAttributes, EveryDefaultIsTakenAndNamesItsSetting) {
