@@ -69,6 +69,10 @@ start_app() {
   install -m 644 "$build"/LFN*.TRN "$here_server/leak_suppressions.txt" "$work/bin/"
   if [ "$(id -u)" -eq 0 ]; then chown nobody:nogroup "$work"/{home,config,tmp,logs}; fi
   port=$("$raw_printer" --free-port)
+  launch_app
+}
+
+launch_app() {
   # Started from this shell, not through a function (which would run in a
   # subshell of its own), so that $! is the server itself: env and setpriv
   # each become the next program in the same process.
@@ -80,6 +84,16 @@ start_app() {
   wait_until 20 test -S "$work/tmp/tarn-printer$(as_app id -u).sock" || fail "the server did not start: $(cat "$work/server.out")"
   command -v curl > /dev/null || skip "curl is not installed"
   wait_until 20 curl_page / > /dev/null || fail "the server does not answer on port $port"
+}
+
+# restart_app: the server stopped and started again on the same port, with
+# the printers of its state file.
+restart_app() {
+  kill "$app_pid" 2> /dev/null || true
+  wait_until 30 bash -c "! kill -0 $app_pid 2> /dev/null" || fail "the server did not stop"
+  wait "$app_pid" 2> /dev/null || true
+  rm -f "$work/tmp/tarn-printer$(as_app id -u).sock"
+  launch_app
 }
 
 # curl_page PATH: the web page, or nothing.
