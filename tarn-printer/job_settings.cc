@@ -71,15 +71,8 @@ jobmodel::PrinterRequest printerRequest(const TextJob& job) {
   return request;
 }
 
-std::optional<std::string> textJobFault(const TextJob& job) {
-  jobmodel::JobChoices choices;
+std::optional<std::string> readTextJob(const TextJob& job, jobmodel::JobChoices& choices) {
   return jobmodel::readPrinterRequest(printerRequest(job), choices);
-}
-
-std::string filterOptions(const TextJob& job) {
-  jobmodel::JobChoices choices;
-  (void)jobmodel::readPrinterRequest(printerRequest(job), choices);
-  return jobmodel::queueOptions(choices);
 }
 
 }  // namespace tarn::printer

@@ -2,8 +2,8 @@
 #pragma once
 
 // The printer's own job attributes (tarn's settings, offered as vendor
-// attributes with their -supported and -default values), their checks, and
-// the CUPS filter options that tell tarn-cups the same choices. Pure: the
+// attributes with their -supported and -default values) and their checks,
+// as the job model reads them. Pure: the
 // PAPPL side only reads and writes attributes by these tables, which are
 // the job model's (libs/jobmodel).
 
@@ -37,7 +37,7 @@ using SettingList = std::vector<std::pair<std::string, std::string>>;
 struct TextJob {
   bool a4 = false;
   // orientation-requested: 3 portrait, 4 landscape, 5 and 6 the reverse
-  // ones, which tarn-cups refuses (tarn turns no page upside down).
+  // ones, which the job model refuses (tarn turns no page upside down).
   int orientation = 3;
   int copies = 1;
   SettingList settings;  // every vendor attribute's value for the job
@@ -56,13 +56,9 @@ struct TextJob {
 // The job as the job model's printer door reads it.
 [[nodiscard]] jobmodel::PrinterRequest printerRequest(const TextJob& job);
 
-// The first refused value of the whole job (its settings, orientation and
-// copies) as the job model refuses it; nothing when the job is taken.
-[[nodiscard]] std::optional<std::string> textJobFault(const TextJob& job);
-
-// The options argument for tarn-cups (CUPS's "name=value" list) that asks for
-// the same job, which textJobFault has taken. Only checked settings reach
-// it, so no value needs quoting.
-[[nodiscard]] std::string filterOptions(const TextJob& job);
+// Reads the whole job (its settings, orientation and copies) into the job
+// model's record. Returns the refusal of the first value outside the table;
+// nothing when the job is taken.
+[[nodiscard]] std::optional<std::string> readTextJob(const TextJob& job, jobmodel::JobChoices& choices);
 
 }  // namespace tarn::printer

@@ -103,7 +103,7 @@ bool runTextJob(pappl_job_t* job, pappl_pr_options_t* options, pappl_device_t* d
   // The job model reads the attributes; a value outside the printer's range
   // ends the job before a byte is sent.
   jobmodel::JobChoices choices;
-  if (const auto fault = jobmodel::readPrinterRequest(printerRequest(text), choices)) {
+  if (const auto fault = readTextJob(text, choices)) {
     papplJobSetMessage(job, "%s", fault->c_str());
     papplLogJob(job, PAPPL_LOGLEVEL_ERROR, "%s", fault->c_str());
     return false;
