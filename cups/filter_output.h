@@ -37,6 +37,9 @@ void say(std::string_view prefix, std::string_view text);
 // The same for the filter: -1 after an ERROR: message.
 [[nodiscard]] int openHoldingFile();
 
+// The directory the held stream is kept in: $TMPDIR, else /tmp.
+[[nodiscard]] std::string holdingDirectory();
+
 // Where a job's printer stream goes and what is said about it: the
 // scheduler's standard output and error for a filter, the printer's
 // connection and the job's messages for the printer application.

@@ -33,6 +33,16 @@ std::string withDocumentName(std::string_view line, std::string_view documentNam
   return named;
 }
 
+// tarn's words for its printer when that is its standard output.
+constexpr std::string_view standardOutputPrinter = "Cannot write to printer - (standard output)";
+
+std::string withHoldingPlace(std::string line, std::string_view place) {
+  if (place.empty() || !line.starts_with(standardOutputPrinter)) {
+    return line;
+  }
+  return "Cannot keep the printer stream in " + std::string(place) + line.substr(standardOutputPrinter.size());
+}
+
 // The word before the first blank, and the rest after it.
 std::string_view firstWord(std::string_view& line) {
   const std::size_t blank = line.find(' ');
@@ -64,8 +74,9 @@ void takeProgressLine(ProgressTranslator& translator, std::string_view line) {
   } else if (kind == "info") {
     translator.messages.push_back({MessageKind::info, withDocumentName(line, translator.documentName)});
   } else if (kind == "error") {
-    translator.messages.push_back({translator.errorSeen ? MessageKind::debug : MessageKind::error,
-                                   withDocumentName(line, translator.documentName)});
+    translator.messages.push_back(
+        {translator.errorSeen ? MessageKind::debug : MessageKind::error,
+         withHoldingPlace(withDocumentName(line, translator.documentName), translator.holdingPlace)});
     translator.errorSeen = true;
   } else if (kind == "end") {
     if (const auto sheets = number(line)) {

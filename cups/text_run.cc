@@ -152,6 +152,7 @@ TextJobOutcome runHeld(const std::string& program, const FilterJob& job, std::st
   sink.tell(MessageKind::debug, command);
   ProgressTranslator translator;
   translator.documentName = documentName;
+  translator.holdingPlace = holdingDirectory();
   followTarn(run, translator, sink);
 
   if (run.process.stopAsked()) {

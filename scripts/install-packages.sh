@@ -25,6 +25,7 @@ test_packages=(
   cups cups-client cups-ipp-utils  # the queue tests run a CUPS server of their own, lp, lpadmin, ipptool, cupstestppd
   cups-filters ghostscript    # the raster path: PDF, PostScript and pictures become CUPS raster; the tests draw them
   curl                        # the printer application tests read its web pages
+  valgrind                    # the printer application's lifetime test runs the server under it
 )
 
 packages=("${build_packages[@]}")

@@ -5,7 +5,12 @@
 
 #include <pappl/pappl.h>
 
+#include <cstdio>
+#include <cstring>
+
 #include "driver.h"
+#include "server_life.h"
+#include "status_reader.h"
 
 namespace {
 
@@ -16,7 +21,16 @@ constexpr const char* footerHtml =
 }  // namespace
 
 int main(int argumentTotal, char** arguments) {
-  return papplMainloop(argumentTotal, arguments, TARN_PRINTER_VERSION, footerHtml, tarn::printer::driverCount,
+  // Jobs a crash left processing are put back before PAPPL loads its state.
+  if (argumentTotal > 1 && std::strcmp(arguments[1], "server") == 0) {
+    const std::string state = tarn::printer::stateFilePath("tarn-printer");
+    if (!state.empty() && !tarn::printer::recoverStateFile(state)) {
+      std::fprintf(stderr, "tarn-printer: cannot put back the jobs interrupted in %s\n", state.c_str());
+    }
+  }
+  const int status = papplMainloop(argumentTotal, arguments, TARN_PRINTER_VERSION, footerHtml, tarn::printer::driverCount,
                        tarn::printer::drivers.data(), tarn::printer::pickDriver, tarn::printer::fillDriver,
                        nullptr, nullptr, nullptr, nullptr, nullptr);
+  tarn::printer::stopWatchingPrinters();
+  return status;
 }

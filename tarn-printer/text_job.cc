@@ -18,8 +18,9 @@
 
 #include "childprocess/child_process.h"
 #include "job_guard.h"
+#include "job_output.h"
 #include "job_settings.h"
-#include "job_status.h"
+#include "server_life.h"
 #include "text_run.h"
 
 namespace tarn::printer {
@@ -44,12 +45,15 @@ TextJob textJobOf(pappl_pr_options_t* options) {
 }
 
 // The job's side of the text job: the printer's connection, the job's
-// messages and log, and its cancel.
+// messages and log, and its cancel (or the server's stop).
 class PrinterSink final : public cups::JobSink {
  public:
-  PrinterSink(pappl_job_t* job, pappl_device_t* device) : job_(job), device_(device) {}
+  PrinterSink(pappl_job_t* job, JobOutput& output) : job_(job), output_(output) {}
 
-  bool cancelRequested() override { return papplJobIsCanceled(job_); }
+  bool cancelRequested() override {
+    output_.takeStatus();
+    return papplJobIsCanceled(job_) || serverStopping();
+  }
 
   void tell(cups::MessageKind kind, std::string_view text) override {
     const std::string message(text.substr(0, messageLimit));
@@ -78,10 +82,10 @@ class PrinterSink final : public cups::JobSink {
   }
 
   std::size_t write(const char* bytes, std::size_t count, int& error) override {
-    if (papplDeviceWrite(device_, bytes, count) < 0) {
+    if (!output_.send(std::string_view(bytes, count))) {
       if (!outputFailed_) {
         outputFailed_ = true;
-        papplJobSetMessage(job_, "The printer does not take the job's data");
+        papplJobSetMessage(job_, "%s", output_.failure().c_str());
       }
       error = EIO;
       return 0;
@@ -93,7 +97,7 @@ class PrinterSink final : public cups::JobSink {
 
  private:
   pappl_job_t* job_;
-  pappl_device_t* device_;
+  JobOutput& output_;
   std::string error_;
   bool outputFailed_ = false;
 };
@@ -128,23 +132,27 @@ bool runTextJob(pappl_job_t* job, pappl_pr_options_t* options, pappl_device_t* d
     return false;
   }
   const cups::FilterJob filterJob = cups::filterJobOf(choices, title != nullptr ? title : "");
-  // The read back runs until the stream has gone and been flushed.
-  const JobStatusWatch statusWatch(job, device);
-  if (statusWatch.preambleFailed) {
-    papplJobSetMessage(job, "The printer does not take the job's data");
+  // Nothing goes to the printer before the held stream's first byte: a job
+  // tarn does not finish sends nothing at all.
+  JobOutput output(job, device);
+  if (output.failed()) {
+    papplJobSetMessage(job, "%s", output.failure().c_str());
     ::close(document);
     ::close(holding);
     return false;
   }
-  PrinterSink sink(job, device);
+  PrinterSink sink(job, output);
   const cups::TextJobOutcome outcome =
       // tarn lies beside this program's resolved executable.
       cups::runTextJob(childprocess::besideThisProgram("tarn"), filterJob, title != nullptr ? title : "",
                        document, holding, sink);
   ::close(document);
-  papplDeviceFlush(device);
-  const bool delivered =
-      outcome.end == cups::TextJobEnd::printed || outcome.end == cups::TextJobEnd::cancelled;
+  bool delivered = outcome.end == cups::TextJobEnd::printed || outcome.end == cups::TextJobEnd::cancelled;
+  // A cancelled job's end (the printer reset) is confirmed like a whole job's.
+  if (delivered && output.sentAny() && !output.finish()) {
+    delivered = false;
+    papplJobSetMessage(job, "%s", output.failure().c_str());
+  }
   if (outcome.end == cups::TextJobEnd::printed && delivered) {
     // Each of tarn's sheets, once per copy.
     papplJobSetImpressionsCompleted(job, outcome.sheets * filterJob.copies);
@@ -164,10 +172,19 @@ bool printTextJob(pappl_job_t* job, pappl_pr_options_t* options, pappl_device_t*
     papplLogJob(job, PAPPL_LOGLEVEL_DEBUG, "The job is printing already; it prints once");
     return succeeded;
   }
-  holdPrinter(printer);
-  succeeded = runTextJob(job, options, device);
-  releasePrinter(printer);
+  PrintingJob printing;
+  {
+    const PrinterHold hold(printer);
+    succeeded = runTextJob(job, options, device);
+  }
   finishJob(key, succeeded);
+  if (serverStopping()) {
+    // The server ends within moments (server_life.cc) with this job still
+    // processing in its state, so that it is printed again after the next
+    // start; PAPPL must not take it as ended, nor start the next one.
+    papplLogJob(job, PAPPL_LOGLEVEL_INFO, "The server stops; the job prints again after the next start");
+    printing.parkWhenStopping();
+  }
   return succeeded;
 }
 

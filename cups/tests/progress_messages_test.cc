@@ -115,6 +115,14 @@ TEST(ProgressMessages, TheDocumentIsNamedByTheJobsTitle) {
   EXPECT_EQ(hostile.sheets, 0);
 }
 
+TEST(ProgressMessages, AFullHoldingPlaceIsNamed) {
+  ProgressTranslator translator;
+  translator.holdingPlace = "/var/tmp/jobs";
+  takeProgressText(translator, "error Cannot write to printer - (standard output): No space left on device\n");
+  EXPECT_EQ(messageLines(translator.messages),
+            "ERROR: Cannot keep the printer stream in /var/tmp/jobs: No space left on device\n");
+}
+
 TEST(ProgressMessages, ControlBytesNeverStartAMessage) {
   EXPECT_EQ(messageLine("ERROR:", "a\rPAGE: 1 1\x7f"), "ERROR: a?PAGE: 1 1?\n");
   ProgressTranslator translator;

@@ -22,6 +22,7 @@ fail_details() {
 export PATH=/usr/sbin:/usr/bin:/sbin:/bin
 
 app_pid=""
+app_wrapper=()  # a program the server runs under (valgrind)
 printer_pids=()
 
 stop_everything() {
@@ -38,7 +39,8 @@ on_cleanup stop_everything
 set_app_runner() {
   # In the sanitizer build, what PAPPL and libcups leak is theirs.
   app_runner=(env -i PATH=/usr/bin:/bin HOME="$work/home" XDG_CONFIG_HOME="$work/config"
-    TMPDIR="$work/tmp" LANG=C LSAN_OPTIONS="suppressions=$work/bin/leak_suppressions.txt")
+    TMPDIR="$work/tmp" LANG=C ${client_timeout:+TARN_PRINTER_CLIENT_TIMEOUT=$client_timeout}
+    LSAN_OPTIONS="suppressions=$work/bin/leak_suppressions.txt")
   if [ "$(id -u)" -eq 0 ]; then
     app_runner+=(setpriv --reuid=nobody --regid=nogroup --clear-groups --)
   fi
@@ -78,8 +80,10 @@ launch_app() {
   # each become the next program in the same process.
   local app_runner
   set_app_runner
-  "${app_runner[@]}" "$work/bin/tarn-printer" server -o server-port="$port" -o listen-hostname=localhost ${server_options:+-o server-options="$server_options"} \
-    -o log-file="$work/logs/log" -o log-level=debug > "$work/server.out" 2>&1 &
+  # A server killed before leaves its control socket behind.
+  rm -f "$work/tmp/tarn-printer$(as_app id -u).sock"
+  "${app_runner[@]}" "${app_wrapper[@]}" "$work/bin/tarn-printer" server -o server-port="$port" -o listen-hostname=localhost ${server_options:+-o server-options="$server_options"} \
+    -o log-file="$work/logs/log" -o log-level=debug >> "$work/server.out" 2>&1 &
   app_pid=$!
   wait_until 20 test -S "$work/tmp/tarn-printer$(as_app id -u).sock" || fail "the server did not start: $(cat "$work/server.out")"
   command -v curl > /dev/null || skip "curl is not installed"
