@@ -14,7 +14,8 @@
 # hangup (a printer that hangs up), stop (SIGTERM during a job), crash
 # (kill -9 during a job, then a restart), lifetime (a printer deleted, and the
 # server shut down, while a status query waits; under valgrind), stall
-# (clients that stop in the middle of a request are dropped).
+# (clients that stop in the middle of a request are dropped), commands (every
+# sub-command of the manual page).
 set -uo pipefail
 
 case_name=$1
@@ -709,6 +710,56 @@ PYTHON
     echo "$page" | grep -q "office" || fail "the web page does not name the printer"
     page=$(curl_page "/office")
     echo "$page" | grep -q "tarn PCL laser printer" || fail "the printer's page does not name its driver"
+    ;;
+
+  commands)
+    add_raw_printer office
+    add_raw_printer spare
+    [ "$(app printers)" = "$(printf 'office\nspare')" ] || fail "printers lists: $(app printers)"
+    # (drivers makes a system of its own: on the running server's port too.)
+    app drivers -o server-port="$port" | grep -q '^tarn_300 ' || fail "drivers does not list tarn_300: $(app drivers -o server-port="$port")"
+    app default -d spare || fail "default -d spare failed"
+    [ "$(app default)" = spare ] || fail "the default printer is $(app default), not spare"
+    # (PAPPL 1.3.1 drops printer-location and the like from the request:
+    # they are set on the printer's web page.)
+    app modify -d office -o tarn-font-default=c -o print-quality-default=high || fail "modify failed"
+    ipptool -tv "$(printer_uri office)" get-printer-attributes.test > "$work/attributes.out"
+    grep -q 'print-quality-default (enum) = high' "$work/attributes.out" || fail "modify did not set print-quality-default"
+    app options -d office | grep -q 'media=' || fail "options does not list media: $(app options -d office)"
+    app status | grep -q '^Running' || fail "status: $(app status)"
+    app pause -d office || fail "pause failed"
+    app status -d office | grep -q 'stopped' || fail "the paused printer is $(app status -d office)"
+    # A paused printer keeps its jobs pending: one is cancelled, by id.
+    russian_text > "$work/files/note.txt"
+    waiting=$(app submit -d office -t waiting "$work/files/note.txt") || fail "submit failed"
+    [ "${waiting%-*}" = office ] || fail "submit printed $waiting"
+    [ "$(job_state office "${waiting##*-}")" = pending ] || fail "the job is $(job_state office "${waiting##*-}") on a paused printer"
+    app cancel -d office -j "${waiting##*-}" || fail "cancel failed"
+    [ "$(job_state office "${waiting##*-}")" = canceled ] || fail "the job is $(job_state office "${waiting##*-}") after cancel"
+    app resume -d office || fail "resume failed"
+    app status -d office | grep -q 'idle' || fail "the resumed printer is $(app status -d office)"
+    # A job name that would retitle the terminal, colour it and forge a row.
+    hostile=$'\e]0;owned\a\e[31mred\e[0m\n7 completed   root             forged\x9b2J'
+    app submit -d office -t "$hostile" "$work/files/note.txt" > /dev/null || fail "submit of the hostile name failed"
+    wait_for_jobs office 60
+    app jobs -d office > "$work/jobs.out" || fail "jobs failed"
+    [ "$(wc -l < "$work/jobs.out")" -eq 2 ] || fail "jobs shows $(wc -l < "$work/jobs.out") rows for 2 jobs: $(cat -v "$work/jobs.out")"
+    LC_ALL=C grep -q $'[\x01-\x09\x0b-\x1f\x7f\x80-\x9f]' "$work/jobs.out" && fail "jobs prints control bytes: $(cat -v "$work/jobs.out")"
+    grep -qF '\x1b]0;owned\x07\x1b[31mred\x1b[0m\x0a7 completed   root             forged\x9b2J' "$work/jobs.out" ||
+      fail "the hostile name is not shown escaped: $(cat -v "$work/jobs.out")"
+    # delete deletes, on the running server.
+    app delete -d spare || fail "delete failed"
+    [ "$(app printers)" = office ] || fail "after delete, printers lists: $(app printers)"
+    curl_page /spare/ > /dev/null && fail "the deleted printer's page is still served"
+    app delete -d spare 2> "$work/delete.err" && fail "a second delete of spare succeeded"
+    grep -q 'no printer named spare' "$work/delete.err" || fail "delete of a missing printer says: $(cat "$work/delete.err")"
+    app shutdown || fail "shutdown failed"
+    # (The server ends when its main loop next looks; the test need not wait.)
+    kill "$app_pid" 2> /dev/null
+    wait "$app_pid" 2> /dev/null
+    app_pid=""
+    app jobs -d office 2> "$work/jobs.err" && fail "jobs without a server succeeded"
+    grep -q 'server is not running' "$work/jobs.err" || fail "jobs without a server says: $(cat "$work/jobs.err")"
     ;;
 
   *)
