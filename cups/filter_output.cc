@@ -13,7 +13,7 @@
 #include <span>
 #include <vector>
 
-#include "console_messages.h"
+#include "progress_messages.h"
 
 namespace tarn::cups {
 
@@ -27,23 +27,16 @@ constexpr std::size_t copyBlockSize = 64 * 1024;
 
 enum class OnCancel { stop, carryOn };
 
-// Writes the bytes; returns how many reached standard output before a cancel
+// Writes the bytes; returns how many reached the sink before a cancel
 // (with OnCancel::stop) or an error.
 std::size_t writeOut(Delivery& delivery, const char* bytes, std::size_t count, OnCancel onCancel) {
   std::size_t done = 0;
   while (done < count && delivery.error == 0) {
-    if (onCancel == OnCancel::stop && cancelRequested()) {
+    if (onCancel == OnCancel::stop && delivery.sink.cancelRequested()) {
       delivery.cancelled = true;
       break;
     }
-    const ssize_t written = ::write(STDOUT_FILENO, bytes + done, count - done);
-    if (written < 0) {
-      if (errno != EINTR) {
-        delivery.error = errno;
-      }
-      continue;
-    }
-    done += static_cast<std::size_t>(written);
+    done += delivery.sink.write(bytes + done, count - done, delivery.error);
   }
   return done;
 }
@@ -96,7 +89,7 @@ bool sendHeld(int holding, off_t from, off_t to, std::vector<char>& block, Deliv
     writeStreamBytes(delivery, block.data(), static_cast<std::size_t>(count), OnCancel::stop, written);
     offset += static_cast<off_t>(written);
     if (delivery.cancelled) {
-      say("INFO:", "Job cancelled; ending the stream with a printer reset");
+      delivery.sink.tell(MessageKind::info, "Job cancelled; ending the stream with a printer reset");
       // On to the next cut point, then no further.
       while (!atCutPoint(delivery.position) && delivery.error == 0) {
         const ssize_t more = ::pread(holding, block.data(), block.size(), offset);
@@ -213,7 +206,7 @@ std::string holdingDirectory() {
   return (directory != nullptr && *directory != '\0') ? directory : "/tmp";
 }
 
-int openHoldingFile() {
+int openHoldingFile(int& error) {
   const std::string place = holdingDirectory();
   int descriptor = ::open(place.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
   if (descriptor >= 0) {
@@ -222,10 +215,19 @@ int openHoldingFile() {
   std::string pattern = place + "/tarn-cups-XXXXXX";
   descriptor = ::mkostemp(pattern.data(), O_CLOEXEC);
   if (descriptor < 0) {
-    say("ERROR:", "Cannot create a temporary file for the printer stream: " + systemText(errno));
+    error = errno;
     return -1;
   }
   ::unlink(pattern.c_str());
+  return descriptor;
+}
+
+int openHoldingFile() {
+  int error = 0;
+  const int descriptor = openHoldingFile(error);
+  if (descriptor < 0) {
+    say("ERROR:", "Cannot create a temporary file for the printer stream: " + systemText(error));
+  }
   return descriptor;
 }
 
@@ -259,19 +261,41 @@ void deliverJob(const FilterJob& job, int holding, Delivery& delivery) {
   writeOut(delivery, end.data(), end.size(), OnCancel::carryOn);
 }
 
-Sent sendHeldJob(const FilterJob& job, int holding) {
-  Delivery delivery;
+Sent sendHeldJob(const FilterJob& job, int holding, JobSink& sink) {
+  Delivery delivery{.sink = sink, .position = {}, .error = 0, .cancelled = false};
   deliverJob(job, holding, delivery);
   ::close(holding);
   if (delivery.error != 0) {
-    say("ERROR:", "Cannot send the job to the printer: " + systemText(delivery.error));
+    sink.tell(MessageKind::error, "Cannot send the job to the printer: " + systemText(delivery.error));
     return Sent::failed;
   }
   if (delivery.cancelled) {
-    say("INFO:", "Job cancelled; the printer was reset and the job ended");
+    sink.tell(MessageKind::info, "Job cancelled; the printer was reset and the job ended");
     return Sent::cancelled;
   }
   return Sent::whole;
+}
+
+Sent sendHeldJob(const FilterJob& job, int holding) {
+  StandardSink sink;
+  return sendHeldJob(job, holding, sink);
+}
+
+bool StandardSink::cancelRequested() { return cups::cancelRequested(); }
+
+void StandardSink::tell(MessageKind kind, std::string_view text) { say(prefixOf(kind), text); }
+
+// One write: a SIGTERM that interrupts it returns with nothing taken, and the
+// delivery sees the cancel before the next.
+std::size_t StandardSink::write(const char* bytes, std::size_t count, int& error) {
+  const ssize_t written = ::write(STDOUT_FILENO, bytes, count);
+  if (written < 0) {
+    if (errno != EINTR) {
+      error = errno;
+    }
+    return 0;
+  }
+  return static_cast<std::size_t>(written);
 }
 
 }  // namespace tarn::cups

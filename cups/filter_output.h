@@ -10,6 +10,7 @@
 
 #include "job_options.h"
 #include "pjl_wrapper.h"
+#include "progress_messages.h"
 
 namespace tarn::cups {
 
@@ -28,16 +29,44 @@ void say(std::string_view prefix, std::string_view text);
 // Returns the descriptor, or -1 after an ERROR: message.
 [[nodiscard]] int openDocument(int argumentTotal, char** arguments);
 
-// An unnamed file in the scheduler's temporary directory, where a printer
-// stream is held until it is complete. Returns the descriptor, or -1 after
-// an ERROR: message.
+// An unnamed file in the temporary directory (TMPDIR, else /tmp), where a
+// printer stream is held until it is complete. Returns the descriptor, or -1
+// with `error` set.
+[[nodiscard]] int openHoldingFile(int& error);
+
+// The same for the filter: -1 after an ERROR: message.
 [[nodiscard]] int openHoldingFile();
 
 // The directory the held stream is kept in: $TMPDIR, else /tmp.
 [[nodiscard]] std::string holdingDirectory();
 
-// The state of standard output while a job is delivered.
+// Where a job's printer stream goes and what is said about it: the
+// scheduler's standard output and error for a filter, the printer's
+// connection and the job's messages for the printer application.
+class JobSink {
+ public:
+  virtual ~JobSink() = default;
+  // Polled: the job is to stop.
+  [[nodiscard]] virtual bool cancelRequested() = 0;
+  // One message about the job.
+  virtual void tell(MessageKind kind, std::string_view text) = 0;
+  // Takes some of the bytes, at least one unless a cancel interrupts it or it
+  // fails; returns how many it took, and sets `error` (errno) on a failure.
+  [[nodiscard]] virtual std::size_t write(const char* bytes, std::size_t count, int& error) = 0;
+};
+
+// The filter's sink: standard output, messages on standard error, the
+// scheduler's SIGTERM as the cancel.
+class StandardSink final : public JobSink {
+ public:
+  [[nodiscard]] bool cancelRequested() override;
+  void tell(MessageKind kind, std::string_view text) override;
+  [[nodiscard]] std::size_t write(const char* bytes, std::size_t count, int& error) override;
+};
+
+// The state of the sink while a job is delivered.
 struct Delivery {
+  JobSink& sink;
   PclPosition position;
   int error = 0;  // errno of a failed write; nothing more is written then
   bool cancelled = false;
@@ -51,8 +80,11 @@ void deliverJob(const FilterJob& job, int holding, Delivery& delivery);
 
 enum class Sent { whole, cancelled, failed };
 
-// Delivers the held stream, closes it and says how it went: an ERROR: message
-// when the printer could not take it, an INFO: message for a cancel.
+// Delivers the held stream, closes it and says how it went: an error message
+// when the printer could not take it, an info message for a cancel.
+[[nodiscard]] Sent sendHeldJob(const FilterJob& job, int holding, JobSink& sink);
+
+// The same, to the filter's standard output.
 [[nodiscard]] Sent sendHeldJob(const FilterJob& job, int holding);
 
 }  // namespace tarn::cups

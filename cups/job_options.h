@@ -1,35 +1,37 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+// The filter's door to the job model: the scheduler's job read into the one
+// record of libs/jobmodel, and what the filter keeps of it to run tarn and
+// frame its stream.
+
 #include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
+#include "jobmodel/doors.h"
+#include "jobmodel/job_choices.h"
+#include "jobmodel/option_values.h"
 #include "pjljob/job_frame.h"
 #include "quoting/quoted_value.h"
 
 namespace tarn::cups {
 
-enum class Paper { letter, a4 };
-
-// Option names and values as libcups hands them over.
-using OptionList = std::vector<std::pair<std::string, std::string>>;
+using Paper = papers::Paper;
+using jobmodel::OptionList;
+using jobmodel::Orientation;
 
 // What the scheduler says about one job.
-struct JobRequest {
+struct JobRequest : jobmodel::QueueRequest {
   std::string title;
-  std::string copies;          // the copies argument, as given
-  bool fileNamed = false;      // the document came as a file name, not on standard input
-  OptionList jobOptions;       // the options of the job
-  OptionList queueDefaults;    // the queue's choices for its PPD options when the job names none
-  std::string contentCharset;  // the charset= of the document's content type; empty when none
 };
 
 // How tarn is run for the job and how its stream is wrapped.
 struct FilterJob {
-  Paper paper = Paper::letter;             // also the value of TARN_PAPER
+  jobmodel::JobChoices choices;
+  Paper paper = Paper::letter;             // the PJL job's paper
   std::string charset = "auto";            // the value of TARN_CHARSET
   bool wrap = true;                        // TARN_WRAP=on: long lines go on in the next line
   std::vector<std::string> tarnArguments;  // tarn's arguments before the input file
@@ -37,10 +39,11 @@ struct FilterJob {
   std::string jobName;  // the PJL job name
 };
 
-// tarn's whole environment for the job: the printer on standard output, the
-// text's ESC bytes dropped, the character set, LF line ends taken in either
-// character set, long lines wrapped (unless the job says wrap=false) at the
-// room of the job's paper, no colours.
+// The filter's job of a record read at either door, with the title as its
+// PJL job name.
+[[nodiscard]] FilterJob filterJobOf(const jobmodel::JobChoices& choices, std::string_view title);
+
+// tarn's whole environment for the job, as jobmodel::tarnCommand makes it.
 [[nodiscard]] std::vector<std::string> tarnEnvironment(const FilterJob& job);
 
 // Fills `job` from the request. Returns the text of the ERROR: line when an
@@ -50,20 +53,8 @@ struct FilterJob {
 // The job's title as a PJL job name (Cyrillic in Latin letters).
 using pjljob::pjlJobName;
 
-// A value from a job made safe to quote in a message.
+using jobmodel::halfSheetColumns;
+using jobmodel::printerPageLines;
 using quoting::quotedForMessage;
-
-// Columns in half a landscape logical page for font letter A..D: the left
-// offset of the right-hand page when two pages stand side by side.
-[[nodiscard]] int halfSheetColumns(Paper paper, char fontLetter);
-
-enum class Orientation { portrait, landscape };
-
-// The lines that fill the printer's text area with its default margins on
-// this paper and orientation, when each line moves the cursor down
-// `lineMotionDots` (0: by the line feed, 1/6 inch). The last of them still
-// stands within the text area, so none is cut off and the line feed after
-// it is never the printer's own page eject.
-[[nodiscard]] int printerPageLines(Paper paper, Orientation orientation, int lineMotionDots);
 
 }  // namespace tarn::cups

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "papers/papers.h"
 #include "pclraster/page_geometry.h"
 
 namespace tarn::cups {
@@ -19,8 +20,11 @@ struct PaperSize {
   int shortEdge;
   int longEdge;
 };
-constexpr PaperSize letterSize{Paper::letter, 612, 792};
-constexpr PaperSize a4Size{Paper::a4, 595, 842};
+constexpr PaperSize sizeOf(Paper paper) {
+  return {paper, papers::factsOf(paper).pointsWide, papers::factsOf(paper).pointsLong};
+}
+constexpr PaperSize letterSize = sizeOf(Paper::letter);
+constexpr PaperSize a4Size = sizeOf(Paper::a4);
 
 int distance(const PaperSize& size, int shortEdge, int longEdge) {
   return std::abs(size.shortEdge - shortEdge) + std::abs(size.longEdge - longEdge);

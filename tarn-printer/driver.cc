@@ -17,6 +17,8 @@
 #include "pjljob/job_frame.h"
 #include "job_settings.h"
 #include "page_placement.h"
+#include "papers/papers.h"
+#include "picture_job.h"
 #include "raster_job.h"
 #include "server_life.h"
 #include "status_reader.h"
@@ -336,20 +338,23 @@ bool fillDriver(pappl_system_t* system, const char* driverName, const char* /*de
   const MarginsHundredthsMm a4 = printableMargins(pclraster::Paper::a4);
   data->left_right = std::max(letter.leftRight, a4.leftRight);
   data->bottom_top = std::max(letter.topBottom, a4.topBottom);
-  data->num_media = 2;
-  data->media[0] = "na_letter_8.5x11in";
-  data->media[1] = "iso_a4_210x297mm";
+  // The papers of the papers table, by their PWG names.
+  data->num_media = static_cast<int>(papers::paperTable.size());
+  for (std::size_t i = 0; i < papers::paperTable.size(); ++i) {
+    data->media[i] = papers::paperTable[i].pwgName.data();
+  }
   data->num_source = 1;
   data->source[0] = "main";
   data->num_type = 1;
   data->type[0] = "stationery";
   pappl_media_col_t& ready = data->media_ready[0];
   std::memset(&ready, 0, sizeof ready);
-  std::snprintf(ready.size_name, sizeof ready.size_name, "%s", "na_letter_8.5x11in");
+  const papers::PaperFacts& letterFacts = papers::factsOf(papers::Paper::letter);
+  std::snprintf(ready.size_name, sizeof ready.size_name, "%s", letterFacts.pwgName.data());
   std::snprintf(ready.source, sizeof ready.source, "%s", "main");
   std::snprintf(ready.type, sizeof ready.type, "%s", "stationery");
-  ready.size_width = 21590;
-  ready.size_length = 27940;
+  ready.size_width = letterFacts.widthHundredthsMm;
+  ready.size_length = letterFacts.lengthHundredthsMm;
   ready.left_margin = ready.right_margin = letter.leftRight;
   ready.top_margin = ready.bottom_margin = letter.topBottom;
   data->media_default = ready;

@@ -2,9 +2,10 @@
 #pragma once
 
 // The printer's own job attributes (tarn's settings, offered as vendor
-// attributes with their -supported and -default values), their checks, and
-// the CUPS filter options that tell tarn-cups the same choices. Pure: the
-// PAPPL side only reads and writes attributes by these tables.
+// attributes with their -supported and -default values) and their checks,
+// as the job model reads them. Pure: the
+// PAPPL side only reads and writes attributes by these tables, which are
+// the job model's (libs/jobmodel).
 
 #include <array>
 #include <cstdint>
@@ -14,40 +15,17 @@
 #include <utility>
 #include <vector>
 
+#include "jobmodel/doors.h"
+#include "jobmodel/option_values.h"
+
 namespace tarn::printer {
 
-enum class ValueKind : std::uint8_t {
-  keyword,    // one of `keywords`
-  boolean,    // true or false
-  range,      // a whole number from `low` to `high`
-  textValue,  // a decimal number written as text: the line spacing factor
-};
-
-struct VendorAttribute {
-  std::string_view name;
-  ValueKind kind;
-  std::array<std::string_view, 4> keywords;  // the keywords, unused ones empty
-  int low;
-  int high;
-  std::string_view defaultValue;
-};
-
-// tarn's settings. A range's 0 and the line spacing "0" mean "not set":
-// tarn paginates, numbers and spaces the lines as it does on its own.
-inline constexpr std::array<VendorAttribute, 8> vendorAttributes = {{
-    {"tarn-font", ValueKind::keyword, {"a", "b", "c", "d"}, 0, 0, "a"},
-    {"tarn-charset", ValueKind::keyword, {"auto", "utf-8", "cp866"}, 0, 0, "auto"},
-    {"tarn-page-numbers", ValueKind::boolean, {}, 0, 0, "false"},
-    {"tarn-lines-per-page", ValueKind::range, {}, 0, 200, "0"},
-    {"tarn-line-spacing", ValueKind::textValue, {}, 0, 0, "0"},
-    {"tarn-first-page", ValueKind::range, {}, 0, 32767, "0"},
-    {"tarn-wrap", ValueKind::boolean, {}, 0, 0, "true"},
-    {"number-up", ValueKind::range, {}, 1, 2, "1"},
-}};
-
-// The longest line spacing text taken: tarn cuts its arguments at 60 bytes,
-// and "-i" takes two of them.
-inline constexpr std::size_t lineSpacingLength = 58;
+// The attributes, their kinds, values and defaults are the job model's own
+// table: the queue's options are checked by the same one.
+using jobmodel::ValueKind;
+using jobmodel::VendorAttribute;
+using jobmodel::vendorAttributes;
+using jobmodel::lineSpacingLength;
 
 // The attribute of that name, or null.
 [[nodiscard]] const VendorAttribute* findVendorAttribute(std::string_view name);
@@ -59,7 +37,7 @@ using SettingList = std::vector<std::pair<std::string, std::string>>;
 struct TextJob {
   bool a4 = false;
   // orientation-requested: 3 portrait, 4 landscape, 5 and 6 the reverse
-  // ones, which tarn-cups refuses (tarn turns no page upside down).
+  // ones, which the job model refuses (tarn turns no page upside down).
   int orientation = 3;
   int copies = 1;
   SettingList settings;  // every vendor attribute's value for the job
@@ -75,8 +53,12 @@ struct TextJob {
 // are taken. A setting missing from the list has its default.
 [[nodiscard]] std::optional<std::string> settingsFault(const SettingList& settings);
 
-// The options argument for tarn-cups (CUPS's "name=value" list) that asks for
-// the same job. Only checked settings reach it, so no value needs quoting.
-[[nodiscard]] std::string filterOptions(const TextJob& job);
+// The job as the job model's printer door reads it.
+[[nodiscard]] jobmodel::PrinterRequest printerRequest(const TextJob& job);
+
+// Reads the whole job (its settings, orientation and copies) into the job
+// model's record. Returns the refusal of the first value outside the table;
+// nothing when the job is taken.
+[[nodiscard]] std::optional<std::string> readTextJob(const TextJob& job, jobmodel::JobChoices& choices);
 
 }  // namespace tarn::printer

@@ -11,6 +11,8 @@
 #include <cmath>
 #include <utility>
 
+#include "papers/papers.h"
+
 namespace tarn::printer {
 
 namespace {
@@ -112,10 +114,9 @@ PlacementArea printableArea(const pclraster::PageFrame& frame, int resolution) {
 }
 
 MarginsHundredthsMm printableMargins(pclraster::Paper paper) {
-  const pclraster::PageFrame frame = pclraster::pageFrame(paper, pclraster::Orientation::portrait, 300);
-  // Dots at 300 per inch to hundredths of millimetres: 2540 / 300 each.
-  const auto hundredths = [](int dots) { return (dots * 2540 + 299) / 300; };
-  return {hundredths(frame.leftOffset), hundredths(50)};
+  // The papers table's printable area: the portrait logical page across,
+  // 1/6 inch at the top and the foot.
+  return {papers::sideMarginHundredthsMm(paper), papers::endMarginHundredthsMm()};
 }
 
 Placement placeImage(const ImageSize& image, pclraster::Paper paper, int resolution, Scaling scaling,

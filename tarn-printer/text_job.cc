@@ -1,39 +1,32 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The text path: tarn-cups, run as a child with the CUPS filter's arguments
-// (job-id user title copies options file) and an explicit environment, never
-// through a shell. So a text job here is byte for byte the job a tarn CUPS
-// queue prints, from the same program that makes it there.
+// The text path: the job's attributes read into the job model, and the text
+// job run by the filter's own procedure (cups/text_run.cc) in this process:
+// tarn is the job's one child, its stream held and then sent to the printer
+// in the job's PJL frame. So a text job here is byte for byte the job a tarn
+// CUPS queue prints, made by the same code.
 
 #include "text_job.h"
 
 #include <fcntl.h>
-#include <poll.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <array>
 #include <cerrno>
-#include <chrono>
-#include <csignal>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <string_view>
-#include <utility>
-#include <vector>
 
 #include "childprocess/child_process.h"
 #include "job_guard.h"
-#include "job_settings.h"
 #include "job_output.h"
+#include "job_settings.h"
 #include "server_life.h"
+#include "text_run.h"
 
 namespace tarn::printer {
 
 namespace {
 
-constexpr int waitMilliseconds = 250;
-constexpr int stopSeconds = 10;
 constexpr std::size_t messageLimit = 200;
 
 TextJob textJobOf(pappl_pr_options_t* options) {
@@ -51,217 +44,129 @@ TextJob textJobOf(pappl_pr_options_t* options) {
   return text;
 }
 
-struct FilterRun {
-  childprocess::ChildProcess process;
-  int stream = -1;    // tarn-cups's standard output: the printer stream
-  int messages = -1;  // its standard error: the scheduler's message lines
-  int status = 0;
-};
+// The job's side of the text job: the printer's connection, the job's
+// messages and log, and its cancel (or the server's stop).
+class PrinterSink final : public cups::JobSink {
+ public:
+  PrinterSink(pappl_job_t* job, JobOutput& output) : job_(job), output_(output) {}
 
-int startFilter(const std::string& program, const std::vector<std::string>& arguments, FilterRun& run) {
-  std::array<int, 2> streamPipe{};
-  std::array<int, 2> messagePipe{};
-  if (::pipe2(streamPipe.data(), O_CLOEXEC) != 0) {
-    return errno;
+  bool cancelRequested() override {
+    output_.takeStatus();
+    return papplJobIsCanceled(job_) || serverStopping();
   }
-  if (::pipe2(messagePipe.data(), O_CLOEXEC) != 0) {
-    const int error = errno;
-    ::close(streamPipe[0]);
-    ::close(streamPipe[1]);
-    return error;
-  }
-  // The filter keeps its held stream in the temporary directory this
-  // program was given, else in /tmp; nothing else of the environment is its business.
-  const char* temporary = std::getenv("TMPDIR");
-  const std::vector<std::string> environment = {
-      std::string("TMPDIR=") + (temporary != nullptr && *temporary == '/' ? temporary : "/tmp")};
-  const int error = run.process.start(program, arguments, environment,
-                                      {.input = -1, .output = streamPipe[1], .error = messagePipe[1]});
-  ::close(streamPipe[1]);
-  ::close(messagePipe[1]);
-  if (error != 0) {
-    ::close(streamPipe[0]);
-    ::close(messagePipe[0]);
-    return error;
-  }
-  run.stream = streamPipe[0];
-  run.messages = messagePipe[0];
-  return 0;
-}
 
-// What the filter's message lines tell about the job.
-struct JobReport {
-  bool outputFailed = false;  // the printer's failure is the job's message
-  std::string pendingLine;
-  std::string error;  // the first ERROR: line's text
-  int sheets = 0;
-};
-
-void takeMessageLine(pappl_job_t* job, JobReport& report, std::string_view line) {
-  const auto text = [&](std::size_t prefixLength) {
-    std::string_view rest = line.substr(prefixLength);
-    while (!rest.empty() && rest.front() == ' ') {
-      rest.remove_prefix(1);
-    }
-    return std::string(rest.substr(0, messageLimit));
-  };
-  if (line.starts_with("ERROR:")) {
-    const std::string message = text(6);
-    if (report.error.empty()) {
-      report.error = message;
-      if (!report.outputFailed) {
-        papplJobSetMessage(job, "%s", message.c_str());
-      }
-    }
-    papplLogJob(job, PAPPL_LOGLEVEL_ERROR, "%s", message.c_str());
-  } else if (line.starts_with("INFO:")) {
-    // The filter's progress (files, fonts, every page) is the job's message
-    // and a debugging line of the log: a big job's pages would otherwise
-    // push the history of every other job out of the log.
-    const std::string message = text(5);
-    if (report.error.empty() && !report.outputFailed) {
-      papplJobSetMessage(job, "%s", message.c_str());
-    }
-    papplLogJob(job, PAPPL_LOGLEVEL_DEBUG, "%s", message.c_str());
-  } else if (line.starts_with("PAGE:")) {
-    // "PAGE: sheet copies": each sheet once per copy.
-    const std::string numbers = text(5);
-    const std::size_t blank = numbers.find(' ');
-    const int copies = blank == std::string::npos ? 1 : std::atoi(numbers.c_str() + blank + 1);
-    const int printed = copies > 0 ? copies : 1;
-    report.sheets += printed;
-    papplJobSetImpressionsCompleted(job, printed);
-  } else if (!line.empty()) {
-    papplLogJob(job, PAPPL_LOGLEVEL_DEBUG, "tarn-cups: %s",
-                std::string(line.substr(0, messageLimit)).c_str());
-  }
-}
-
-void takeMessageText(pappl_job_t* job, JobReport& report, std::string_view text) {
-  for (char c : text) {
-    if (c == '\n') {
-      takeMessageLine(job, report, report.pendingLine);
-      report.pendingLine.clear();
-    } else if (report.pendingLine.size() < 4 * messageLimit) {
-      report.pendingLine += c;
-    }
-  }
-}
-
-// Follows the filter until it has ended: its stream goes to the printer as it
-// comes, its messages to the job. A cancel asks it to stop (SIGTERM: it ends
-// the stream at a cut point with a printer reset); it is killed when it has
-// not ended within a few seconds of that. Returns false when the printer
-// could not take the stream.
-bool followFilter(pappl_job_t* job, JobOutput& output, FilterRun& run, JobReport& report) {
-  std::array<char, 64 * 1024> buffer{};
-  bool delivered = true;
-  bool streamOpen = true;
-  bool messagesOpen = true;
-  while (streamOpen || messagesOpen) {
-    output.takeStatus();
-    if (papplJobIsCanceled(job) || serverStopping()) {
-      run.process.stop(std::chrono::seconds(stopSeconds));
-    }
-    run.process.killIfOverdue();
-    std::array<pollfd, 2> watch{pollfd{streamOpen ? run.stream : -1, POLLIN, 0},
-                                pollfd{messagesOpen ? run.messages : -1, POLLIN, 0}};
-    const int ready = ::poll(watch.data(), watch.size(), waitMilliseconds);
-    if (ready <= 0) {
-      continue;
-    }
-    if (streamOpen && watch[0].revents != 0) {
-      const ssize_t count = ::read(run.stream, buffer.data(), buffer.size());
-      if (count > 0) {
-        // After a write error the rest is read and dropped, so that the filter ends.
-        if (delivered && !output.send(std::string_view(buffer.data(), static_cast<std::size_t>(count)))) {
-          delivered = false;
-          report.outputFailed = true;
-          papplJobSetMessage(job, "%s", output.failure().c_str());
-          run.process.stop(std::chrono::seconds(stopSeconds));
+  void tell(cups::MessageKind kind, std::string_view text) override {
+    const std::string message(text.substr(0, messageLimit));
+    switch (kind) {
+      case cups::MessageKind::error:
+        // The first complaint stays the job's message; the printer's own
+        // failure, when it came first, is the message instead.
+        if (error_.empty()) {
+          error_ = message;
+          if (!outputFailed_) {
+            papplJobSetMessage(job_, "%s", message.c_str());
+          }
         }
-      } else if (count == 0 || errno != EINTR) {
-        streamOpen = false;
-      }
-    }
-    if (messagesOpen && watch[1].revents != 0) {
-      const ssize_t count = ::read(run.messages, buffer.data(), buffer.size());
-      if (count > 0) {
-        takeMessageText(job, report, std::string_view(buffer.data(), static_cast<std::size_t>(count)));
-      } else if (count == 0 || errno != EINTR) {
-        messagesOpen = false;
-      }
+        papplLogJob(job_, PAPPL_LOGLEVEL_ERROR, "%s", message.c_str());
+        break;
+      case cups::MessageKind::info:
+        // The filter's progress (files, fonts, every page) is the job's
+        // message and a debugging line of the log: a big job's pages would
+        // otherwise push the history of every other job out of the log.
+        if (error_.empty() && !outputFailed_) {
+          papplJobSetMessage(job_, "%s", message.c_str());
+        }
+        papplLogJob(job_, PAPPL_LOGLEVEL_DEBUG, "%s", message.c_str());
+        break;
+      case cups::MessageKind::debug:
+        papplLogJob(job_, PAPPL_LOGLEVEL_DEBUG, "%s", message.c_str());
+        break;
     }
   }
-  if (!report.pendingLine.empty()) {
-    takeMessageLine(job, report, report.pendingLine);
+
+  std::size_t write(const char* bytes, std::size_t count, int& error) override {
+    if (!output_.send(std::string_view(bytes, count))) {
+      if (!outputFailed_) {
+        outputFailed_ = true;
+        papplJobSetMessage(job_, "%s", output_.failure().c_str());
+      }
+      error = EIO;
+      return 0;
+    }
+    return count;
   }
-  ::close(run.stream);
-  ::close(run.messages);
-  run.status = run.process.wait();
-  return delivered;
-}
+
+  [[nodiscard]] bool outputFailed() const { return outputFailed_; }
+
+ private:
+  pappl_job_t* job_;
+  JobOutput& output_;
+  std::string error_;
+  bool outputFailed_ = false;
+};
 
 bool runTextJob(pappl_job_t* job, pappl_pr_options_t* options, pappl_device_t* device) {
   const TextJob text = textJobOf(options);
-  // A value outside the printer's range ends the job before a byte is sent.
-  if (const auto fault = settingsFault(text.settings)) {
+  // The job model reads the attributes; a value outside the printer's range
+  // ends the job before a byte is sent.
+  jobmodel::JobChoices choices;
+  if (const auto fault = readTextJob(text, choices)) {
     papplJobSetMessage(job, "%s", fault->c_str());
     papplLogJob(job, PAPPL_LOGLEVEL_ERROR, "%s", fault->c_str());
     return false;
   }
-  // tarn-cups lies beside this program's resolved executable, as tarn lies
-  // beside tarn-cups.
-  const std::string program = childprocess::besideThisProgram("tarn-cups");
   const char* title = papplJobGetName(job);
-  const char* user = papplJobGetUsername(job);
   const char* file = papplJobGetFilename(job);
   if (file == nullptr) {
     papplJobSetMessage(job, "The job has no document");
     return false;
   }
-  const std::vector<std::string> arguments = {program,
-                                              std::to_string(papplJobGetID(job)),
-                                              user != nullptr ? user : "guest",
-                                              title != nullptr ? title : "",
-                                              std::to_string(text.copies),
-                                              filterOptions(text),
-                                              file};
-  papplLogJob(job, PAPPL_LOGLEVEL_DEBUG, "Running %s with the options \"%s\"", program.c_str(),
-              arguments[5].c_str());
-  // Nothing goes to the printer before tarn-cups's first byte: a job it
-  // refuses sends nothing at all.
+  const int document = ::open(file, O_RDONLY | O_CLOEXEC);
+  if (document < 0) {
+    papplJobSetMessage(job, "Cannot open the document: %s", std::strerror(errno));
+    return false;
+  }
+  int holdingError = 0;
+  const int holding = cups::openHoldingFile(holdingError);
+  if (holding < 0) {
+    papplJobSetMessage(job, "Cannot create a temporary file for the printer stream: %s",
+                       std::strerror(holdingError));
+    ::close(document);
+    return false;
+  }
+  const cups::FilterJob filterJob = cups::filterJobOf(choices, title != nullptr ? title : "");
+  // Nothing goes to the printer before the held stream's first byte: a job
+  // tarn does not finish sends nothing at all.
   JobOutput output(job, device);
   if (output.failed()) {
     papplJobSetMessage(job, "%s", output.failure().c_str());
+    ::close(document);
+    ::close(holding);
     return false;
   }
-  FilterRun run;
-  if (const int error = startFilter(program, arguments, run); error != 0) {
-    papplJobSetMessage(job, "Cannot run %s: %s", program.c_str(), std::strerror(error));
-    papplLogJob(job, PAPPL_LOGLEVEL_ERROR, "Cannot run %s: %s", program.c_str(), std::strerror(error));
-    return false;
-  }
-  JobReport report;
-  bool delivered = followFilter(job, output, run, report);
+  PrinterSink sink(job, output);
+  const cups::TextJobOutcome outcome =
+      // tarn lies beside this program's resolved executable.
+      cups::runTextJob(childprocess::besideThisProgram("tarn"), filterJob, title != nullptr ? title : "",
+                       document, holding, sink);
+  ::close(document);
+  bool delivered = outcome.end == cups::TextJobEnd::printed || outcome.end == cups::TextJobEnd::cancelled;
   // A cancelled job's end (the printer reset) is confirmed like a whole job's.
   if (delivered && output.sentAny() && !output.finish()) {
     delivered = false;
     papplJobSetMessage(job, "%s", output.failure().c_str());
   }
-  const bool ended = WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0;
-  if (!ended && report.error.empty() && delivered) {
-    papplJobSetMessage(job, "tarn-cups did not finish the job");
+  if (outcome.end == cups::TextJobEnd::printed && delivered) {
+    // Each of tarn's sheets, once per copy. PAPPL adds one impression of its
+    // own when a print-file callback returns true; it is taken back here so
+    // that the job counts exactly the sheets printed.
+    const int sheets = outcome.sheets * filterJob.copies;
+    papplJobSetImpressions(job, sheets);
+    papplJobSetImpressionsCompleted(job, sheets - 1);
+    return true;
   }
-  const bool succeeded = delivered && ended && report.error.empty();
-  if (succeeded) {
-    // The sheets are counted as the filter reports them; PAPPL adds one
-    // impression of its own when a print-file callback returns true, which
-    // is taken back here so that the job counts exactly the sheets printed.
-    papplJobSetImpressions(job, report.sheets);
-    papplJobSetImpressionsCompleted(job, -1);
-  }
-  return succeeded;
+  // A cancelled job ends as PAPPL's cancel says; nothing of it is a failure.
+  return delivered || outcome.end == cups::TextJobEnd::cancelledBeforeSending;
 }
 
 }  // namespace

@@ -98,7 +98,7 @@ TEST(JobOptions, TableRowsBecomeTarnArguments) {
       {{{"tarn-lines-per-page", "200"}}, {}, "-fA -op -b200", Paper::letter, "auto"},
       {{{"tarn-line-spacing", "1.5"}}, {}, "-fA -op -b40 -i1.5", Paper::letter, "auto"},
       {{{"tarn-line-spacing", "0"}}, {}, "-fA -op -b60 -i0", Paper::letter, "auto"},
-      {{{"tarn-line-spacing", "2e-1"}}, {}, "-fA -op -b200 -i2e-1", Paper::letter, "auto"},
+      {{{"tarn-line-spacing", "0.2"}}, {}, "-fA -op -b200 -i0.2", Paper::letter, "auto"},
       {{{"tarn-first-page", "32767"}}, {}, "-fA -op -b58 -n32767", Paper::letter, "auto"},
       {{{"tarn-first-page", "5"}, {"TarnPageNumbers", "False"}},
        {},
@@ -186,15 +186,19 @@ TEST(JobOptions, BadValuesNameTheOptionAndTheValue) {
       {{{"tarn-first-page", "-1"}},
        "Unsupported value \"-1\" for option tarn-first-page: use a whole number from 1 to 32767"},
       {{{"tarn-line-spacing", "-1"}},
-       "Unsupported value \"-1\" for option tarn-line-spacing: use a number from 0 up, the line height times "
+       "Unsupported value \"-1\" for option tarn-line-spacing: use a number from 0 up (digits and a point), the line height times "
        "it at "
        "most 32767 dots"},
       {{{"tarn-line-spacing", "nan"}},
-       "Unsupported value \"nan\" for option tarn-line-spacing: use a number from 0 up, the line height "
+       "Unsupported value \"nan\" for option tarn-line-spacing: use a number from 0 up (digits and a point), the line height "
        "times it "
        "at most 32767 dots"},
+      // The driverless printer takes digits and a point; so does the queue.
+      {{{"tarn-line-spacing", "2e-1"}},
+       "Unsupported value \"2e-1\" for option tarn-line-spacing: use a number from 0 up (digits and a point), "
+       "the line height times it at most 32767 dots"},
       {{{"tarn-line-spacing", "656"}},
-       "Unsupported value \"656\" for option tarn-line-spacing: use a number from 0 up, the line height "
+       "Unsupported value \"656\" for option tarn-line-spacing: use a number from 0 up (digits and a point), the line height "
        "times it "
        "at most 32767 dots"},
       // A value that would smuggle a second message line or PJL into the log is shown defused.

@@ -37,6 +37,20 @@ int startChild(const std::string& program, const std::vector<std::string>& argum
   const std::vector<char*> argumentPointers = pointersTo(argumentTexts);
   const std::vector<char*> environmentPointers = pointersTo(environmentTexts);
 
+  // The progress channel becomes descriptor 3. One that is already 3 or
+  // below (or would be overwritten by the standard three) is moved out of
+  // the way first, since a descriptor duplicated onto itself would keep its
+  // close-on-exec flag.
+  int progress = streams.progress;
+  int movedProgress = -1;
+  if (progress >= 0 && progress <= 3) {
+    movedProgress = ::fcntl(progress, F_DUPFD_CLOEXEC, 10);
+    if (movedProgress < 0) {
+      return errno;
+    }
+    progress = movedProgress;
+  }
+
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   if (streams.input < 0) {
@@ -48,7 +62,10 @@ int startChild(const std::string& program, const std::vector<std::string>& argum
   posix_spawn_file_actions_adddup2(&actions, streams.error, STDERR_FILENO);
   // The parent's other channels (a scheduler's back and side channels, a
   // printer's connection) are not the child's business.
-  posix_spawn_file_actions_addclosefrom_np(&actions, 3);
+  if (progress >= 0) {
+    posix_spawn_file_actions_adddup2(&actions, progress, 3);
+  }
+  posix_spawn_file_actions_addclosefrom_np(&actions, progress >= 0 ? 4 : 3);
   posix_spawnattr_t attributes;
   posix_spawnattr_init(&attributes);
   sigset_t defaults;
@@ -65,6 +82,9 @@ int startChild(const std::string& program, const std::vector<std::string>& argum
                                 environmentPointers.data());
   posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attributes);
+  if (movedProgress >= 0) {
+    ::close(movedProgress);
+  }
   return error;
 }
 

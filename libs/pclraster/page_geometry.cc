@@ -2,41 +2,19 @@
 #include "pclraster/page_geometry.h"
 
 #include <algorithm>
-#include <array>
+
+#include "papers/papers.h"
 
 namespace tarn::pclraster {
-namespace {
 
-// The papers at 300 dots per inch: the physical page in portrait and the
-// logical page offset in each orientation. At 600 dots per inch every figure
-// doubles.
-struct PaperFacts {
-  int shortEdge;
-  int longEdge;
-  int portraitOffset;
-  int landscapeOffset;
-};
-
-constexpr std::array<PaperFacts, 2> papers{{
-    {2550, 3300, 75, 60},  // Letter
-    {2480, 3507, 71, 59},  // A4
-}};
-
-}  // namespace
-
+// The papers' figures are at 300 dots per inch; at 600 every figure doubles.
 PageFrame pageFrame(Paper paper, Orientation orientation, int resolution) {
-  const PaperFacts& facts = papers[static_cast<std::size_t>(paper)];
   const int scale = resolution >= 600 ? 2 : 1;
+  const bool landscape = orientation == Orientation::landscape;
   PageFrame frame;
-  if (orientation == Orientation::portrait) {
-    frame.physicalWidth = facts.shortEdge * scale;
-    frame.physicalHeight = facts.longEdge * scale;
-    frame.leftOffset = facts.portraitOffset * scale;
-  } else {
-    frame.physicalWidth = facts.longEdge * scale;
-    frame.physicalHeight = facts.shortEdge * scale;
-    frame.leftOffset = facts.landscapeOffset * scale;
-  }
+  frame.physicalWidth = papers::physicalWidth(paper, landscape) * scale;
+  frame.physicalHeight = papers::physicalLength(paper, landscape) * scale;
+  frame.leftOffset = papers::logicalOffset(paper, landscape) * scale;
   frame.logicalWidth = frame.physicalWidth - 2 * frame.leftOffset;
   return frame;
 }

@@ -6,9 +6,11 @@
 #include <span>
 #include <vector>
 
+#include "papers/papers.h"
+
 namespace tarn::pclraster {
 
-enum class Paper : std::uint8_t { letter, a4 };
+using Paper = papers::Paper;
 enum class Orientation : std::uint8_t { portrait, landscape };
 
 struct PageSetup {

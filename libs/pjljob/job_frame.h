@@ -5,13 +5,15 @@
 #include <string>
 #include <string_view>
 
+#include "papers/papers.h"
+
 namespace tarn::pjljob {
 
 // ESC %-12345X: the universal exit language command, which puts the printer
 // back into its job language between jobs.
 constexpr std::string_view universalExit = "\x1b%-12345X";
 
-enum class JobPaper : std::uint8_t { letter, a4 };
+using JobPaper = papers::Paper;
 
 // The job's title as a PJL job name: printable ASCII without double quotes, at
 // most 80 characters. The title is UTF-8: Cyrillic letters are given in Latin

@@ -16,6 +16,10 @@ struct PrintState {
   bool primaryFontActive = true;
   bool statusLineFresh = true;
   bool pageDirty = false;
+  // Sheets that a printed page has started, and whether the last of them
+  // still takes pages: the progress channel's sheet ordinals.
+  std::int64_t sheetsStarted = 0;
+  bool sheetOpen = false;
 };
 
 extern PrintState printState;

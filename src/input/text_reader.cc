@@ -13,6 +13,7 @@
 #include "printer/channel.h"
 #include "printer/line_room.h"
 #include "runtime/console.h"
+#include "runtime/progress.h"
 #include "runtime/termination.h"
 
 namespace tarn {
@@ -137,6 +138,7 @@ namespace {
     writeConsole(" ");
     writeConsole(DecimalText(textSource.replacedCharacters).view());
     writeConsoleLine(" characters had no equivalent in code page 866 and were printed as ?");
+    reportCount(textSource.replacedCharacters, " characters had no equivalent in code page 866 and were printed as ?");
   }
   // A line of its own: these characters do have their code page 866 bytes,
   // but the printer's own font of choices B and D has other characters
@@ -146,8 +148,12 @@ namespace {
     writeConsole(" ");
     writeConsole(DecimalText(textSource.nearFormCharacters).view());
     writeConsoleLine(" characters are not in the printer's own font and were printed in their nearest form");
+    reportCount(textSource.nearFormCharacters,
+                " characters are not in the printer's own font and were printed in their nearest form");
   }
   writeConsoleLine(" The end.");
+  reportLine(ProgressKind::info, "The end.");
+  reportEnd(printState.sheetsStarted);
   restoreConsole();
   endProgram(0);
 }

@@ -7,6 +7,7 @@
 #include "common/letter_case.h"
 #include "job/banner.h"
 #include "job/line_spacing.h"
+#include "papers/papers.h"
 #include "platform/platform.h"
 #include "runtime/console.h"
 #include "runtime/files.h"
@@ -180,7 +181,7 @@ void parseCommandLine() {
   }
 
   if (spacing) {
-    const int height = lineHeight[settings.fontLetter - 'A'];
+    const int height = papers::fontOf(settings.fontLetter).lineHeight;
     const std::optional<std::int16_t> advance = roundedProduct(*spacing, height);
     // An advance beyond 32767 dots (more than nine feet) is no line spacing a
     // printer can carry out; the value is refused like any other bad value.

@@ -13,6 +13,7 @@
 #include "printer/channel.h"
 #include "printer/translation.h"
 #include "runtime/console.h"
+#include "runtime/progress.h"
 
 namespace tarn {
 
@@ -29,6 +30,8 @@ void runJob() {
   state.statusLineFresh = true;
   state.primaryFontActive = true;
   state.pageDirty = false;
+  state.sheetsStarted = 0;
+  state.sheetOpen = false;
   state.pageNumber = jobSettings.firstPageNumber;
   startReader();
 
@@ -51,6 +54,12 @@ void runJob() {
         endConsoleLine();
         state.statusLineFresh = true;
       }
+      if (!state.sheetOpen) {
+        state.sheetOpen = true;
+        ++state.sheetsStarted;
+      }
+      reportPage(state.pageNumber, state.sheetsStarted);
+      state.sheetOpen = !lastOfSheet;
       startPage();
       for (std::string_view run = nextRun(); run.front() != static_cast<char>(formFeed); run = nextRun()) {
         emitText(run);

@@ -48,6 +48,15 @@ int writeErrorReport(std::string_view text);
 // LC_CTYPE, else LANG) reads and writes text as UTF-8.
 [[nodiscard]] bool localeUsesUtf8();
 
+// ---- Progress: a channel for the program that runs tarn ----
+
+// Writes one line, which ends in a line end, to the progress channel in one
+// write: the descriptor named in TARN_PROGRESS_FD (decimal) when the program
+// started, if that was an open pipe or socket other than the three standard
+// descriptors. Nothing happens without one. A line the reader does not take
+// is lost, not an error of the job: the console says the same to a person.
+void progressWrite(std::string_view line);
+
 // ---- Console (standard error) ----
 
 // Writes the text at once, in the attribute in force. Returns 0 or errno.

@@ -29,6 +29,10 @@ void abandonPrinter();
 // run-time error report goes to standard error instead.
 bool printerIsStandardOutput();
 
+// Takes the progress channel named in TARN_PROGRESS_FD, when it is one, and
+// keeps it from the programs tarn starts. Called once, at the start.
+void openProgressChannel();
+
 // Copies a name into a NUL-terminated buffer; false if it does not fit.
 bool terminatedCopy(const char* text, std::size_t length, char* buffer, std::size_t size);
 

@@ -87,6 +87,7 @@ void start(int argumentTotal, char** arguments) {
   sigemptyset(&interrupt.sa_mask);
   ::sigaction(SIGINT, &interrupt, nullptr);
   ::sigaction(SIGTERM, &interrupt, nullptr);
+  posix::openProgressChannel();
 }
 
 std::size_t argumentCount() { return nonEmptyCount; }

@@ -4,12 +4,13 @@
 #include <cstdint>
 
 #include "common/job_settings.h"
+#include "papers/papers.h"
 
 namespace tarn {
 
 // The paper in the printer. tarn sends no paper command; the paper only
 // decides how many columns a line has room for.
-enum class Paper : std::uint8_t { letter, a4 };
+using Paper = papers::Paper;
 
 // The columns of the font across the logical page: whole cells only, so
 // that the last character of a line still lies wholly on the page.

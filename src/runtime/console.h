@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "common/bounded_string.h"
+
 namespace tarn {
 
 // DOS text attributes used on the console.
@@ -17,6 +19,17 @@ constexpr std::uint8_t yellow = 14;        // the font lines
 
 // The whole console attribute in force when the program started.
 extern std::uint8_t savedConsoleColour;
+
+// The console line being written, for the progress channel: a line that
+// starts in the error colour is a complaint, one that starts in the font or
+// the file colour a progress line; the others (the banner, the usage text,
+// the page numbers, which the channel says in its own way) are not passed on.
+struct ConsoleLineCopy {
+  BoundedString<400> text;
+  std::uint8_t colour = 0;
+  bool started = false;
+};
+extern ConsoleLineCopy consoleLineCopy;
 
 // Saves the starting colour and sets the whole attribute to cyan on black.
 void startConsole();

@@ -5,6 +5,7 @@
 
 #include "platform/platform.h"
 #include "runtime/console.h"
+#include "runtime/progress.h"
 
 namespace tarn {
 
@@ -18,6 +19,11 @@ void writeFailureWords(std::string_view action, std::string_view subject, std::s
        {std::string_view(" "), action, subject, std::string_view(": "), reason, std::string_view("\n")}) {
     (void)platform::consoleWrite(piece);
   }
+  BoundedString<400> complaint(action);
+  complaint.append(subject);
+  complaint.append(": ");
+  complaint.append(reason);
+  reportLine(ProgressKind::error, complaint.view());
 }
 
 enum class PrinterDelivery { deliver, abandon };

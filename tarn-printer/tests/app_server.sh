@@ -76,8 +76,9 @@ start_app() {
   mkdir -p "$work"/{bin,home,config,tmp,logs,files,spool}
   # What the server runs as nobody comes from the test's own directory, so
   # that no directory on the way to the build tree need be open to others:
-  # the server, the filter beside it, tarn beside that with its fonts.
-  install -m 755 "$build/tarn-printer" "$build/tarn-cups" "$build/tarn" "$work/bin/"
+  # the server and tarn beside it with its fonts. No tarn-cups: a text job
+  # runs the filter's code in the server, with tarn its one child.
+  install -m 755 "$build/tarn-printer" "$build/tarn" "$work/bin/"
   install -m 644 "$build"/LFN*.TRN "$here_server/leak_suppressions.txt" "$work/bin/"
   if [ "$(id -u)" -eq 0 ]; then chown nobody:nogroup "$work"/{home,config,tmp,logs,spool}; fi
   port=$("$raw_printer" --free-port)

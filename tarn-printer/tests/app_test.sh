@@ -356,6 +356,10 @@ CONF
       "$work/files/note.txt"
     received office > "$work/received-2.pcl"
     cmp "$work/expected-2.pcl" "$work/received-2.pcl" || fail "the font C landscape job is not tarn-cups's stream"
+    # The job ran tarn itself, its one child, through the filter's own code in
+    # this process: the log has the text job's own line, not a filter's.
+    grep -Eq '\[Job [0-9]+\] Running tarn -fC -ol ' "$work/logs/log" ||
+      fail "the text job did not run tarn in the printer application: $(grep -F 'Running' "$work/logs/log" | head -n 3)"
     ;;
 
   refused)

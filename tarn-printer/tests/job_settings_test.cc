@@ -55,6 +55,9 @@ TEST(VendorValues, TakesWhatTheSettingsAllowAndNothingElse) {
       {"tarn-line-spacing", "655.35", "a", false},
       {"tarn-line-spacing", "656", "a", false},
       {"tarn-line-spacing", "862", "d", true},
+      // 32767.5 dots, read exactly: refused, as the queue refuses it.
+      {"tarn-line-spacing", "862.3026316", "d", false},
+      {"tarn-line-spacing", "862.3026315", "d", true},
       {"tarn-line-spacing", "863", "d", false},
       {"tarn-line-spacing", "744", "c", true},
       {"tarn-line-spacing", "745", "c", false},
@@ -101,10 +104,10 @@ TEST(JobSettings, TheLineSpacingLimitFollowsTheJobsFont) {
             "Unsupported value \"5\" for number-up: use 1 to 2");
 }
 
-// The options tarn-printer gives tarn-cups, read by tarn-cups's own reader:
-// each setting must reach tarn as the argument it stands for. A name that
-// tarn-cups does not know is ignored there, so a misspelt one shows here as
-// tarn's default.
+// The printer's job as a queue's options (what a queue would be given for
+// it), read by tarn-cups's own reader: each setting must reach tarn as the
+// argument it stands for. A name that tarn-cups does not know is ignored
+// there, so a misspelt one shows here as tarn's default.
 TEST(FilterOptions, TarnCupsReadsEverySettingBack) {
   struct Row {
     TextJob job;
@@ -133,7 +136,9 @@ TEST(FilterOptions, TarnCupsReadsEverySettingBack) {
        "-fA -op -b60", cups::Paper::letter, "auto", true},
   };
   for (const Row& row : rows) {
-    const std::string options = filterOptions(row.job);
+    jobmodel::JobChoices choices;
+    ASSERT_EQ(readTextJob(row.job, choices), std::nullopt);
+    const std::string options = jobmodel::queueOptions(choices);
     SCOPED_TRACE(options);
     cups::JobRequest request;
     request.title = "notes";
@@ -158,14 +163,23 @@ TEST(FilterOptions, TarnCupsReadsEverySettingBack) {
   }
 }
 
-// A reverse orientation goes as it is, and tarn-cups refuses it with its message.
-TEST(FilterOptions, AReverseOrientationIsRefusedByTarnCups) {
-  const std::string options = filterOptions(TextJob{false, 5, 1, {}});
-  EXPECT_NE(options.find("orientation-requested=5"), std::string::npos) << options;
-  cups::JobRequest request;
-  request.jobOptions = {{"orientation-requested", "5"}};
-  cups::FilterJob job;
-  EXPECT_TRUE(cups::readJobRequest(request, job).has_value());
+// The whole job is checked at the printer, by the job model's table: a
+// reverse orientation and too many copies are refused before a byte is sent.
+std::optional<std::string> faultOf(const TextJob& job) {
+  jobmodel::JobChoices choices;
+  return readTextJob(job, choices);
+}
+
+TEST(TextJobs, TheWholeJobIsCheckedAtThePrinter) {
+  EXPECT_EQ(faultOf(TextJob{false, 5, 1, {}}),
+            "Unsupported value \"5\" for orientation-requested: use 3 (portrait) or 4 (landscape)");
+  EXPECT_EQ(faultOf(TextJob{false, 6, 1, {}}),
+            "Unsupported value \"6\" for orientation-requested: use 3 (portrait) or 4 (landscape)");
+  EXPECT_EQ(faultOf(TextJob{false, 3, 10000, {}}), "Unsupported number of copies \"10000\": use 1 to 9999");
+  EXPECT_EQ(faultOf(TextJob{true, 4, 9999, {{"tarn-font", "d"}, {"tarn-line-spacing", "862"}}}), std::nullopt);
+  EXPECT_EQ(faultOf(TextJob{false, 3, 1, {{"tarn-font", "d"}, {"tarn-line-spacing", "862.3026316"}}}),
+            "Unsupported value \"862.3026316\" for tarn-line-spacing: use a number from 0 up (digits and a point), "
+            "the line height times it at most 32767 dots");
 }
 
 }  // namespace

@@ -43,6 +43,7 @@ void reset() {
   textReader = TextReader{};
   textSource = TextSource{};
   savedConsoleColour = 0x07;
+  consoleLineCopy = ConsoleLineCopy{};
 }
 
 int runProgram(const std::vector<std::string>& arguments) {
@@ -137,6 +138,8 @@ bool localeUsesUtf8() {
   }
   return false;
 }
+
+void progressWrite(std::string_view line) { theWorld.progress += line; }
 
 int consoleWrite(std::string_view text) {
   if (theWorld.consoleOnStandardOutput) {

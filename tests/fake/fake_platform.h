@@ -52,6 +52,8 @@ struct World {
   bool printerFinished = false;
   std::size_t bytesAtFinish = SIZE_MAX;  // printer bytes when it was first finished
 
+  std::string progress;  // every line of the progress channel, in order
+
   std::vector<ConsolePiece> console;
   std::uint8_t attribute = 0x07;
   std::string standardOutput;
