@@ -24,6 +24,7 @@ test_packages=(
   cups cups-client cups-ipp-utils  # the queue tests run a CUPS server of their own, lp, lpadmin, ipptool, cupstestppd
   cups-filters ghostscript    # the raster path: PDF, PostScript and pictures become CUPS raster; the tests draw them
   curl libjpeg-dev            # the printer application tests read its web pages and write a JPEG
+  chromium python3            # a headless browser changes a printer default on its web page, driven by a script
 )
 
 packages=("${build_packages[@]}")

@@ -47,7 +47,37 @@ std::string filterPath() {
   return own.substr(0, own.rfind('/') + 1) + "tarn-cups";
 }
 
-TextJob textJobOf(pappl_pr_options_t* options) {
+// The printer's defaults of tarn's settings, as stored in its driver
+// attributes ("name-default"). PAPPL gives a job only the values the job
+// itself sent, so the defaults are read here.
+SettingList printerDefaults(pappl_printer_t* printer) {
+  SettingList defaults;
+  ipp_t* attributes = papplPrinterGetDriverAttributes(printer);
+  for (const VendorAttribute& attribute : vendorAttributes) {
+    const std::string name = std::string(attribute.name) + "-default";
+    ipp_attribute_t* value = ippFindAttribute(attributes, name.c_str(), IPP_TAG_ZERO);
+    if (value == nullptr || ippGetCount(value) != 1) {
+      continue;
+    }
+    switch (ippGetValueTag(value)) {
+      case IPP_TAG_BOOLEAN:
+        defaults.emplace_back(attribute.name, ippGetBoolean(value, 0) ? "true" : "false");
+        break;
+      case IPP_TAG_INTEGER:
+        defaults.emplace_back(attribute.name, std::to_string(ippGetInteger(value, 0)));
+        break;
+      default:
+        if (const char* text = ippGetString(value, 0, nullptr)) {
+          defaults.emplace_back(attribute.name, text);
+        }
+        break;
+    }
+  }
+  ippDelete(attributes);
+  return defaults;
+}
+
+TextJob textJobOf(pappl_job_t* job, pappl_pr_options_t* options) {
   TextJob text;
   text.a4 = std::string_view(options->media.size_name).starts_with("iso_a4");
   // "none" lets the printer choose: tarn's own portrait.
@@ -56,9 +86,11 @@ TextJob textJobOf(pappl_pr_options_t* options) {
                          ? orientation
                          : IPP_ORIENT_PORTRAIT;
   text.copies = options->copies < 1 ? 1 : options->copies;
+  SettingList jobValues;
   for (int i = 0; i < options->num_vendor; ++i) {
-    text.settings.emplace_back(options->vendor[i].name, options->vendor[i].value);
+    jobValues.emplace_back(options->vendor[i].name, options->vendor[i].value);
   }
+  text.settings = mergedSettings(jobValues, printerDefaults(papplJobGetPrinter(job)));
   return text;
 }
 
@@ -217,7 +249,7 @@ bool followFilter(pappl_job_t* job, pappl_device_t* device, FilterRun& run, JobR
 }
 
 bool runTextJob(pappl_job_t* job, pappl_pr_options_t* options, pappl_device_t* device) {
-  const TextJob text = textJobOf(options);
+  const TextJob text = textJobOf(job, options);
   // A value outside the printer's range ends the job before a byte is sent.
   if (const auto fault = settingsFault(text.settings)) {
     papplJobSetMessage(job, "%s", fault->c_str());

@@ -6,7 +6,9 @@
 # CASE: ipp (ipptool's IPP/1.1 and IPP/2.0 suites), exact (text jobs are
 # tarn-cups's streams), refused (a value outside tarn's settings), concurrent
 # (20 jobs from 4 clients at once), web (the web page), raster, status,
-# ustatus (the status read back during a job).
+# ustatus (the status read back during a job), defaults (printer defaults
+# set over IPP reach jobs), browser (a default changed in a headless
+# Chromium on the web page prints in the next job).
 set -uo pipefail
 
 case_name=$1
@@ -279,6 +281,104 @@ case $case_name in
     echo "$page" | grep -q "office" || fail "the web page does not name the printer"
     page=$(curl_page "/office")
     echo "$page" | grep -q "tarn PCL laser printer" || fail "the printer's page does not name its driver"
+    ;;
+
+  defaults)
+    add_raw_printer office
+    russian_text > "$work/files/note.txt"
+    # set_defaults ATTRIBUTE...: Set-Printer-Attributes with those printer
+    # attributes ("syntax:name value"); the status it got.
+    set_defaults() {
+      local test attribute
+      test=$(mktemp "$work/set-XXXXXX.test") || fail "cannot make the Set-Printer-Attributes test file"
+      {
+        echo '{ OPERATION Set-Printer-Attributes'
+        echo '  GROUP operation-attributes-tag'
+        echo '  ATTR charset attributes-charset utf-8'
+        echo '  ATTR naturalLanguage attributes-natural-language en'
+        echo '  ATTR uri printer-uri $uri'
+        echo '  ATTR name requesting-user-name tester'
+        echo '  GROUP printer-attributes-tag'
+        for attribute in "$@"; do echo "  ATTR ${attribute%%:*} ${attribute#*:}"; done
+        echo '}'
+      } > "$test"
+      ipptool -T 10 -tv "$(printer_uri office)" "$test" 2>&1 | sed -n 's/.*status-code = \([^ ]*\).*/\1/p' | head -n 1
+    }
+    # tarn's settings and a standard one (the paper), stored as the
+    # printer's defaults, reach a job that gives none of its own.
+    status=$(set_defaults "keyword:tarn-font-default c" "text:tarn-line-spacing-default 1.5" \
+      "boolean:tarn-page-numbers-default true" "integer:tarn-lines-per-page-default 40" \
+      "keyword:media-default iso_a4_210x297mm")
+    [ "$status" = successful-ok ] || fail "valid defaults were not taken: $status"
+    printf '%s\n' '{ OPERATION Get-Printer-Attributes' '  GROUP operation-attributes-tag' \
+      '  ATTR charset attributes-charset utf-8' '  ATTR naturalLanguage attributes-natural-language en' \
+      '  ATTR uri printer-uri $uri' '  ATTR keyword requested-attributes all' '  STATUS successful-ok' '}' \
+      > "$work/get-all.test"
+    ipptool -T 10 -tv "$(printer_uri office)" "$work/get-all.test" > "$work/printer.out" 2>&1
+    grep -q 'tarn-font-default (keyword) = c' "$work/printer.out" || fail "the font default does not read back"
+    grep -q 'tarn-line-spacing-default (textWithoutLanguage) = 1.5' "$work/printer.out" ||
+      fail "the line spacing default does not read back: $(grep line-spacing "$work/printer.out")"
+    print_job office "$work/files/note.txt" "Defaults" > /dev/null
+    wait_for_jobs office 60
+    expected_stream "$work/expected.pcl" "Defaults" 1 \
+      "TarnFont=C tarn-line-spacing=1.5 TarnPageNumbers=True tarn-lines-per-page=40 PageSize=A4" \
+      "$work/files/note.txt"
+    received office > "$work/received.pcl"
+    cmp "$work/expected.pcl" "$work/received.pcl" || fail "the job without settings did not print with the printer's defaults"
+    # A job's own value wins over the default.
+    rm -f "$work/raw-office"/job-*.bin
+    print_job office "$work/files/note.txt" "Own" "keyword:tarn-font b" "boolean:tarn-page-numbers false" > /dev/null
+    wait_for_jobs office 60
+    expected_stream "$work/expected.pcl" "Own" 1 \
+      "TarnFont=B tarn-line-spacing=1.5 TarnPageNumbers=False tarn-lines-per-page=40 PageSize=A4" \
+      "$work/files/note.txt"
+    received office > "$work/received.pcl"
+    cmp "$work/expected.pcl" "$work/received.pcl" || fail "the job's own font did not win over the default"
+    ;;
+
+  browser)
+    chromium=$(command -v chromium) || skip "chromium is not installed (Debian package chromium)"
+    command -v python3 > /dev/null || skip "python3 is not installed"
+    add_raw_printer office
+    russian_text > "$work/files/note.txt"
+    # The screenshots stay in the build tree, for a look after the run.
+    shots=$build/printer/tests/artefacts/browser
+    rm -rf "$shots"
+    mkdir -p "$shots" "$work/profile"
+    python3 "$here/browser_settings.py" "$chromium" "http://localhost:$port/office/printing" "$shots" \
+      "$work/profile" tarn-font c > "$work/browser.json" 2> "$work/browser.err" ||
+      fail "the browser could not change the font: $(cat "$work/browser.err") $(tail -n 5 "$work/profile/chromium.log")"
+    # field NAME WHEN: the page's control of that setting, as JSON.
+    field() { python3 -c 'import json, sys; page = json.load(open(sys.argv[1]));
+print(json.dumps(next((f for f in page[sys.argv[3]] if f["name"] == sys.argv[2]), None), sort_keys=True))' \
+      "$work/browser.json" "$1" "$2"; }
+    # Each of tarn's settings with its real choices and its current default.
+    rows=(
+      'tarn-font|before|{"choices": ["a", "b", "c", "d"], "kind": "select", "max": "", "min": "", "name": "tarn-font", "value": "a"}'
+      'tarn-charset|before|{"choices": ["auto", "utf-8", "cp866"], "kind": "select", "max": "", "min": "", "name": "tarn-charset", "value": "auto"}'
+      'tarn-page-numbers|before|{"choices": [], "kind": "checkbox", "max": "", "min": "", "name": "tarn-page-numbers", "value": "false"}'
+      'tarn-lines-per-page|before|{"choices": [], "kind": "number", "max": "200", "min": "0", "name": "tarn-lines-per-page", "value": "0"}'
+      'tarn-line-spacing|before|{"choices": [], "kind": "text", "max": "", "min": "", "name": "tarn-line-spacing", "value": "0"}'
+      'tarn-first-page|before|{"choices": [], "kind": "number", "max": "32767", "min": "0", "name": "tarn-first-page", "value": "0"}'
+      'tarn-wrap|before|{"choices": [], "kind": "checkbox", "max": "", "min": "", "name": "tarn-wrap", "value": "true"}'
+      'number-up|before|{"choices": [], "kind": "number", "max": "2", "min": "1", "name": "number-up", "value": "1"}'
+      'tarn-font|after|{"choices": ["a", "b", "c", "d"], "kind": "select", "max": "", "min": "", "name": "tarn-font", "value": "c"}'
+      'tarn-wrap|after|{"choices": [], "kind": "checkbox", "max": "", "min": "", "name": "tarn-wrap", "value": "true"}'
+    )
+    for row in "${rows[@]}"; do
+      IFS='|' read -r name when expected <<< "$row"
+      [ "$(field "$name" "$when")" = "$expected" ] || fail "the page shows $name $when the change as $(field "$name" "$when"), not $expected"
+    done
+    grep -q '"banner": "Changes saved."' "$work/browser.json" || fail "the page did not say the change was saved: $(cat "$work/browser.json")"
+    for shot in 1-settings-page 2-changed 3-submitted; do
+      [ -s "$shots/$shot.png" ] || fail "the browser took no screenshot $shot"
+    done
+    # The next job prints in the font chosen there.
+    print_job office "$work/files/note.txt" "After the browser" > /dev/null
+    wait_for_jobs office 60
+    expected_stream "$work/expected.pcl" "After the browser" 1 "TarnFont=C" "$work/files/note.txt"
+    received office > "$work/received.pcl"
+    cmp "$work/expected.pcl" "$work/received.pcl" || fail "the job after the change in the browser is not in font C"
     ;;
 
   *)

@@ -90,6 +90,22 @@ TEST(JobSettings, TheLineSpacingLimitFollowsTheJobsFont) {
             "Unsupported value \"5\" for number-up: use 1 to 2");
 }
 
+TEST(JobSettings, TheJobsValueElseThePrintersDefaultElseTarnsOwn) {
+  const SettingList merged = mergedSettings({{"tarn-font", "b"}, {"number-up", "2"}},
+                                            {{"tarn-font", "c"}, {"tarn-wrap", "false"}, {"tarn-charset", "cp866"}});
+  const SettingList expected = {{"tarn-font", "b"},         {"tarn-charset", "cp866"},   {"tarn-page-numbers", "false"},
+                                {"tarn-lines-per-page", "0"}, {"tarn-line-spacing", "0"}, {"tarn-first-page", "0"},
+                                {"tarn-wrap", "false"},     {"number-up", "2"}};
+  EXPECT_EQ(merged, expected);
+  // A bad stored default is caught as a bad job value is, unless the job gives its own.
+  EXPECT_EQ(settingsFault(mergedSettings({}, {{"tarn-font", "z"}})),
+            "Unsupported value \"z\" for tarn-font: use a, b, c or d");
+  EXPECT_FALSE(settingsFault(mergedSettings({{"tarn-font", "d"}}, {{"tarn-font", "z"}})).has_value());
+  // The line spacing limit follows the font the job prints with, wherever it came from.
+  EXPECT_FALSE(settingsFault(mergedSettings({{"tarn-line-spacing", "800"}}, {{"tarn-font", "d"}})).has_value());
+  EXPECT_TRUE(settingsFault(mergedSettings({}, {{"tarn-line-spacing", "800"}})).has_value());
+}
+
 TEST(FilterOptions, SaysEverySettingAsTarnCupsNamesIt) {
   struct Row {
     TextJob job;
