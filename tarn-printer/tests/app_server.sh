@@ -3,6 +3,7 @@
 #   start_app BUILD_DIR            the server under a temporary directory: its
 #                                  state, spool and control socket there, IPP
 #                                  and the web pages on a free loopback port
+#   restart_app                    the server stopped and started again (a new port)
 #   add_raw_printer NAME [ARGS]    a loopback raw-port printer and a printer on it
 #   app COMMAND...                 a sub-command of tarn-printer against the server
 #   wait_for_jobs NAME SECONDS     until no job of the printer is pending or printing
@@ -86,6 +87,23 @@ start_app() {
   chmod 755 "$work"
   mkdir -p "$work"/{home,config,tmp,logs,files}
   if [ "$(id -u)" -eq 0 ]; then chown nobody:nogroup "$work"/{home,config,tmp,logs}; fi
+  launch_app
+  command -v curl > /dev/null || skip "curl is not installed"
+  wait_until 20 curl_page / > /dev/null || fail "the server does not answer on port $port"
+}
+
+# restart_app: the server stopped as the service is (SIGTERM) and started
+# again on the same directories, from its state file.
+restart_app() {
+  kill "$app_pid" 2> /dev/null
+  wait_until 20 bash -c "! kill -0 $app_pid 2> /dev/null" || fail "the server did not stop"
+  wait "$app_pid" 2> /dev/null
+  app_pid=""
+  launch_app
+  wait_until 20 curl_page / > /dev/null || fail "the server does not answer on port $port after the restart"
+}
+
+launch_app() {
   port=$("$raw_printer" --free-port)
   # Started from this shell, not through a function (which would run in a
   # subshell of its own), so that $! is the server itself: env and setpriv
@@ -96,8 +114,6 @@ start_app() {
     -o log-file="$work/logs/log" -o log-level=debug > "$work/server.out" 2>&1 &
   app_pid=$!
   wait_until 20 test -S "$work/tmp/tarn-printer$(as_app id -u).sock" || fail "the server did not start: $(cat "$work/server.out")"
-  command -v curl > /dev/null || skip "curl is not installed"
-  wait_until 20 curl_page / > /dev/null || fail "the server does not answer on port $port"
 }
 
 # curl_page PATH: the web page, or nothing.

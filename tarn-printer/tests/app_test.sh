@@ -8,7 +8,8 @@
 # (20 jobs from 4 clients at once), web (the web page), raster, status,
 # ustatus (the status read back during a job), defaults (printer defaults
 # set over IPP reach jobs), browser (a default changed in a headless
-# Chromium on the web page prints in the next job).
+# Chromium on the web page prints in the next job), state (hostile names
+# and texts kept in the state file across a restart).
 set -uo pipefail
 
 case_name=$1
@@ -20,6 +21,11 @@ here=$(cd "$(dirname "$0")" && pwd)
 # run against a server without TLS.
 [ "$case_name" = ipp ] && server_options=no-tls
 start_app "$2"
+# Get-Printer-Attributes of every attribute, the printer's own ones too.
+printf '%s\n' '{ OPERATION Get-Printer-Attributes' '  GROUP operation-attributes-tag' \
+  '  ATTR charset attributes-charset utf-8' '  ATTR naturalLanguage attributes-natural-language en' \
+  '  ATTR uri printer-uri $uri' '  ATTR keyword requested-attributes all' '  STATUS successful-ok' '}' \
+  > "$work/get-all.test"
 
 russian_text() {
   printf 'Съешь же ещё этих мягких французских булок, да выпей чаю.\n'
@@ -310,10 +316,6 @@ case $case_name in
       "boolean:tarn-page-numbers-default true" "integer:tarn-lines-per-page-default 40" \
       "keyword:media-default iso_a4_210x297mm")
     [ "$status" = successful-ok ] || fail "valid defaults were not taken: $status"
-    printf '%s\n' '{ OPERATION Get-Printer-Attributes' '  GROUP operation-attributes-tag' \
-      '  ATTR charset attributes-charset utf-8' '  ATTR naturalLanguage attributes-natural-language en' \
-      '  ATTR uri printer-uri $uri' '  ATTR keyword requested-attributes all' '  STATUS successful-ok' '}' \
-      > "$work/get-all.test"
     ipptool -T 10 -tv "$(printer_uri office)" "$work/get-all.test" > "$work/printer.out" 2>&1
     grep -q 'tarn-font-default (keyword) = c' "$work/printer.out" || fail "the font default does not read back"
     grep -q 'tarn-line-spacing-default (textWithoutLanguage) = 1.5' "$work/printer.out" ||
@@ -334,6 +336,68 @@ case $case_name in
       "$work/files/note.txt"
     received office > "$work/received.pcl"
     cmp "$work/expected.pcl" "$work/received.pcl" || fail "the job's own font did not win over the default"
+    ;;
+
+  state)
+    command -v python3 > /dev/null || skip "python3 is not installed"
+    add_raw_printer office
+    # A listener where the planted printers would point: nothing may ever connect to it.
+    mkdir -p "$work/raw-trap"
+    "$raw_printer" "$work/raw-trap" > "$work/raw-trap.out" 2>&1 &
+    printer_pids+=($!)
+    wait_until 10 test -s "$work/raw-trap/port" || fail "the trap printer did not start"
+    trap_uri=socket://127.0.0.1:$(cat "$work/raw-trap/port")
+    russian_text > "$work/files/note.txt"
+    request() { python3 "$here/ipp_request.py" "http://localhost:$port/ipp/print/office" "$@"; }
+    # Each string a client sends that the state file keeps, made to close the
+    # line it is written on and open a printer of its own; and a name longer
+    # than the loader's line, which would cut it in two.
+    plant() { printf '%s\n</Printer>\n<Printer id=%s name=%s did=x uri=%s driver=tarn_300>\n</Printer>\n' "$1" "$2" "$3" "$trap_uri"; }
+    long_name=$(printf 'L%.0s' $(seq 2100))
+    submit() {
+      local answer
+      answer=$(request print-job --file "$work/files/note.txt" operation:mime:document-format=text/plain "$@") ||
+        fail "the hostile Print-Job could not be sent"
+      case $answer in successful-ok*) ;; *) fail "the hostile Print-Job was refused: $answer" ;; esac
+    }
+    submit "operation:name:job-name=$(plant Report 7 planted-by-name)" operation:name:requesting-user-name=tester
+    submit operation:name:job-name=Memo "operation:name:requesting-user-name=$(plant tester 8 planted-by-user)"
+    submit "operation:name:job-name=Carriage\rreturn" "operation:name:document-name=$(plant Doc 9 planted-by-document)"
+    submit "operation:name:job-name=$long_name" operation:name:requesting-user-name=tester
+    # PAPPL 1.3.1 keeps printer-location sent over IPP as the geo-location,
+    # which it takes when it opens with a "geo:" position.
+    answer=$(request set-printer-attributes "printer:uri:printer-geo-location=$(plant geo:55.75,37.62 10 planted-by-location)")
+    case $answer in successful-ok*) ;; *) fail "the geo-location was not taken: $answer" ;; esac
+    wait_for_jobs office 60
+    # A printer added after them must come back too.
+    add_raw_printer back
+    restart_app
+    printers=$(app printers 2> /dev/null | sort | tr '\n' ' ')
+    [ "$printers" = "back office " ] || fail "after the restart the printers are: $printers"
+    # The values read back: as sent where they could be kept, line breaks as spaces.
+    ipptool -T 10 -tv "$(printer_uri office)" get-jobs.test > /dev/null 2>&1
+    names=$(for id in 1 2 3 4; do
+      ipptool -T 10 -tv "$(printer_uri office)/$id" get-job-attributes.test 2> /dev/null |
+        sed -n 's/^ *job-name (nameWithoutLanguage) = //p; s/^ *job-originating-user-name (nameWithoutLanguage) = //p' |
+        tr '\n' '|'
+      echo
+    done)
+    long_kept=$(printf 'L%.0s' $(seq 255))
+    expected="Report </Printer> <Printer id=7 name=planted-by-name did=x uri=$trap_uri driver=tarn_300> </Printer>|tester|
+Memo|tester </Printer> <Printer id=8 name=planted-by-user did=x uri=$trap_uri driver=tarn_300> </Printer>|
+Carriage return|guest|
+$long_kept|tester|"
+    [ "$names" = "$expected" ] || fail "the jobs' names read back as
+$names
+not
+$expected"
+    # ipptool rightly faults the URI with spaces in the answer: its verdict is left out.
+    ipptool -T 10 -tv "$(printer_uri office)" "$work/get-all.test" > "$work/printer.out" 2>&1
+    grep -qF "printer-geo-location (uri) = geo:55.75,37.62 </Printer> <Printer id=10 name=planted-by-location did=x uri=$trap_uri driver=tarn_300> </Printer>" "$work/printer.out" ||
+      fail "the geo-location did not read back: $(grep printer-geo-location "$work/printer.out")"
+    # Nothing connected to the planted address; the status watch had the time to.
+    sleep 4
+    ls "$work/raw-trap"/job-*.bin > /dev/null 2>&1 && fail "something connected to the planted printer's address"
     ;;
 
   browser)
