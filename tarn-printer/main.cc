@@ -16,6 +16,7 @@
 #include <string>
 
 #include "driver.h"
+#include "settings_page.h"
 #include "state_file.h"
 
 namespace {
@@ -90,6 +91,9 @@ std::string spoolDirectory() {
   return std::string(papplGetTempDir()) + "/" + name + std::to_string(::getuid()) + ".d";
 }
 
+// Each printer, made or loaded, has this program's settings page.
+void printerCreated(pappl_printer_t* printer, void* /*data*/) { tarn::printer::addSettingsPage(printer); }
+
 // The system as PAPPL's main loop makes it from the -o options, with the
 // state kept by this program.
 pappl_system_t* makeSystem(int optionCount, cups_option_t* options, void* /*data*/) {
@@ -123,7 +127,7 @@ pappl_system_t* makeSystem(int optionCount, cups_option_t* options, void* /*data
     papplSystemAddListeners(system, option("listen-hostname"));
   }
   papplSystemSetPrinterDrivers(system, tarn::printer::driverCount, tarn::printer::drivers.data(),
-                               tarn::printer::pickDriver, nullptr, tarn::printer::fillDriver, nullptr);
+                               tarn::printer::pickDriver, printerCreated, tarn::printer::fillDriver, nullptr);
   tarn::printer::keepState(system, tarn::printer::stateFilePath(programName));
   return system;
 }

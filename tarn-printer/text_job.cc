@@ -26,6 +26,7 @@
 #include "job_guard.h"
 #include "job_settings.h"
 #include "job_status.h"
+#include "printer_defaults.h"
 
 namespace tarn::printer {
 
@@ -45,36 +46,6 @@ std::string filterPath() {
   }
   std::string own(path.data(), static_cast<std::size_t>(length));
   return own.substr(0, own.rfind('/') + 1) + "tarn-cups";
-}
-
-// The printer's defaults of tarn's settings, as stored in its driver
-// attributes ("name-default"). PAPPL gives a job only the values the job
-// itself sent, so the defaults are read here.
-SettingList printerDefaults(pappl_printer_t* printer) {
-  SettingList defaults;
-  ipp_t* attributes = papplPrinterGetDriverAttributes(printer);
-  for (const VendorAttribute& attribute : vendorAttributes) {
-    const std::string name = std::string(attribute.name) + "-default";
-    ipp_attribute_t* value = ippFindAttribute(attributes, name.c_str(), IPP_TAG_ZERO);
-    if (value == nullptr || ippGetCount(value) != 1) {
-      continue;
-    }
-    switch (ippGetValueTag(value)) {
-      case IPP_TAG_BOOLEAN:
-        defaults.emplace_back(attribute.name, ippGetBoolean(value, 0) ? "true" : "false");
-        break;
-      case IPP_TAG_INTEGER:
-        defaults.emplace_back(attribute.name, std::to_string(ippGetInteger(value, 0)));
-        break;
-      default:
-        if (const char* text = ippGetString(value, 0, nullptr)) {
-          defaults.emplace_back(attribute.name, text);
-        }
-        break;
-    }
-  }
-  ippDelete(attributes);
-  return defaults;
 }
 
 TextJob textJobOf(pappl_job_t* job, pappl_pr_options_t* options) {

@@ -9,7 +9,8 @@
 # ustatus (the status read back during a job), defaults (printer defaults
 # set over IPP reach jobs), browser (a default changed in a headless
 # Chromium on the web page prints in the next job), state (hostile names
-# and texts kept in the state file across a restart).
+# and texts kept in the state file across a restart), webform (the
+# settings form refuses what a job would be refused).
 set -uo pipefail
 
 case_name=$1
@@ -398,6 +399,60 @@ $expected"
     # Nothing connected to the planted address; the status watch had the time to.
     sleep 4
     ls "$work/raw-trap"/job-*.bin > /dev/null 2>&1 && fail "something connected to the planted printer's address"
+    ;;
+
+  webform)
+    add_raw_printer office
+    russian_text > "$work/files/note.txt"
+    # post_settings FIELD=VALUE...: the settings form sent as a browser sends
+    # it, with the page's own form key; prints the answer page's banner.
+    post_settings() {
+      local session field fields=()
+      session=$(curl_page /office/printing | sed -n 's/.*name="session" value="\([^"]*\)".*/\1/p' | head -n 1)
+      [ -n "$session" ] || fail "the settings page has no form key"
+      for field in "$@"; do fields+=(--data-urlencode "$field"); done
+      curl -s -f --max-time 10 --data-urlencode "session=$session" "${fields[@]}" "http://localhost:$port/office/printing" |
+        sed -n 's/.*<div class="banner">\(.*\)<\/div>.*/\1/p'
+    }
+    # Each row: a form with one bad value, and the refusal it must give.
+    # Nothing of a refused form is stored, the good values with it neither.
+    rows=(
+      'tarn-font=z|Unsupported value &quot;z&quot; for tarn-font: use a, b, c or d. Nothing was changed.'
+      'tarn-lines-per-page=9999|Unsupported value &quot;9999&quot; for tarn-lines-per-page: use 0 to 200. Nothing was changed.'
+      'number-up=7|Unsupported value &quot;7&quot; for number-up: use 1 to 2. Nothing was changed.'
+      'tarn-charset=koi8-r|Unsupported value &quot;koi8-r&quot; for tarn-charset: use auto, utf-8 or cp866. Nothing was changed.'
+      'tarn-line-spacing=1,5|Unsupported value &quot;1,5&quot; for tarn-line-spacing: use a number from 0 up (digits and a point), the line height times it at most 32767 dots. Nothing was changed.'
+    )
+    for row in "${rows[@]}"; do
+      form=${row%%|*} expected=${row#*|}
+      banner=$(post_settings tarn-font=b tarn-wrap=true "$form")
+      [ "$banner" = "$expected" ] || fail "the form with $form answered \"$banner\", not \"$expected\""
+    done
+    # A line break in the text setting is refused like any other bad value.
+    banner=$(post_settings "tarn-line-spacing=$(printf '1\n<Printer id=9>')")
+    case $banner in "Unsupported value &quot;1?&lt;Printer id=9>&quot; for tarn-line-spacing:"*) ;;
+      *) fail "the line spacing with a line feed answered \"$banner\"" ;; esac
+    ipptool -T 10 -tv "$(printer_uri office)" "$work/get-all.test" > "$work/printer.out" 2>&1
+    grep -q 'tarn-font-default (keyword) = a$' "$work/printer.out" || fail "a refused form changed the font"
+    grep -q 'tarn-wrap-default (boolean) = true$' "$work/printer.out" || fail "a refused form changed the wrapping"
+    # A good form is stored whole: the clear checkbox too, the line spacing as text.
+    banner=$(post_settings tarn-font=d tarn-charset=cp866 tarn-lines-per-page=50 tarn-line-spacing=2.5 \
+      tarn-first-page=3 number-up=1 tarn-page-numbers=true print-quality=draft)
+    [ "$banner" = "Changes saved." ] || fail "the good form answered \"$banner\""
+    page=$(curl_page /office/printing)
+    for shown in '<option value="d" selected>D</option>' '<option value="cp866" selected>CP866</option>' \
+      'name="tarn-lines-per-page" min="0" max="200" value="50"' 'name="tarn-line-spacing" maxlength="58" value="2.5"' \
+      'name="tarn-page-numbers" value="true" checked' 'name="print-quality" value="draft" checked'; do
+      grep -qF "$shown" <<< "$page" || fail "the page does not show $shown"
+    done
+    grep -qF 'name="tarn-wrap" value="true">' <<< "$page" || fail "the clear wrap checkbox was not stored"
+    print_job office "$work/files/note.txt" "Form" > /dev/null
+    wait_for_jobs office 60
+    expected_stream "$work/expected.pcl" "Form" 1 \
+      "TarnFont=D TarnCharset=CP866 tarn-lines-per-page=50 tarn-line-spacing=2.5 tarn-first-page=3 TarnPageNumbers=True wrap=false" \
+      "$work/files/note.txt"
+    received office > "$work/received.pcl"
+    cmp "$work/expected.pcl" "$work/received.pcl" || fail "the job did not print with the form's defaults"
     ;;
 
   browser)
