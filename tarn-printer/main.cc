@@ -94,9 +94,17 @@ std::string spoolDirectory() {
 // Each printer, made or loaded, has this program's settings page.
 void printerCreated(pappl_printer_t* printer, void* /*data*/) { tarn::printer::addSettingsPage(printer); }
 
+// What the program was started for: the server, or a sub-command that
+// makes a system only to list the drivers (which must not load the printers
+// and start their status watch).
+struct Start {
+  bool server = false;
+};
+
 // The system as PAPPL's main loop makes it from the -o options, with the
-// state kept by this program.
-pappl_system_t* makeSystem(int optionCount, cups_option_t* options, void* /*data*/) {
+// state kept by this program when it is the server.
+pappl_system_t* makeSystem(int optionCount, cups_option_t* options, void* data) {
+  const auto& start = *static_cast<const Start*>(data);
   const auto option = [&](const char* name) { return cupsGetOption(name, optionCount, options); };
   int port = 0;
   if (const char* value = option("server-port")) {
@@ -128,14 +136,30 @@ pappl_system_t* makeSystem(int optionCount, cups_option_t* options, void* /*data
   }
   papplSystemSetPrinterDrivers(system, tarn::printer::driverCount, tarn::printer::drivers.data(),
                                tarn::printer::pickDriver, printerCreated, tarn::printer::fillDriver, nullptr);
-  tarn::printer::keepState(system, tarn::printer::stateFilePath(programName));
+  if (start.server) {
+    tarn::printer::keepState(system, tarn::printer::stateFilePath(programName));
+  }
   return system;
 }
 
 }  // namespace
 
 int main(int argumentTotal, char** arguments) {
+  // The sub-command is the first word that is not an option (PAPPL's main
+  // loop reads it so); only "server" makes the system that runs.
+  Start start;
+  for (int i = 1; i < argumentTotal; ++i) {
+    if (arguments[i][0] != '-') {
+      start.server = std::strcmp(arguments[i], "server") == 0;
+      break;
+    }
+    // PAPPL's options with a value take it from the next word when it is
+    // not attached ("-d office", "-doffice").
+    if (arguments[i][1] != '\0' && std::strchr("dhjmnotuv", arguments[i][1]) != nullptr && arguments[i][2] == '\0') {
+      ++i;
+    }
+  }
   return papplMainloop(argumentTotal, arguments, TARN_PRINTER_VERSION, footerHtml, tarn::printer::driverCount,
                        tarn::printer::drivers.data(), tarn::printer::pickDriver, tarn::printer::fillDriver,
-                       nullptr, nullptr, makeSystem, nullptr, nullptr);
+                       nullptr, nullptr, makeSystem, nullptr, &start);
 }
