@@ -111,7 +111,7 @@ launch_app() {
   local app_runner
   set_app_runner
   "${app_runner[@]}" "$build/tarn-printer" server -o server-port="$port" -o listen-hostname=localhost ${server_options:+-o server-options="$server_options"} \
-    -o log-file="$work/logs/log" -o log-level=debug > "$work/server.out" 2>&1 &
+    -o log-file="$work/logs/log" -o log-level=debug >> "$work/server.out" 2>&1 &
   app_pid=$!
   wait_until 20 test -S "$work/tmp/tarn-printer$(as_app id -u).sock" || fail "the server did not start: $(cat "$work/server.out")"
 }

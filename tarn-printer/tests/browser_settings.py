@@ -143,7 +143,8 @@ def start_browser(chromium, profile):
     arguments = [chromium, "--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
                  "--disable-background-networking", "--disable-component-update", "--disable-sync",
                  "--disable-crash-reporter", "--disable-extensions", "--no-default-browser-check",
-                 "--window-size=1000,1400", f"--user-data-dir={profile}", "--remote-debugging-port=0",
+                 "--disable-dev-shm-usage", "--window-size=1000,1400", f"--user-data-dir={profile}",
+                 "--remote-debugging-port=0",
                  "about:blank"]
     if os.geteuid() == 0:
         arguments.insert(1, "--no-sandbox")  # Chromium's sandbox does not run as root
