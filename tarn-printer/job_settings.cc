@@ -208,6 +208,19 @@ std::optional<std::string> settingsFault(const SettingList& settings) {
   return std::nullopt;
 }
 
+std::optional<std::string> defaultsFault(const SettingList& requested, const SettingList& current) {
+  const SettingList after = mergedSettings(requested, current);
+  const std::string_view font = settingValue(after, "tarn-font");
+  for (const auto& [name, value] : requested) {
+    if (const VendorAttribute* attribute = findVendorAttribute(name)) {
+      if (auto fault = valueFault(*attribute, value, font)) {
+        return fault;
+      }
+    }
+  }
+  return std::nullopt;
+}
+
 std::string filterOptions(const TextJob& job) {
   std::string options = job.a4 ? "PageSize=A4" : "PageSize=Letter";
   options += " orientation-requested=" + std::to_string(job.orientation);

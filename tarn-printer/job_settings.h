@@ -78,6 +78,11 @@ struct TextJob {
 // result, so a bad stored default refuses the job as a bad job value does.
 [[nodiscard]] SettingList mergedSettings(const SettingList& jobValues, const SettingList& printerDefaults);
 
+// The first refused value of new printer defaults, as valueFault says, with
+// the line spacing limited by the font the printer will then have (the new
+// one, else the current default); nothing when all are taken.
+[[nodiscard]] std::optional<std::string> defaultsFault(const SettingList& requested, const SettingList& current);
+
 // The first refused setting of the job, as valueFault says; nothing when all
 // are taken. A setting missing from the list has its default.
 [[nodiscard]] std::optional<std::string> settingsFault(const SettingList& settings);

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "printer_defaults.h"
 
+#include <dlfcn.h>
+
 #include <string>
 
 namespace tarn::printer {
@@ -33,3 +35,40 @@ SettingList printerDefaults(pappl_printer_t* printer) {
 }
 
 }  // namespace tarn::printer
+
+// PAPPL 1.3.1 stores a printer's vendor defaults as they come, from
+// Set-Printer-Attributes, the control socket's sub-commands and its own web
+// form alike, and has no hook before it does: every one of them stores
+// through this function, which it calls through the dynamic linker. The
+// program's own definition comes first for the library: it checks tarn's settings as job
+// values are checked and refuses the whole change on a bad one, so PAPPL
+// answers "client-error-attributes-or-values-not-supported" (the web form:
+// "Bad printer defaults."); otherwise the change goes on to PAPPL's own.
+extern "C" __attribute__((visibility("default"))) bool papplPrinterSetDriverDefaults(
+    pappl_printer_t* printer, pappl_pr_driver_data_t* data, int vendorCount, cups_option_t* vendor) {
+  using Store = bool (*)(pappl_printer_t*, pappl_pr_driver_data_t*, int, cups_option_t*);
+  static const auto papplOwn = reinterpret_cast<Store>(dlsym(RTLD_NEXT, "papplPrinterSetDriverDefaults"));
+  if (papplOwn == nullptr) {
+    return false;
+  }
+  if (printer != nullptr) {
+    tarn::printer::SettingList requested;
+    for (int i = 0; i < vendorCount; ++i) {
+      const tarn::printer::VendorAttribute* attribute = tarn::printer::findVendorAttribute(vendor[i].name);
+      if (attribute == nullptr) {
+        continue;
+      }
+      std::string value = vendor[i].value != nullptr ? vendor[i].value : "";
+      // PAPPL takes a checkbox's "on" for true.
+      if (attribute->kind == tarn::printer::ValueKind::boolean && value == "on") {
+        value = "true";
+      }
+      requested.emplace_back(vendor[i].name, value);
+    }
+    if (const auto fault = tarn::printer::defaultsFault(requested, tarn::printer::printerDefaults(printer))) {
+      papplLogPrinter(printer, PAPPL_LOGLEVEL_ERROR, "Printer defaults not changed: %s", fault->c_str());
+      return false;
+    }
+  }
+  return papplOwn(printer, data, vendorCount, vendor);
+}

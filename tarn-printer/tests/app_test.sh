@@ -328,6 +328,22 @@ case $case_name in
       "$work/files/note.txt"
     received office > "$work/received.pcl"
     cmp "$work/expected.pcl" "$work/received.pcl" || fail "the job without settings did not print with the printer's defaults"
+    # A default is checked as a job's value is: each of these is refused,
+    # and nothing of the request is stored, the good value beside it neither.
+    for bad in "keyword:tarn-font-default z" "integer:tarn-lines-per-page-default 9999" \
+      "integer:number-up-default 7" "keyword:tarn-charset-default koi8-r" "text:tarn-line-spacing-default 1,5" \
+      "integer:tarn-font-default 2"; do
+      status=$(set_defaults "boolean:tarn-wrap-default false" "$bad")
+      [ "$status" = client-error-attributes-or-values-not-supported ] || fail "the default $bad was answered $status"
+    done
+    # The line spacing's limit follows the font the printer will have.
+    status=$(set_defaults "text:tarn-line-spacing-default 800")
+    [ "$status" = client-error-attributes-or-values-not-supported ] || fail "800 with font c was answered $status"
+    ipptool -T 10 -tv "$(printer_uri office)" "$work/get-all.test" > "$work/printer.out" 2>&1
+    grep -q 'tarn-font-default (keyword) = c$' "$work/printer.out" || fail "a refused default changed the font"
+    grep -q 'tarn-wrap-default (boolean) = true$' "$work/printer.out" || fail "a refused request changed the wrapping"
+    grep -q 'tarn-line-spacing-default (textWithoutLanguage) = 1.5$' "$work/printer.out" ||
+      fail "a refused request changed the line spacing"
     # A job's own value wins over the default.
     rm -f "$work/raw-office"/job-*.bin
     print_job office "$work/files/note.txt" "Own" "keyword:tarn-font b" "boolean:tarn-page-numbers false" > /dev/null

@@ -106,6 +106,19 @@ TEST(JobSettings, TheJobsValueElseThePrintersDefaultElseTarnsOwn) {
   EXPECT_TRUE(settingsFault(mergedSettings({}, {{"tarn-line-spacing", "800"}})).has_value());
 }
 
+TEST(JobSettings, NewDefaultsAreCheckedAgainstTheFontThePrinterWillHave) {
+  EXPECT_EQ(defaultsFault({{"tarn-font", "z"}}, {}), "Unsupported value \"z\" for tarn-font: use a, b, c or d");
+  EXPECT_EQ(defaultsFault({{"number-up", "7"}}, {}), "Unsupported value \"7\" for number-up: use 1 to 2");
+  EXPECT_TRUE(defaultsFault({{"tarn-lines-per-page", "9999"}}, {}).has_value());
+  // 800 times the line height is too far for font a (50 dots), not for d (38).
+  EXPECT_TRUE(defaultsFault({{"tarn-line-spacing", "800"}}, {{"tarn-font", "a"}}).has_value());
+  EXPECT_FALSE(defaultsFault({{"tarn-line-spacing", "800"}}, {{"tarn-font", "d"}}).has_value());
+  EXPECT_FALSE(defaultsFault({{"tarn-line-spacing", "800"}, {"tarn-font", "d"}}, {{"tarn-font", "a"}}).has_value());
+  EXPECT_TRUE(defaultsFault({{"tarn-line-spacing", "800"}, {"tarn-font", "a"}}, {{"tarn-font", "d"}}).has_value());
+  // Only the new values are checked: a bad stored one is the jobs' to find.
+  EXPECT_FALSE(defaultsFault({{"tarn-wrap", "false"}}, {{"tarn-font", "z"}}).has_value());
+}
+
 TEST(FilterOptions, SaysEverySettingAsTarnCupsNamesIt) {
   struct Row {
     TextJob job;
