@@ -386,9 +386,19 @@ case $case_name in
     answer=$(request set-printer-attributes "printer:uri:printer-geo-location=$(plant geo:55.75,37.62 10 planted-by-location)")
     case $answer in successful-ok*) ;; *) fail "the geo-location was not taken: $answer" ;; esac
     wait_for_jobs office 60
+    # A held job keeps its own attributes across the restart (PAPPL's job
+    # attribute file beside the state).
+    held=$(print_job office "$work/files/note.txt" "Held" "keyword:job-hold-until indefinite" "keyword:tarn-font c")
+    job_is_held() { [ "$(job_state office "$held")" = pending-held ]; }
+    wait_until 10 job_is_held || fail "the job is $(job_state office "$held"), not held"
     # A printer added after them must come back too.
     add_raw_printer back
-    restart_app
+    # The server, with a job waiting, would wait for it on SIGTERM: it stops
+    # as on a crash, once it has saved all of it.
+    # (The server saves when a connection wakes it after a change.)
+    saved() { curl_page / > /dev/null; grep -q "^Job id=\"$held\"" "$work/config/tarn-printer.state" && grep -q 'name="back"' "$work/config/tarn-printer.state"; }
+    wait_until 20 saved || fail "the state was not saved"
+    restart_app KILL
     printers=$(app printers 2> /dev/null | sort | tr '\n' ' ')
     [ "$printers" = "back office " ] || fail "after the restart the printers are: $printers"
     # The values read back: as sent where they could be kept, line breaks as spaces.
@@ -412,6 +422,19 @@ $expected"
     ipptool -T 10 -tv "$(printer_uri office)" "$work/get-all.test" > "$work/printer.out" 2>&1
     grep -qF "printer-geo-location (uri) = geo:55.75,37.62 </Printer> <Printer id=10 name=planted-by-location did=x uri=$trap_uri driver=tarn_300> </Printer>" "$work/printer.out" ||
       fail "the geo-location did not read back: $(grep printer-geo-location "$work/printer.out")"
+    # The held job, released, prints with its own font.
+    rm -f "$work/raw-office"/job-*.bin
+    [ "$(job_state office "$held")" = pending-held ] || fail "the held job is $(job_state office "$held") after the restart"
+    printf '%s\n' '{ OPERATION Release-Job' '  GROUP operation-attributes-tag' \
+      '  ATTR charset attributes-charset utf-8' '  ATTR naturalLanguage attributes-natural-language en' \
+      '  ATTR uri printer-uri $uri' "  ATTR integer job-id $held" '  ATTR name requesting-user-name tester' \
+      '  STATUS successful-ok' '}' > "$work/release.test"
+    ipptool -T 10 -t "$(printer_uri office)" "$work/release.test" > "$work/release.out" 2>&1 ||
+      fail "the held job could not be released: $(cat "$work/release.out")"
+    wait_for_jobs office 60
+    expected_stream "$work/expected.pcl" "Held" 1 "TarnFont=C" "$work/files/note.txt"
+    received office > "$work/received.pcl"
+    cmp "$work/expected.pcl" "$work/received.pcl" || fail "the held job did not print as sent after the restart"
     # Nothing connected to the planted address; the status watch had the time to.
     sleep 4
     ls "$work/raw-trap"/job-*.bin > /dev/null 2>&1 && fail "something connected to the planted printer's address"
