@@ -107,11 +107,12 @@ std::optional<std::string> takeForm(int count, cups_option_t* form, pappl_pr_dri
     return fault;
   }
   if (const char* quality = field("print-quality")) {
-    const auto bit = bitOf(quality, qualities);
-    if (!bit) {
+    // An enum: draft, normal and high are 3, 4 and 5.
+    const int value = ippEnumValue("print-quality", quality);
+    if (value < IPP_QUALITY_DRAFT || value > IPP_QUALITY_HIGH) {
       return std::string("Unsupported value for print-quality: use draft, normal or high");
     }
-    data.quality_default = static_cast<ipp_quality_t>(IPP_QUALITY_DRAFT + (*bit == 1 ? 0 : *bit == 2 ? 1 : 2));
+    data.quality_default = static_cast<ipp_quality_t>(value);
   }
   if (const char* content = field("print-content-optimize")) {
     const auto bit = bitOf(content, contents);

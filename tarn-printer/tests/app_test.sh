@@ -461,6 +461,7 @@ $expected"
       'number-up=7|Unsupported value &quot;7&quot; for number-up: use 1 to 2. Nothing was changed.'
       'tarn-charset=koi8-r|Unsupported value &quot;koi8-r&quot; for tarn-charset: use auto, utf-8 or cp866. Nothing was changed.'
       'tarn-line-spacing=1,5|Unsupported value &quot;1,5&quot; for tarn-line-spacing: use a number from 0 up (digits and a point), the line height times it at most 32767 dots. Nothing was changed.'
+      'print-quality=best|Unsupported value for print-quality: use draft, normal or high. Nothing was changed.'
     )
     for row in "${rows[@]}"; do
       form=${row%%|*} expected=${row#*|}
