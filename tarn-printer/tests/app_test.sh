@@ -381,6 +381,8 @@ case $case_name in
     submit operation:name:job-name=Memo "operation:name:requesting-user-name=$(plant tester 8 planted-by-user)"
     submit "operation:name:job-name=Carriage\rreturn" "operation:name:document-name=$(plant Doc 9 planted-by-document)"
     submit "operation:name:job-name=$long_name" operation:name:requesting-user-name=tester
+    # Quotes, a backslash, a tab and Cyrillic are kept as they are.
+    submit 'operation:name:job-name=Отчёт "Q1" \\ итог\tчерновик' operation:name:requesting-user-name=tester
     # PAPPL 1.3.1 keeps printer-location sent over IPP as the geo-location,
     # which it takes when it opens with a "geo:" position.
     answer=$(request set-printer-attributes "printer:uri:printer-geo-location=$(plant geo:55.75,37.62 10 planted-by-location)")
@@ -403,7 +405,7 @@ case $case_name in
     [ "$printers" = "back office " ] || fail "after the restart the printers are: $printers"
     # The values read back: as sent where they could be kept, line breaks as spaces.
     ipptool -T 10 -tv "$(printer_uri office)" get-jobs.test > /dev/null 2>&1
-    names=$(for id in 1 2 3 4; do
+    names=$(for id in 1 2 3 4 5; do
       ipptool -T 10 -tv "$(printer_uri office)/$id" get-job-attributes.test 2> /dev/null |
         sed -n 's/^ *job-name (nameWithoutLanguage) = //p; s/^ *job-originating-user-name (nameWithoutLanguage) = //p' |
         tr '\n' '|'
@@ -413,7 +415,9 @@ case $case_name in
     expected="Report </Printer> <Printer id=7 name=planted-by-name did=x uri=$trap_uri driver=tarn_300> </Printer>|tester|
 Memo|tester </Printer> <Printer id=8 name=planted-by-user did=x uri=$trap_uri driver=tarn_300> </Printer>|
 Carriage return|guest|
-$long_kept|tester|"
+$long_kept|tester|
+Отчёт \\\"Q1\\\" \\\\ итог	черновик|tester|"
+    # (ipptool shows a quote as \" and a backslash as \\.)
     [ "$names" = "$expected" ] || fail "the jobs' names read back as
 $names
 not
