@@ -168,7 +168,9 @@ def start_browser(chromium, profile):
 def page_target(port):
     deadline = time.monotonic() + WAIT
     while time.monotonic() < deadline:
-        with urllib.request.urlopen(f"http://127.0.0.1:{port}/json/list", timeout=WAIT) as answer:
+        # Straight to the browser, whatever proxy the environment names.
+        opener = urllib.request.build_opener(urllib.request.ProxyHandler({}))
+        with opener.open(f"http://127.0.0.1:{port}/json/list", timeout=WAIT) as answer:
             for target in json.load(answer):
                 if target.get("type") == "page" and "webSocketDebuggerUrl" in target:
                     return target["webSocketDebuggerUrl"]

@@ -57,7 +57,9 @@ def main():
             body += bytes([GROUPS[group]]) + b"".join(groups[group])
     body += b"\x03" + document
     request = urllib.request.Request(url, data=body, headers={"Content-Type": "application/ipp"})
-    with urllib.request.urlopen(request, timeout=20) as answer:
+    # Straight to the server, whatever proxy the environment names.
+    opener = urllib.request.build_opener(urllib.request.ProxyHandler({}))
+    with opener.open(request, timeout=20) as answer:
         reply = answer.read()
     status = struct.unpack(">H", reply[2:4])[0]
     job_id = ""
