@@ -153,7 +153,7 @@ std::string storeForm(pappl_client_t* client, pappl_printer_t* printer) {
         vendorCount = cupsAddOption(name.c_str(), value.c_str(), vendorCount, &vendor);
       }
       status = papplPrinterSetDriverDefaults(printer, &data, vendorCount, vendor) ? "Changes saved."
-                                                                                   : "Bad printer defaults.";
+                                                                                  : "Bad printer defaults.";
       cupsFreeOptions(vendorCount, vendor);
     }
   }
@@ -171,7 +171,8 @@ void showSetting(pappl_client_t* client, const VendorAttribute& attribute, const
       for (std::size_t i = 0; i < attribute.keywords.size() && !attribute.keywords[i].empty(); ++i) {
         const std::string keyword(attribute.keywords[i]);
         papplClientHTMLPrintf(client, "<option value=\"%s\"%s>%s</option>", keyword.c_str(),
-                              keyword == value ? " selected" : "", std::string(label.choiceLabels[i]).c_str());
+                              keyword == value ? " selected" : "",
+                              std::string(label.choiceLabels[i]).c_str());
       }
       papplClientHTMLPuts(client, "</select>");
       break;
@@ -184,8 +185,8 @@ void showSetting(pappl_client_t* client, const VendorAttribute& attribute, const
                             name.c_str(), attribute.low, attribute.high, value.c_str());
       break;
     case ValueKind::textValue:
-      papplClientHTMLPrintf(client, "<input type=\"text\" name=\"%s\" maxlength=\"%d\" value=\"%s\">", name.c_str(),
-                            static_cast<int>(lineSpacingLength), value.c_str());
+      papplClientHTMLPrintf(client, "<input type=\"text\" name=\"%s\" maxlength=\"%d\" value=\"%s\">",
+                            name.c_str(), static_cast<int>(lineSpacingLength), value.c_str());
       break;
   }
   if (!label.hint.empty()) {
@@ -230,22 +231,24 @@ bool settingsPage(pappl_client_t* client, void* data) {
   pappl_pr_driver_data_t driver{};
   papplPrinterGetDriverData(printer, &driver);
   // The paper is the loaded paper (the Media page), one tray.
-  papplClientHTMLPrintf(client, "              <tr><th>%s:</th><td>%s <a class=\"btn\" href=\"%s\">%s</a></td></tr>\n",
-                        papplClientGetLocString(client, "media"),
-                        keywordLabel(client, "media", driver.media_default.size_name).c_str(),
-                        mediaPath.data(),
-                        papplClientGetLocString(client, "Configure Media"));
+  papplClientHTMLPrintf(
+      client, "              <tr><th>%s:</th><td>%s <a class=\"btn\" href=\"%s\">%s</a></td></tr>\n",
+      papplClientGetLocString(client, "media"),
+      keywordLabel(client, "media", driver.media_default.size_name).c_str(), mediaPath.data(),
+      papplClientGetLocString(client, "Configure Media"));
   papplClientHTMLPrintf(client, "              <tr><th>%s:</th><td>%s</td></tr>\n",
                         papplClientGetLocString(client, "print-color-mode"),
                         keywordLabel(client, "print-color-mode", "monochrome").c_str());
-  papplClientHTMLPrintf(client, "              <tr><th>%s:</th><td>", papplClientGetLocString(client, "print-quality"));
+  papplClientHTMLPrintf(client, "              <tr><th>%s:</th><td>",
+                        papplClientGetLocString(client, "print-quality"));
   for (std::size_t i = 0; i < qualities.size(); ++i) {
-    papplClientHTMLPrintf(client, "<label><input type=\"radio\" name=\"print-quality\" value=\"%s\"%s> %s</label> ",
-                          qualities[i],
-                          driver.quality_default == static_cast<ipp_quality_t>(IPP_QUALITY_DRAFT + static_cast<int>(i))
-                              ? " checked"
-                              : "",
-                          keywordLabel(client, "print-quality", qualities[i]).c_str());
+    papplClientHTMLPrintf(
+        client, "<label><input type=\"radio\" name=\"print-quality\" value=\"%s\"%s> %s</label> ",
+        qualities[i],
+        driver.quality_default == static_cast<ipp_quality_t>(IPP_QUALITY_DRAFT + static_cast<int>(i))
+            ? " checked"
+            : "",
+        keywordLabel(client, "print-quality", qualities[i]).c_str());
   }
   papplClientHTMLPuts(client, "</td></tr>\n");
   showChoice(client, "print-content-optimize", contents, static_cast<unsigned>(driver.content_default));
@@ -270,7 +273,8 @@ bool settingsPage(pappl_client_t* client, void* data) {
 void addSettingsPage(pappl_printer_t* printer) {
   std::array<char, 1024> path{};
   papplPrinterGetPath(printer, "printing", path.data(), path.size());
-  papplSystemAddResourceCallback(papplPrinterGetSystem(printer), path.data(), "text/html", settingsPage, printer);
+  papplSystemAddResourceCallback(papplPrinterGetSystem(printer), path.data(), "text/html", settingsPage,
+                                 printer);
 }
 
 }  // namespace tarn::printer

@@ -38,11 +38,11 @@ namespace tarn::printer {
 namespace {
 
 // PAPPL's keywords of its bit values, bit 0 first.
-constexpr std::array<const char*, 6> colorModes = {"auto", "auto-monochrome", "bi-level",
-                                                   "color", "monochrome", "process-monochrome"};
+constexpr std::array<const char*, 6> colorModes = {"auto",  "auto-monochrome", "bi-level",
+                                                   "color", "monochrome",      "process-monochrome"};
 constexpr std::array<const char*, 5> contents = {"auto", "graphic", "photo", "text", "text-and-graphic"};
 constexpr std::array<const char*, 4> identifyActions = {"display", "flash", "sound", "speak"};
-constexpr std::array<const char*, 9> labelModes = {"applicator", "cutter",  "cutter-delayed",
+constexpr std::array<const char*, 9> labelModes = {"applicator", "cutter",   "cutter-delayed",
                                                    "kiosk",      "peel-off", "peel-off-prepeel",
                                                    "rewind",     "rfid",     "tear-off"};
 constexpr std::array<const char*, 4> mediaTrackings = {"continuous", "gap", "mark", "web"};
@@ -68,7 +68,8 @@ struct StateText {
   // (a printer or job the loader could not have read back as it was).
   bool line(const std::string& content) {
     if (content.size() > stateLineLimit) {
-      papplLog(system, PAPPL_LOGLEVEL_ERROR, "State line too long to keep, left out: %.40s...", content.c_str());
+      papplLog(system, PAPPL_LOGLEVEL_ERROR, "State line too long to keep, left out: %.40s...",
+               content.c_str());
       return false;
     }
     text += content;
@@ -143,7 +144,8 @@ void addSystem(StateText& state, pappl_system_t* system) {
   int width = 0;
   int height = 0;
   const std::size_t size = papplSystemGetMaxImageSize(system, &width, &height);
-  state.line("MaxImageSize " + std::to_string(size) + " " + std::to_string(width) + " " + std::to_string(height));
+  state.line("MaxImageSize " + std::to_string(size) + " " + std::to_string(width) + " " +
+             std::to_string(height));
   state.number("NextPrinterID", papplSystemGetNextPrinterID(system));
   state.value("UUID", papplSystemGetUUID(system));
 }

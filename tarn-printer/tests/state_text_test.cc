@@ -35,7 +35,8 @@ TEST(StateText, QuotesAnOptionAsTheLoaderReadsIt) {
   EXPECT_EQ(stateOption("name", "Memo", 255), " name=\"Memo\"");
   EXPECT_EQ(stateOption("name", "say \"hi\" \\o/", 255), " name=\"say \\\"hi\\\" \\\\o/\"");
   // A line feed cannot open a directive of its own.
-  EXPECT_EQ(stateOption("name", "x\"\n</Printer>\n<Printer id=7>", 255), " name=\"x\\\" </Printer> <Printer id=7>\"");
+  EXPECT_EQ(stateOption("name", "x\"\n</Printer>\n<Printer id=7>", 255),
+            " name=\"x\\\" </Printer> <Printer id=7>\"");
   // The limit is of the value, before escaping: 255 quotes become 510 bytes.
   EXPECT_EQ(stateOption("name", std::string(300, '"'), 255).size(), std::string(" name=\"\"").size() + 510);
 }
