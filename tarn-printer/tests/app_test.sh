@@ -336,6 +336,8 @@ case $case_name in
       status=$(set_defaults "boolean:tarn-wrap-default false" "$bad")
       [ "$status" = client-error-attributes-or-values-not-supported ] || fail "the default $bad was answered $status"
     done
+    # The sub-command over the control socket is held to the same checks.
+    app modify -d office -o tarn-font-default=z > "$work/modify.out" 2>&1 && fail "modify took the font z"
     # The line spacing's limit follows the font the printer will have.
     status=$(set_defaults "text:tarn-line-spacing-default 800")
     [ "$status" = client-error-attributes-or-values-not-supported ] || fail "800 with font c was answered $status"
