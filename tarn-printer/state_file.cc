@@ -14,8 +14,7 @@
 //
 // The job attribute files of the pending jobs (binary IPP, which round-trip
 // whatever they hold) are PAPPL's to write: its own saving writes them,
-// into the spool directory, and its text goes to a scratch file that is
-// removed at once.
+// into the spool directory, and its text goes to /dev/null.
 
 #include "state_file.h"
 
@@ -332,9 +331,7 @@ bool writeWhole(int file, const std::string& text) {
 bool saveState(pappl_system_t* system, void* data) {
   const std::string& path = *static_cast<const std::string*>(data);
   // PAPPL's own saving, for the pending jobs' attribute files alone.
-  const std::string scratch = path + ".pappl";
-  papplSystemSaveState(system, scratch.c_str());
-  ::unlink(scratch.c_str());
+  papplSystemSaveState(system, "/dev/null");
 
   StateText state;
   state.system = system;
