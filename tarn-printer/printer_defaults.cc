@@ -36,6 +36,48 @@ SettingList printerDefaults(pappl_printer_t* printer) {
 
 }  // namespace tarn::printer
 
+namespace tarn::printer {
+
+namespace {
+
+// The printer's own attributes of tarn's settings: their -supported and
+// -default values.
+int isSettingAttribute(void* /*context*/, ipp_t* /*destination*/, ipp_attribute_t* attribute) {
+  const std::string_view name = ippGetName(attribute) != nullptr ? ippGetName(attribute) : "";
+  for (const VendorAttribute& setting : vendorAttributes) {
+    if (name.starts_with(setting.name) && (name.substr(setting.name.size()) == "-default" ||
+                                           name.substr(setting.name.size()) == "-supported")) {
+      return 1;
+    }
+  }
+  return 0;
+}
+
+}  // namespace
+
+// PAPPL 1.3.1's papplPrinterSetDriverDefaults takes every default but the
+// orientation, which it leaves as it was. The driver data is set again with
+// it, as when the printer was made (the capability attributes made anew,
+// tarn's settings with their defaults carried over).
+void keepOrientationDefault(pappl_printer_t* printer, ipp_orient_t orientation) {
+  pappl_pr_driver_data_t current{};
+  papplPrinterGetDriverData(printer, &current);
+  if (current.orient_default == orientation) {
+    return;
+  }
+  current.orient_default = orientation;
+  ipp_t* attributes = papplPrinterGetDriverAttributes(printer);
+  ipp_t* settings = ippNew();
+  ippCopyAttributes(settings, attributes, 0, isSettingAttribute, nullptr);
+  if (!papplPrinterSetDriverData(printer, &current, settings)) {
+    papplLogPrinter(printer, PAPPL_LOGLEVEL_ERROR, "The orientation default could not be kept");
+  }
+  ippDelete(settings);
+  ippDelete(attributes);
+}
+
+}  // namespace tarn::printer
+
 // PAPPL 1.3.1 stores a printer's vendor defaults as they come, from
 // Set-Printer-Attributes, the control socket's sub-commands and its own web
 // form alike, and has no hook before it does: every one of them stores
@@ -69,6 +111,21 @@ extern "C" __attribute__((visibility("default"))) bool papplPrinterSetDriverDefa
       papplLogPrinter(printer, PAPPL_LOGLEVEL_ERROR, "Printer defaults not changed: %s", fault->c_str());
       return false;
     }
+    // tarn turns no page upside down: a text job in a reverse orientation
+    // is refused, so no default may be one.
+    if (data != nullptr && data->orient_default != IPP_ORIENT_PORTRAIT &&
+        data->orient_default != IPP_ORIENT_LANDSCAPE && data->orient_default != IPP_ORIENT_NONE) {
+      papplLogPrinter(printer, PAPPL_LOGLEVEL_ERROR,
+                      "Printer defaults not changed: orientation-requested-default %d is not 3, 4 or 7",
+                      static_cast<int>(data->orient_default));
+      return false;
+    }
   }
-  return papplOwn(printer, data, vendorCount, vendor);
+  if (!papplOwn(printer, data, vendorCount, vendor)) {
+    return false;
+  }
+  if (printer != nullptr && data != nullptr) {
+    tarn::printer::keepOrientationDefault(printer, data->orient_default);
+  }
+  return true;
 }

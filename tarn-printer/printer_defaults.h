@@ -13,4 +13,8 @@ namespace tarn::printer {
 // through mergedSettings, and the settings page shows them.
 [[nodiscard]] SettingList printerDefaults(pappl_printer_t* printer);
 
+// Keeps the orientation as the printer's default, which PAPPL 1.3.1's
+// papplPrinterSetDriverDefaults drops (see printer_defaults.cc).
+void keepOrientationDefault(pappl_printer_t* printer, ipp_orient_t orientation);
+
 }  // namespace tarn::printer

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // PAPPL 1.3.1's own defaults page stores a vendor setting as it comes (a
 // font "z", 9999 lines), offers a text setting's -supported value as its only
-// choice, and shows an orientation it does not store. This page is the same
+// choice, and offers the reverse orientations, which tarn refuses. This page is the same
 // form with tarn's checks; its fields keep PAPPL's names, so
 // Set-Printer-Attributes, the state file and the page say the same.
 
@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "job_settings.h"
@@ -38,6 +39,10 @@ constexpr std::array<SettingLabel, 8> settingLabels = {{
     {"tarn-wrap", "Wrap long lines", {}, ""},
     {"number-up", "Pages per sheet", {}, ""},
 }};
+
+// The orientations a default may be (tarn turns no page upside down).
+constexpr std::array<std::pair<int, const char*>, 3> orientations = {
+    {{IPP_ORIENT_PORTRAIT, "Portrait"}, {IPP_ORIENT_LANDSCAPE, "Landscape"}, {IPP_ORIENT_NONE, "None"}}};
 
 // The standard defaults of the form that apply to this printer's jobs.
 constexpr std::array<const char*, 3> qualities = {"draft", "normal", "high"};
@@ -105,6 +110,15 @@ std::optional<std::string> takeForm(int count, cups_option_t* form, pappl_pr_dri
   }
   if (auto fault = settingsFault(settings)) {
     return fault;
+  }
+  if (const char* orientation = field("orientation-requested")) {
+    // tarn turns no page upside down: portrait, landscape or none.
+    const std::string_view value(orientation);
+    if (value != "3" && value != "4" && value != "7") {
+      return std::string(
+          "Unsupported value for orientation-requested: use 3 (portrait), 4 (landscape) or 7 (none)");
+    }
+    data.orient_default = static_cast<ipp_orient_t>(value[0] - '0');
   }
   if (const char* quality = field("print-quality")) {
     // An enum: draft, normal and high are 3, 4 and 5.
@@ -236,6 +250,13 @@ bool settingsPage(pappl_client_t* client, void* data) {
       papplClientGetLocString(client, "media"),
       keywordLabel(client, "media", driver.media_default.size_name).c_str(), mediaPath.data(),
       papplClientGetLocString(client, "Configure Media"));
+  papplClientHTMLPrintf(client, "              <tr><th>%s:</th><td><select name=\"orientation-requested\">",
+                        papplClientGetLocString(client, "orientation-requested"));
+  for (const auto& [value, name] : orientations) {
+    papplClientHTMLPrintf(client, "<option value=\"%d\"%s>%s</option>", value,
+                          driver.orient_default == static_cast<ipp_orient_t>(value) ? " selected" : "", name);
+  }
+  papplClientHTMLPuts(client, "</select></td></tr>\n");
   papplClientHTMLPrintf(client, "              <tr><th>%s:</th><td>%s</td></tr>\n",
                         papplClientGetLocString(client, "print-color-mode"),
                         keywordLabel(client, "print-color-mode", "monochrome").c_str());

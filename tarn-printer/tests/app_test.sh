@@ -311,20 +311,23 @@ case $case_name in
       } > "$test"
       ipptool -T 10 -tv "$(printer_uri office)" "$test" 2>&1 | sed -n 's/.*status-code = \([^ ]*\).*/\1/p' | head -n 1
     }
-    # tarn's settings and a standard one (the paper), stored as the
-    # printer's defaults, reach a job that gives none of its own.
+    # tarn's settings and standard ones (the paper, the orientation), stored
+    # as the printer's defaults, reach a job that gives none of its own.
     status=$(set_defaults "keyword:tarn-font-default c" "text:tarn-line-spacing-default 1.5" \
       "boolean:tarn-page-numbers-default true" "integer:tarn-lines-per-page-default 40" \
-      "keyword:media-default iso_a4_210x297mm")
+      "keyword:media-default iso_a4_210x297mm" "enum:orientation-requested-default 4")
     [ "$status" = successful-ok ] || fail "valid defaults were not taken: $status"
     ipptool -T 10 -tv "$(printer_uri office)" "$work/get-all.test" > "$work/printer.out" 2>&1
     grep -q 'tarn-font-default (keyword) = c' "$work/printer.out" || fail "the font default does not read back"
+    grep -q 'orientation-requested-default (enum) = landscape' "$work/printer.out" ||
+      fail "the orientation default does not read back: $(grep orientation-requested-default "$work/printer.out")"
+    grep -q 'tarn-font-supported (1setOf keyword) = a,b,c,d' "$work/printer.out" || fail "the font's choices went with the orientation"
     grep -q 'tarn-line-spacing-default (textWithoutLanguage) = 1.5' "$work/printer.out" ||
       fail "the line spacing default does not read back: $(grep line-spacing "$work/printer.out")"
     print_job office "$work/files/note.txt" "Defaults" > /dev/null
     wait_for_jobs office 60
     expected_stream "$work/expected.pcl" "Defaults" 1 \
-      "TarnFont=C tarn-line-spacing=1.5 TarnPageNumbers=True tarn-lines-per-page=40 PageSize=A4" \
+      "TarnFont=C tarn-line-spacing=1.5 TarnPageNumbers=True tarn-lines-per-page=40 PageSize=A4 orientation-requested=4" \
       "$work/files/note.txt"
     received office > "$work/received.pcl"
     cmp "$work/expected.pcl" "$work/received.pcl" || fail "the job without settings did not print with the printer's defaults"
@@ -332,7 +335,7 @@ case $case_name in
     # and nothing of the request is stored, the good value beside it neither.
     for bad in "keyword:tarn-font-default z" "integer:tarn-lines-per-page-default 9999" \
       "integer:number-up-default 7" "keyword:tarn-charset-default koi8-r" "text:tarn-line-spacing-default 1,5" \
-      "integer:tarn-font-default 2"; do
+      "integer:tarn-font-default 2" "enum:orientation-requested-default 5"; do
       status=$(set_defaults "boolean:tarn-wrap-default false" "$bad")
       [ "$status" = client-error-attributes-or-values-not-supported ] || fail "the default $bad was answered $status"
     done
@@ -351,10 +354,18 @@ case $case_name in
     print_job office "$work/files/note.txt" "Own" "keyword:tarn-font b" "boolean:tarn-page-numbers false" > /dev/null
     wait_for_jobs office 60
     expected_stream "$work/expected.pcl" "Own" 1 \
-      "TarnFont=B tarn-line-spacing=1.5 TarnPageNumbers=False tarn-lines-per-page=40 PageSize=A4" \
+      "TarnFont=B tarn-line-spacing=1.5 TarnPageNumbers=False tarn-lines-per-page=40 PageSize=A4 orientation-requested=4" \
       "$work/files/note.txt"
     received office > "$work/received.pcl"
     cmp "$work/expected.pcl" "$work/received.pcl" || fail "the job's own font did not win over the default"
+    # The defaults are kept across a restart, each with its syntax.
+    restart_app
+    ipptool -T 10 -tv "$(printer_uri office)" "$work/get-all.test" > "$work/printer.out" 2>&1
+    for kept in 'tarn-font-default (keyword) = c' 'tarn-line-spacing-default (textWithoutLanguage) = 1.5' \
+      'tarn-page-numbers-default (boolean) = true' 'tarn-lines-per-page-default (integer) = 40' \
+      'orientation-requested-default (enum) = landscape' 'media-default (keyword) = iso_a4_210x297mm'; do
+      grep -qF "$kept" "$work/printer.out" || fail "after the restart the printer has not $kept"
+    done
     ;;
 
   state)
@@ -468,6 +479,7 @@ $expected"
       'tarn-charset=koi8-r|Unsupported value &quot;koi8-r&quot; for tarn-charset: use auto, utf-8 or cp866. Nothing was changed.'
       'tarn-line-spacing=1,5|Unsupported value &quot;1,5&quot; for tarn-line-spacing: use a number from 0 up (digits and a point), the line height times it at most 32767 dots. Nothing was changed.'
       'print-quality=best|Unsupported value for print-quality: use draft, normal or high. Nothing was changed.'
+      'orientation-requested=5|Unsupported value for orientation-requested: use 3 (portrait), 4 (landscape) or 7 (none). Nothing was changed.'
     )
     for row in "${rows[@]}"; do
       form=${row%%|*} expected=${row#*|}
@@ -483,19 +495,20 @@ $expected"
     grep -q 'tarn-wrap-default (boolean) = true$' "$work/printer.out" || fail "a refused form changed the wrapping"
     # A good form is stored whole: the clear checkbox too, the line spacing as text.
     banner=$(post_settings tarn-font=d tarn-charset=cp866 tarn-lines-per-page=50 tarn-line-spacing=2.5 \
-      tarn-first-page=3 number-up=1 tarn-page-numbers=true print-quality=draft)
+      tarn-first-page=3 number-up=1 tarn-page-numbers=true print-quality=draft orientation-requested=4)
     [ "$banner" = "Changes saved." ] || fail "the good form answered \"$banner\""
     page=$(curl_page /office/printing)
     for shown in '<option value="d" selected>D</option>' '<option value="cp866" selected>CP866</option>' \
       'name="tarn-lines-per-page" min="0" max="200" value="50"' 'name="tarn-line-spacing" maxlength="58" value="2.5"' \
-      'name="tarn-page-numbers" value="true" checked' 'name="print-quality" value="draft" checked'; do
+      'name="tarn-page-numbers" value="true" checked' 'name="print-quality" value="draft" checked' \
+      '<option value="4" selected>Landscape</option>'; do
       grep -qF "$shown" <<< "$page" || fail "the page does not show $shown"
     done
     grep -qF 'name="tarn-wrap" value="true">' <<< "$page" || fail "the clear wrap checkbox was not stored"
     print_job office "$work/files/note.txt" "Form" > /dev/null
     wait_for_jobs office 60
     expected_stream "$work/expected.pcl" "Form" 1 \
-      "TarnFont=D TarnCharset=CP866 tarn-lines-per-page=50 tarn-line-spacing=2.5 tarn-first-page=3 TarnPageNumbers=True wrap=false" \
+      "TarnFont=D TarnCharset=CP866 tarn-lines-per-page=50 tarn-line-spacing=2.5 tarn-first-page=3 TarnPageNumbers=True wrap=false orientation-requested=4" \
       "$work/files/note.txt"
     received office > "$work/received.pcl"
     cmp "$work/expected.pcl" "$work/received.pcl" || fail "the job did not print with the form's defaults"
