@@ -81,11 +81,12 @@ void keepOrientationDefault(pappl_printer_t* printer, ipp_orient_t orientation) 
 // PAPPL 1.3.1 stores a printer's vendor defaults as they come, from
 // Set-Printer-Attributes, the control socket's sub-commands and its own web
 // form alike, and has no hook before it does: every one of them stores
-// through this function, which it calls through the dynamic linker. The
-// program's own definition comes first for the library: it checks tarn's settings as job
-// values are checked and refuses the whole change on a bad one, so PAPPL
-// answers "client-error-attributes-or-values-not-supported" (the web form:
-// "Bad printer defaults."); otherwise the change goes on to PAPPL's own.
+// through this function, which it calls through the dynamic linker, so the
+// program's own definition comes first for the library. It checks tarn's
+// settings as job values are checked and refuses the whole change on a bad
+// one (PAPPL then answers "client-error-attributes-or-values-not-supported");
+// otherwise the change goes on to PAPPL's own, and the orientation, which
+// PAPPL's own drops, is kept after it.
 extern "C" __attribute__((visibility("default"))) bool papplPrinterSetDriverDefaults(
     pappl_printer_t* printer, pappl_pr_driver_data_t* data, int vendorCount, cups_option_t* vendor) {
   using Store = bool (*)(pappl_printer_t*, pappl_pr_driver_data_t*, int, cups_option_t*);
