@@ -16,7 +16,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
-#include <climits>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -113,22 +113,10 @@ std::string contentCharset() {
   return std::string(name);
 }
 
-// tarn lies beside the filter's resolved executable, as its fonts lie beside it.
-std::string tarnPath() {
-  std::array<char, PATH_MAX + 1> path{};
-  const ssize_t length = ::readlink("/proc/self/exe", path.data(), PATH_MAX);
-  if (length <= 0) {
-    return {};
-  }
-  std::string own(path.data(), static_cast<std::size_t>(length));
-  return own.substr(0, own.rfind('/') + 1) + "tarn";
-}
-
 struct TarnRun {
-  pid_t process = -1;
+  childprocess::ChildProcess process;
   int console = -1;  // the read end of tarn's standard error
   int status = 0;
-  bool stopped = false;  // stopped on cancel
 };
 
 int startTarn(const std::string& program, const FilterJob& job, int input, int holding, TarnRun& run) {
@@ -142,9 +130,8 @@ int startTarn(const std::string& program, const FilterJob& job, int input, int h
   arguments.push_back(program);
   arguments.insert(arguments.end(), job.tarnArguments.begin(), job.tarnArguments.end());
   arguments.emplace_back("/dev/stdin");
-  const int error =
-      childprocess::startChild(program, arguments, tarnEnvironment(job),
-                               {.input = input, .output = holding, .error = consolePipe[1]}, run.process);
+  const int error = run.process.start(program, arguments, tarnEnvironment(job),
+                                      {.input = input, .output = holding, .error = consolePipe[1]});
   ::close(consolePipe[1]);
   if (error != 0) {
     ::close(consolePipe[0]);
@@ -158,19 +145,14 @@ int startTarn(const std::string& program, const FilterJob& job, int input, int h
 // break request), and kills it when it has not stopped within a few seconds.
 void followTarn(TarnRun& run, ConsoleTranslator& translator) {
   std::array<char, 4096> buffer{};
-  int waitsLeft = -1;
   for (;;) {
-    if (cancelRequested() && !run.stopped) {
-      run.stopped = true;
-      ::kill(run.process, SIGTERM);
-      waitsLeft = tarnStopSeconds * 1000 / consoleWaitMilliseconds;
+    if (cancelRequested()) {
+      run.process.stop(std::chrono::seconds(tarnStopSeconds));
     }
+    run.process.killIfOverdue();
     pollfd watch{run.console, POLLIN, 0};
     const int ready = ::poll(&watch, 1, consoleWaitMilliseconds);
     if (ready == 0) {
-      if (waitsLeft > 0 && --waitsLeft == 0) {
-        ::kill(run.process, SIGKILL);
-      }
       continue;
     }
     if (ready < 0) {
@@ -189,8 +171,7 @@ void followTarn(TarnRun& run, ConsoleTranslator& translator) {
   finishConsoleText(translator);
   passMessages(translator);
   ::close(run.console);
-  while (::waitpid(run.process, &run.status, 0) < 0 && errno == EINTR) {
-  }
+  run.status = run.process.wait();
 }
 
 std::string statusInWords(int status) {
@@ -233,7 +214,8 @@ int runFilter(int argumentTotal, char** arguments) {
   if (holding < 0) {
     return 1;
   }
-  const std::string program = tarnPath();
+  // tarn lies beside the filter's resolved executable, as its fonts lie beside it.
+  const std::string program = childprocess::besideThisProgram("tarn");
   TarnRun run;
   if (const int spawnError = startTarn(program, job, input, holding, run); spawnError != 0) {
     say("ERROR:", "Cannot run " + program + ": " + systemText(spawnError));
@@ -254,7 +236,7 @@ int runFilter(int argumentTotal, char** arguments) {
   translator.documentName = request.title;
   followTarn(run, translator);
 
-  if (run.stopped) {
+  if (run.process.stopAsked()) {
     say("INFO:", "Job cancelled before anything was sent to the printer");
     return 0;
   }

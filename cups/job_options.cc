@@ -250,19 +250,6 @@ std::optional<std::string> charsetOfContent(std::string_view name, std::string& 
 
 }  // namespace
 
-std::string quotedForMessage(std::string_view value, std::size_t limit) {
-  std::string text;
-  for (char c : value) {
-    if (text.size() == limit) {
-      text += "...";
-      break;
-    }
-    // No line end may reach the scheduler: it would start a message of its own.
-    text += (c >= ' ' && c <= '~' && c != '"') ? c : '?';
-  }
-  return text;
-}
-
 int halfSheetColumns(Paper paper, char fontLetter) {
   const PaperGeometry& geometry = geometryOf(paper);
   const int logicalWidth = geometry.longEdge - 2 * geometry.landscapeOffset;

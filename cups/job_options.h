@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "pjljob/job_frame.h"
+#include "quoting/quoted_value.h"
 
 namespace tarn::cups {
 
@@ -49,9 +50,8 @@ struct FilterJob {
 // The job's title as a PJL job name (Cyrillic in Latin letters).
 using pjljob::pjlJobName;
 
-// A value from a job made safe to quote in a message: printable ASCII, other
-// bytes as "?", cut to `limit` characters with "..." after a cut.
-[[nodiscard]] std::string quotedForMessage(std::string_view value, std::size_t limit = 40);
+// A value from a job made safe to quote in a message.
+using quoting::quotedForMessage;
 
 // Columns in half a landscape logical page for font letter A..D: the left
 // offset of the right-hand page when two pages stand side by side.

@@ -93,12 +93,18 @@ std::string printedBytes(std::string_view text, const char* escapes) {
   return kept;
 }
 
+// A line's bytes are those between its line ends: the LF after a CR is the
+// end of the line before, not a byte of the next one (which may itself hold
+// 255 bytes that take no column, NULs or shift bytes).
 void checkLineLengths(std::string_view stream) {
   std::size_t lineStart = 0;
   for (std::size_t index = 0; index < stream.size(); ++index) {
     if (stream[index] == '\r' || stream[index] == '\f') {
       check(index - lineStart <= 255, "no wrapped line holds more than 255 bytes");
       lineStart = index + 1;
+      if (stream[index] == '\r' && lineStart < stream.size() && stream[lineStart] == '\n') {
+        ++lineStart;
+      }
     }
   }
 }

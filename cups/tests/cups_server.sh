@@ -16,54 +16,32 @@
 # Everything is removed on every way out. Without root or cupsd the test is
 # skipped (exit status 77).
 
-skip() { echo "SKIPPED: $*"; exit 77; }
-fail() {
-  echo "FAILED: $*"
+# shellcheck source=../../tests/support/test_cleanup.sh
+. "$(dirname "${BASH_SOURCE[0]}")/../../tests/support/test_cleanup.sh"
+fail_details() {
   if [ -n "${work:-}" ] && [ -f "$work/log/error_log" ]; then grep -E "^E |\[Job [0-9]+\] [A-Z]+:" "$work/log/error_log" | tail -n 20; fi
-  exit 1
 }
 
 export PATH=/usr/sbin:/usr/bin:/sbin:/bin
 
-work=""
 cupsd_pid=""
 printer_pids=()
 
 stop_everything() {
   local pid
   for pid in "${printer_pids[@]}"; do kill "$pid" 2> /dev/null || true; done
-  if [ -n "$cupsd_pid" ]; then
-    kill "$cupsd_pid" 2> /dev/null || true
-    for _ in $(seq 50); do kill -0 "$cupsd_pid" 2> /dev/null || break; sleep 0.1; done
-    kill -KILL "$cupsd_pid" 2> /dev/null || true
-  fi
+  stop_process "$cupsd_pid"
   for pid in "${printer_pids[@]}"; do wait "$pid" 2> /dev/null || true; done
-  [ -n "$cupsd_pid" ] && wait "$cupsd_pid" 2> /dev/null
-  if [ -n "$work" ] && [ -z "${TARN_KEEP_TEST_SERVER:-}" ]; then rm -rf "$work"; fi
 }
-trap stop_everything EXIT
-trap 'exit 130' INT
-trap 'exit 143' TERM HUP
-
-# Bounded wait: wait_until SECONDS COMMAND...
-wait_until() {
-  local limit=$1; shift
-  local tries=$((limit * 10))
-  while [ "$tries" -gt 0 ]; do
-    if "$@"; then return 0; fi
-    sleep 0.1
-    tries=$((tries - 1))
-  done
-  return 1
-}
+on_cleanup stop_everything
 
 # make_work BUILD_DIR: the temporary directory, with tarn, its fonts and the filter in lib/tarn.
 make_work() {
   local build=$1
   raw_printer=$build/cups/tests/tarn_test_raw_printer
-  work=$(mktemp -d /tmp/tarn-cups-test.XXXXXX)
-  # The filters run as lp: every directory on the way to them must be open to it.
-  chmod 755 "$work"
+  # The filters run as lp: every directory on the way to them must be open to
+  # it, so they run from copies in the test's own directory.
+  make_test_dir tarn-cups-test
   mkdir -p "$work"/{etc/ppd,etc/ssl,bin/backend,bin/filter,bin/daemon,lib/tarn,spool/tmp,cache,state,log,printers,files}
   # tarn, its fonts and the filter, owned by root and closed to writers, as
   # the scheduler demands of filters; the filter is a link to its place
@@ -149,8 +127,7 @@ CONF
        wait_until 5 lpstat -h "127.0.0.1:$port" -r > /dev/null 2>&1; then
       return 0
     fi
-    kill "$cupsd_pid" 2> /dev/null || true
-    wait "$cupsd_pid" 2> /dev/null || true
+    stop_process "$cupsd_pid"
     cupsd_pid=""
   done
   cat "$work/log/cupsd.out" "$work/log/error_log" 2> /dev/null | tail -n 20

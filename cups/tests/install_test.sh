@@ -5,8 +5,10 @@
 #   install_test.sh BUILD_DIR
 set -euo pipefail
 build=$1
-root=$(mktemp -d)
-trap 'rm -rf "$root"' EXIT
+# shellcheck source=../../tests/support/test_cleanup.sh
+. "$(dirname "$0")/../../tests/support/test_cleanup.sh"
+make_test_dir tarn-install-test
+root=$work
 cmake --install "$build" --prefix "$root/usr" > /dev/null
 filter=$root/usr/lib/cups/filter/tarn-cups
 test -L "$filter" || { echo "FAILED: $filter is not a link"; exit 1; }

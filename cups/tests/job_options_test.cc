@@ -209,6 +209,11 @@ TEST(JobOptions, BadValuesNameTheOptionAndTheValue) {
       {{{"wrap", "sometimes"}}, "Unsupported value \"sometimes\" for option wrap: use true or false"},
       {{{"tarn-lines-per-page", "1;rm -rf /"}},
        "Unsupported value \"1;rm -rf /\" for option tarn-lines-per-page: use a whole number from 1 to 200"},
+      // A value is shown up to 40 characters, a longer one cut there with "...".
+      {{{"TarnFont", std::string(40, 'x')}},
+       "Unsupported value \"" + std::string(40, 'x') + "\" for option TarnFont: use A, B, C or D"},
+      {{{"TarnFont", std::string(40, 'x') + "yz"}},
+       "Unsupported value \"" + std::string(40, 'x') + "...\" for option TarnFont: use A, B, C or D"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.message);

@@ -59,6 +59,11 @@ TEST(PjlWrapper, CutPointsLieOutsideSequencesAndTheirData) {
        "0Tz",
        "nnnnnnnnyy"},
       {"\x1b%-12345X@", "nnnnnnnnyy"},
+      // A count of 0 carries no data: the byte after the W is text.
+      {"\x1b*b0Wab", "nnnnyyy"},
+      // A value with a fraction goes on to its letter; a data count is its whole part.
+      {"\x1b(s16.67Hx", "nnnnnnnnyy"},
+      {"\x1b*b2.9Wxyz", "nnnnnnnnyy"},
       {"\x1b\x1b"
        "E",
        "nny"},

@@ -2,7 +2,8 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # tarn-raster run by hand, the way the scheduler runs it, on CUPS raster
 # drawn by Ghostscript: the PJL job and its pages, a raster that ends inside
-# a page, a raster the printer cannot take, no pages, and a cancel.
+# a page or in a page header, a raster the printer cannot take, no pages, and
+# a cancel.
 #   raster_filter_test.sh BUILD_DIR
 set -euo pipefail
 build_dir=$(cd "$1" && pwd)
@@ -79,6 +80,48 @@ grep -qx 'ERROR: The page raster ended inside page 2; nothing was printed' "$wor
   fail "no message for the cut raster: $(cat "$work/err.txt")"
 [ ! -s "$work/out.bin" ] || fail "a cut raster sent $(stat -c %s "$work/out.bin") bytes"
 
+# A second page whose header is cut, or garbage, or a few stray bytes after
+# the last page: nothing at all is sent either, in the plain raster that
+# Ghostscript draws and in the compressed PWG raster (its reader buffers).
+# refused_raster NAME FILE: the filter ends with status 1, the message, no byte sent.
+refused_raster() {
+  if run_filter 8 someone "$1" 1 '' "$2" > "$work/out.bin" 2> "$work/err.txt"; then
+    fail "the filter printed $1: $(cat "$work/err.txt")"
+  fi
+  grep -qx 'ERROR: The page raster has a cut or bad header for page 2; nothing was printed' "$work/err.txt" ||
+    fail "no message for $1: $(cat "$work/err.txt")"
+  [ ! -s "$work/out.bin" ] || fail "$1 sent $(stat -c %s "$work/out.bin") bytes"
+}
+# header_cases KIND FILE: FILE holds two pages; the first ends at byte FIRST_END.
+header_cases() {
+  local kind=$1 file=$2 first_end=$3
+  head -c $((first_end + 100)) "$file" > "$work/$kind-cut-header.ras"
+  refused_raster "$kind with the second header cut" "$work/$kind-cut-header.ras"
+  head -c $((first_end + 3)) "$file" > "$work/$kind-stray.ras"
+  refused_raster "$kind with three stray bytes after the first page" "$work/$kind-stray.ras"
+  # The width, height, bits and bytes per line of the second header as text.
+  cp "$file" "$work/$kind-bad-header.ras"
+  printf 'garbage garbage garbage garbage' |
+    dd of="$work/$kind-bad-header.ras" bs=1 seek=$((first_end + 372)) conv=notrunc status=none
+  refused_raster "$kind with a garbage second header" "$work/$kind-bad-header.ras"
+  # The first page alone is a whole raster.
+  head -c "$first_end" "$file" > "$work/$kind-first.ras"
+  run_filter 8 someone first 1 '' "$work/$kind-first.ras" > "$work/out.bin" 2> "$work/err.txt" ||
+    fail "the filter failed on the first page of $kind alone: $(cat "$work/err.txt")"
+  grep -qx 'INFO: Printed 1 page' "$work/err.txt" || fail "$kind: not one page printed: $(cat "$work/err.txt")"
+}
+raster "$work/one.ras" 1 1
+header_cases plain "$work/two.ras" "$(stat -c %s "$work/one.ras")"
+if [ -x /usr/lib/cups/filter/rastertopwg ]; then
+  for pages in one two; do
+    /usr/lib/cups/filter/rastertopwg 1 someone "$pages" 1 '' "$work/$pages.ras" > "$work/$pages.pwg" 2> /dev/null ||
+      fail "rastertopwg did not convert $pages.ras"
+  done
+  header_cases PWG "$work/two.pwg" "$(stat -c %s "$work/one.pwg")"
+else
+  echo "rastertopwg (Debian package cups-filters) is not installed: compressed raster left out"
+fi
+
 # 8-bit gray: refused, nothing sent.
 raster "$work/gray.ras" 8 1
 if run_filter 9 someone gray 1 '' "$work/gray.ras" > "$work/out.bin" 2> "$work/err.txt"; then
@@ -119,4 +162,4 @@ grep -qx 'INFO: Job cancelled before anything was sent to the printer' "$work/er
 # Without its arguments: the usage, a failure.
 if run_filter > /dev/null 2> "$work/err.txt"; then fail "the filter ran without arguments"; fi
 grep -qx 'ERROR: Usage: tarn-raster job-id user title copies options \[file\]' "$work/err.txt" || fail "no usage line"
-echo "PASSED: tarn-raster by hand: a PJL job of two pages, A4 landscape at 600, a cut raster, gray, no pages, a cancel"
+echo "PASSED: tarn-raster by hand: a PJL job of two pages, A4 landscape at 600, a cut raster, cut and bad page headers, gray, no pages, a cancel"

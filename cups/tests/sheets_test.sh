@@ -98,7 +98,7 @@ if command -v tesseract > /dev/null && tesseract --list-langs 2> /dev/null | gre
     "$viewer" --upright -o "$work/view/$name/sheet-%d.png" "$work/$name.pcl" 2> "$work/$name.view" ||
       fail "$name: tarn-view failed: $(cat "$work/$name.view")"
     for sheet in "$work/view/$name"/sheet-*.png; do
-      tesseract "$sheet" - -l rus+eng --psm 4 2> /dev/null
+      OMP_THREAD_LIMIT=1 tesseract "$sheet" - -l rus+eng --psm 4 2> /dev/null
     done > "$work/$name.ocr"
     words "$work/$name.ocr" | sort -u > "$work/$name.read"
     words "$prose" > "$work/$name.expected"

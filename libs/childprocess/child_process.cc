@@ -3,9 +3,14 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <array>
+#include <cerrno>
+#include <climits>
 #include <csignal>
+#include <thread>
 
 namespace tarn::childprocess {
 
@@ -61,6 +66,77 @@ int startChild(const std::string& program, const std::vector<std::string>& argum
   posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attributes);
   return error;
+}
+
+std::string besideThisProgram(const std::string& name) {
+  std::array<char, PATH_MAX + 1> path{};
+  const ssize_t length = ::readlink("/proc/self/exe", path.data(), PATH_MAX);
+  if (length <= 0) {
+    return {};
+  }
+  const std::string own(path.data(), static_cast<std::size_t>(length));
+  return own.substr(0, own.rfind('/') + 1) + name;
+}
+
+ChildProcess::~ChildProcess() {
+  if (process_ > 0 && !reaped_) {
+    ::kill(process_, SIGKILL);
+    wait();
+  }
+}
+
+int ChildProcess::start(const std::string& program, const std::vector<std::string>& arguments,
+                        const std::vector<std::string>& environment, const ChildStreams& streams) {
+  pid_t process = -1;
+  const int error = startChild(program, arguments, environment, streams, process);
+  if (error == 0) {
+    process_ = process;
+  }
+  return error;
+}
+
+void ChildProcess::stop(std::chrono::milliseconds grace) {
+  if (process_ <= 0 || reaped_ || stopAsked_) {
+    return;
+  }
+  stopAsked_ = true;
+  ::kill(process_, SIGTERM);
+  killAt_ = std::chrono::steady_clock::now() + grace;
+}
+
+void ChildProcess::killIfOverdue() {
+  if (stopAsked_ && !killed_ && !reaped_ && std::chrono::steady_clock::now() >= killAt_) {
+    killed_ = true;
+    ::kill(process_, SIGKILL);
+  }
+}
+
+int ChildProcess::wait() {
+  if (process_ <= 0 || reaped_) {
+    return status_;
+  }
+  // Without a stop asked for, the child's end is simply waited for.
+  if (!stopAsked_ || killed_) {
+    while (::waitpid(process_, &status_, 0) < 0 && errno == EINTR) {
+    }
+    reaped_ = true;
+    return status_;
+  }
+  for (;;) {
+    const pid_t ended = ::waitpid(process_, &status_, WNOHANG);
+    if (ended == process_ || (ended < 0 && errno != EINTR)) {
+      break;
+    }
+    killIfOverdue();
+    if (killed_) {
+      while (::waitpid(process_, &status_, 0) < 0 && errno == EINTR) {
+      }
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  reaped_ = true;
+  return status_;
 }
 
 }  // namespace tarn::childprocess

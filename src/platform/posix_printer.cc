@@ -34,6 +34,7 @@
 #include <string_view>
 
 #include "common/bounded_string.h"
+#include "hostport/host_port.h"
 #include "platform/platform.h"
 #include "platform/posix_internal.h"
 
@@ -105,27 +106,6 @@ struct Printer {
 };
 Printer printer;
 
-// A TCP port as a user writes it: decimal digits only, 1..65535. Anything
-// else (an empty port, a sign, a service name, a number out of range) is
-// refused rather than handed to the resolver, which would wrap a large number
-// around to some other port or wait for ever on port 0.
-bool validPort(std::string_view port) {
-  if (port.empty()) {
-    return false;
-  }
-  unsigned value = 0;
-  for (const char c : port) {
-    if (c < '0' || c > '9') {
-      return false;
-    }
-    value = value * 10 + static_cast<unsigned>(c - '0');
-    if (value > 65535) {
-      return false;
-    }
-  }
-  return value >= 1;
-}
-
 void configure() {
   Printer& p = printer;
   p.configured = true;
@@ -137,25 +117,13 @@ void configure() {
     p.shownName = standardOutputName;
   } else if (text.starts_with("socket://")) {
     p.kind = PortKind::socket;
-    std::string_view host = text.substr(9);
-    std::string_view port = defaultPort;
-    bool wellFormed = true;
-    // [v6-address]:port, host:port or host alone.
-    if (host.starts_with('[')) {
-      const std::size_t close = host.find(']');
-      if (close != std::string_view::npos) {
-        if (close + 1 < host.size()) {
-          // After the bracket only ":" and the port may follow.
-          wellFormed = host[close + 1] == ':';
-          port = host.substr(close + 2);
-        }
-        host = host.substr(1, close - 1);
-      }
-    } else if (const std::size_t colon = host.rfind(':'); colon != std::string_view::npos) {
-      port = host.substr(colon + 1);
-      host = host.substr(0, colon);
-    }
-    if (wellFormed && !validPort(port)) {
+    // [v6-address]:port, host:port or host alone; a port that is no number
+    // from 1 to 65535 is refused rather than handed to the resolver.
+    const hostport::HostAndPort parts = hostport::splitHostAndPort(text.substr(9));
+    const std::string_view host = parts.host;
+    const std::string_view port = parts.portGiven ? parts.port : defaultPort;
+    const bool wellFormed = parts.wellFormed;
+    if (wellFormed && hostport::portNumber(port) == 0) {
       // The value is named, cut so that the reason stays whole; the whole
       // setting is the subject of the message anyway.
       constexpr std::size_t shownPortLength = 12;

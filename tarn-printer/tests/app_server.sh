@@ -13,47 +13,25 @@
 # directories the test gives it, and nothing of the host changes (no file in
 # /run, /var or /etc, no host name). Everything is removed on every way out.
 
-skip() { echo "SKIPPED: $*"; exit 77; }
-fail() {
-  echo "FAILED: $*"
+here_server=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+# shellcheck source=../../tests/support/test_cleanup.sh
+. "$here_server/../../tests/support/test_cleanup.sh"
+fail_details() {
   if [ -n "${work:-}" ] && [ -f "$work/logs/log" ]; then grep -E "^[EW] |\[Job [0-9]+\] [^ ]+ [^ ]+ [^=]*$" "$work/logs/log" | tail -n 30; fi
-  exit 1
 }
 
 export PATH=/usr/sbin:/usr/bin:/sbin:/bin
-here_server=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 
-work=""
 app_pid=""
 printer_pids=()
 
 stop_everything() {
   local pid
-  if [ -n "$app_pid" ]; then
-    kill "$app_pid" 2> /dev/null || true
-    for _ in $(seq 50); do kill -0 "$app_pid" 2> /dev/null || break; sleep 0.1; done
-    kill -KILL "$app_pid" 2> /dev/null || true
-    wait "$app_pid" 2> /dev/null || true
-  fi
+  stop_process "$app_pid"
   for pid in "${printer_pids[@]}"; do kill "$pid" 2> /dev/null || true; done
   for pid in "${printer_pids[@]}"; do wait "$pid" 2> /dev/null || true; done
-  if [ -n "$work" ] && [ -z "${TARN_KEEP_TEST_SERVER:-}" ]; then rm -rf "$work"; fi
 }
-trap stop_everything EXIT
-trap 'exit 130' INT
-trap 'exit 143' TERM HUP
-
-# Bounded wait: wait_until SECONDS COMMAND...
-wait_until() {
-  local limit=$1; shift
-  local tries=$((limit * 10))
-  while [ "$tries" -gt 0 ]; do
-    if "$@"; then return 0; fi
-    sleep 0.1
-    tries=$((tries - 1))
-  done
-  return 1
-}
+on_cleanup stop_everything
 
 # The server and its sub-commands run with this environment only, as nobody
 # when the test runs as root.
@@ -61,7 +39,7 @@ wait_until() {
 set_app_runner() {
   # In the sanitizer build, what PAPPL and libcups leak is theirs.
   app_runner=(env -i PATH=/usr/bin:/bin HOME="$work/home" XDG_CONFIG_HOME="$work/config"
-    TMPDIR="$work/tmp" LANG=C LSAN_OPTIONS="suppressions=$here_server/leak_suppressions.txt")
+    TMPDIR="$work/tmp" LANG=C LSAN_OPTIONS="suppressions=$work/bin/leak_suppressions.txt")
   if [ "$(id -u)" -eq 0 ]; then
     app_runner+=(setpriv --reuid=nobody --regid=nogroup --clear-groups --)
   fi
@@ -73,7 +51,7 @@ as_app() {
   "${app_runner[@]}" "$@"
 }
 
-app() { as_app "$build/tarn-printer" "$@"; }
+app() { as_app "$work/bin/tarn-printer" "$@"; }
 
 start_app() {
   build=$1
@@ -83,9 +61,13 @@ start_app() {
   if [ "$(id -u)" -eq 0 ]; then
     id nobody > /dev/null 2>&1 && getent group nogroup > /dev/null || skip "there is no user nobody to run the server as"
   fi
-  work=$(mktemp -d /tmp/tarn-printer-test.XXXXXX)
-  chmod 755 "$work"
-  mkdir -p "$work"/{home,config,tmp,logs,files}
+  make_test_dir tarn-printer-test
+  mkdir -p "$work"/{bin,home,config,tmp,logs,files}
+  # What the server runs as nobody comes from the test's own directory, so
+  # that no directory on the way to the build tree need be open to others:
+  # the server, the filter beside it, tarn beside that with its fonts.
+  install -m 755 "$build/tarn-printer" "$build/tarn-cups" "$build/tarn" "$work/bin/"
+  install -m 644 "$build"/LFN*.TRN "$here_server/leak_suppressions.txt" "$work/bin/"
   if [ "$(id -u)" -eq 0 ]; then chown nobody:nogroup "$work"/{home,config,tmp,logs}; fi
   launch_app
   command -v curl > /dev/null || skip "curl is not installed"
@@ -111,7 +93,7 @@ launch_app() {
   # each become the next program in the same process.
   local app_runner
   set_app_runner
-  "${app_runner[@]}" "$build/tarn-printer" server -o server-port="$port" -o listen-hostname=localhost ${server_options:+-o server-options="$server_options"} \
+  "${app_runner[@]}" "$work/bin/tarn-printer" server -o server-port="$port" -o listen-hostname=localhost ${server_options:+-o server-options="$server_options"} \
     -o log-file="$work/logs/log" -o log-level=debug >> "$work/server.out" 2>&1 &
   app_pid=$!
   wait_until 20 test -S "$work/tmp/tarn-printer$(as_app id -u).sock" || fail "the server did not start: $(cat "$work/server.out")"

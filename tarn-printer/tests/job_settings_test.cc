@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "job_settings.h"
 
+#include "job_options.h"
+
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -75,6 +77,15 @@ TEST(VendorValues, TheRefusalNamesTheSettingAndWhatItTakes) {
             "Unsupported value \"???x\" for tarn-charset: use auto, utf-8 or cp866");
 }
 
+// A value is shown up to 40 characters; a longer one is cut there, with "...".
+TEST(VendorValues, TheRefusalShowsFortyCharactersOfTheValue) {
+  const std::string forty(40, 'x');
+  EXPECT_EQ(valueFault(*findVendorAttribute("tarn-font"), forty, "a"),
+            "Unsupported value \"" + forty + "\" for tarn-font: use a, b, c or d");
+  EXPECT_EQ(valueFault(*findVendorAttribute("tarn-font"), forty + "yz", "a"),
+            "Unsupported value \"" + forty + "...\" for tarn-font: use a, b, c or d");
+}
+
 TEST(VendorValues, EveryDefaultIsTaken) {
   for (const VendorAttribute& attribute : vendorAttributes) {
     SCOPED_TRACE(std::string(attribute.name));
@@ -119,45 +130,71 @@ TEST(JobSettings, NewDefaultsAreCheckedAgainstTheFontThePrinterWillHave) {
   EXPECT_FALSE(defaultsFault({{"tarn-wrap", "false"}}, {{"tarn-font", "z"}}).has_value());
 }
 
-TEST(FilterOptions, SaysEverySettingAsTarnCupsNamesIt) {
+// The options tarn-printer gives tarn-cups, read by tarn-cups's own reader:
+// each setting must reach tarn as the argument it stands for. A name that
+// tarn-cups does not know is ignored there, so a misspelt one shows here as
+// tarn's default.
+TEST(FilterOptions, TarnCupsReadsEverySettingBack) {
   struct Row {
     TextJob job;
-    const char* options;
+    const char* arguments;  // tarn's, as tarn-cups makes them
+    cups::Paper paper;
+    const char* charset;
+    bool wrap;
   };
   const Row rows[] = {
-      {TextJob{},
-       "PageSize=Letter orientation-requested=3 TarnFont=A TarnCharset=Auto TarnPageNumbers=False "
-       "number-up=1 "
-       "wrap=true"},
-      {TextJob{true,
-               4,
-               2,
-               {{"tarn-font", "c"},
-                {"tarn-charset", "cp866"},
-                {"tarn-page-numbers", "true"},
-                {"number-up", "2"},
-                {"tarn-wrap", "false"},
-                {"tarn-lines-per-page", "60"},
-                {"tarn-first-page", "3"},
-                {"tarn-line-spacing", "1.5"}}},
-       "PageSize=A4 orientation-requested=4 TarnFont=C TarnCharset=CP866 TarnPageNumbers=True number-up=2 "
-       "wrap=false tarn-lines-per-page=60 tarn-first-page=3 tarn-line-spacing=1.5"},
+      {TextJob{}, "-fA -op -b60", cups::Paper::letter, "auto", true},
+      {TextJob{true, 3, 1, {{"tarn-font", "c"}}}, "-fC -op -b64", cups::Paper::a4, "auto", true},
+      {TextJob{false, 4, 1, {{"tarn-font", "b"}, {"tarn-charset", "utf-8"}}}, "-fB -ol -b45",
+       cups::Paper::letter, "UTF-8", true},
+      {TextJob{false, 3, 1, {{"tarn-font", "d"}, {"tarn-charset", "cp866"}, {"tarn-wrap", "false"}}},
+       "-fD -op -b60", cups::Paper::letter, "CP866", false},
+      {TextJob{false, 3, 1, {{"tarn-page-numbers", "true"}}}, "-fA -op -b58 -n1", cups::Paper::letter, "auto",
+       true},
+      {TextJob{false, 3, 1, {{"tarn-first-page", "7"}}}, "-fA -op -b58 -n7", cups::Paper::letter, "auto", true},
+      {TextJob{false, 3, 1, {{"tarn-lines-per-page", "30"}}}, "-fA -op -b30", cups::Paper::letter, "auto", true},
+      {TextJob{false, 3, 1, {{"tarn-line-spacing", "1.5"}}}, "-fA -op -b40 -i1.5", cups::Paper::letter, "auto",
+       true},
+      {TextJob{true, 3, 1, {{"number-up", "2"}, {"tarn-font", "c"}}}, "-fC -ol -m2 -p1 -l0 -p2 -l67 -b43",
+       cups::Paper::a4, "auto", true},
       // Unset values stay out: tarn then does as it does on its own.
-      {TextJob{
-           false, 3, 1, {{"tarn-lines-per-page", "0"}, {"tarn-first-page", "0"}, {"tarn-line-spacing", "0"}}},
-       "PageSize=Letter orientation-requested=3 TarnFont=A TarnCharset=Auto TarnPageNumbers=False "
-       "number-up=1 "
-       "wrap=true"},
-      // A reverse orientation goes as it is: tarn-cups refuses it with its message.
-      {TextJob{false, 5, 1, {{"tarn-charset", "utf-8"}, {"tarn-font", "d"}}},
-       "PageSize=Letter orientation-requested=5 TarnFont=D TarnCharset=UTF-8 TarnPageNumbers=False "
-       "number-up=1 "
-       "wrap=true"},
+      {TextJob{false, 3, 1, {{"tarn-lines-per-page", "0"}, {"tarn-first-page", "0"}, {"tarn-line-spacing", "0"}}},
+       "-fA -op -b60", cups::Paper::letter, "auto", true},
   };
   for (const Row& row : rows) {
-    SCOPED_TRACE(row.options);
-    EXPECT_EQ(filterOptions(row.job), row.options);
+    const std::string options = filterOptions(row.job);
+    SCOPED_TRACE(options);
+    cups::JobRequest request;
+    request.title = "notes";
+    request.copies = "1";
+    std::size_t start = 0;
+    while (start < options.size()) {
+      const std::size_t end = std::min(options.find(' ', start), options.size());
+      const std::string option = options.substr(start, end - start);
+      const std::size_t equals = option.find('=');
+      ASSERT_NE(equals, std::string::npos) << option;
+      request.jobOptions.emplace_back(option.substr(0, equals), option.substr(equals + 1));
+      start = end + 1;
+    }
+    cups::FilterJob job;
+    ASSERT_EQ(cups::readJobRequest(request, job), std::nullopt);
+    std::string arguments;
+    for (const std::string& argument : job.tarnArguments) arguments += (arguments.empty() ? "" : " ") + argument;
+    EXPECT_EQ(arguments, row.arguments);
+    EXPECT_EQ(job.paper, row.paper);
+    EXPECT_EQ(job.charset, row.charset);
+    EXPECT_EQ(job.wrap, row.wrap);
   }
+}
+
+// A reverse orientation goes as it is, and tarn-cups refuses it with its message.
+TEST(FilterOptions, AReverseOrientationIsRefusedByTarnCups) {
+  const std::string options = filterOptions(TextJob{false, 5, 1, {}});
+  EXPECT_NE(options.find("orientation-requested=5"), std::string::npos) << options;
+  cups::JobRequest request;
+  request.jobOptions = {{"orientation-requested", "5"}};
+  cups::FilterJob job;
+  EXPECT_TRUE(cups::readJobRequest(request, job).has_value());
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "e2e/run_tarn.h"
 
+#include "support/scratch_cleanup.h"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -124,11 +126,13 @@ TemporaryDirectory::TemporaryDirectory() {
     throw std::runtime_error("mkdtemp");
   }
   path_ = pattern;
+  testsupport::removeOnSignal(path_);
 }
 
 TemporaryDirectory::~TemporaryDirectory() {
   std::error_code ignored;
   std::filesystem::remove_all(path_, ignored);
+  testsupport::forgetOnSignal(path_);
 }
 
 std::string readWholeFile(const std::string& path) {

@@ -4,12 +4,13 @@
 # it. From the top: the job (driver, command line, line motion, printer
 # set-up), the fonts, the input, the printer channel, the run-time services
 # every part uses (console, termination, file checks), the platform layer,
-# and the common records.
+# and the common records; below them all, the header-only piece of libs/
+# that tarn shares with the printer application (a host and port).
 set -euo pipefail
 source_dir=${1:-$(dirname "$0")/../..}
 cd "$source_dir/src"
 
-declare -A level=([job]=7 [fonts]=6 [input]=5 [printer]=4 [runtime]=3 [platform]=2 [common]=1)
+declare -A level=([job]=7 [fonts]=6 [input]=5 [printer]=4 [runtime]=3 [platform]=2 [common]=1 [hostport]=0)
 status=0
 for file in */*.h */*.cc; do
   folder=${file%%/*}

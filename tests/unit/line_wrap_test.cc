@@ -74,6 +74,7 @@ TEST(LinePosition, BytesTakeTheColumnsThePrinterMoves) {
   EXPECT_EQ(columnsOf("\x1b(s3Bab"), 2);   // a parameterized command
   EXPECT_EQ(columnsOf("\x1b&l1o0O!"), 1);  // combined with a lower-case letter
   EXPECT_EQ(columnsOf("\x1b(10Ux"), 1);    // no group letter
+  EXPECT_EQ(columnsOf("\x1b(s16.67Hx"), 1);  // a value with a fraction
   EXPECT_EQ(columnsOf("\x1b"
                       "Eab"),
             2);                          // a two-byte command

@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "support/scratch_cleanup.h"
+
 namespace tarn::view::testing {
 
 struct CommandResult {
@@ -53,7 +55,9 @@ inline std::string makeTemporaryDirectory() {
                         "/tarn-view-test-XXXXXX";
   std::vector<char> name(pattern.begin(), pattern.end());
   name.push_back('\0');
-  return mkdtemp(name.data()) != nullptr ? std::string(name.data()) : std::string();
+  if (mkdtemp(name.data()) == nullptr) return std::string();
+  tarn::testsupport::removeOnSignal(name.data());
+  return std::string(name.data());
 }
 
 // A test with a fresh temporary directory of its own, removed afterwards.
@@ -63,7 +67,10 @@ class TemporaryDirectoryTest : public ::testing::Test {
     directory_ = makeTemporaryDirectory();
     ASSERT_FALSE(directory_.empty());
   }
-  void TearDown() override { std::filesystem::remove_all(directory_); }
+  void TearDown() override {
+    std::filesystem::remove_all(directory_);
+    tarn::testsupport::forgetOnSignal(directory_);
+  }
   std::string path(const std::string& name) const { return directory_ + "/" + name; }
 
   std::string directory_;

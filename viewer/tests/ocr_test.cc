@@ -144,7 +144,9 @@ TEST(EndToEnd, SampleTextComesBackThroughOcr) {
         const std::string image = directory + "/sheet-" + fontLetter + orientation + "-" + std::to_string(sheet) + ".png";
         if (!fileExists(image)) break;
         ++sheets;
-        const auto ocr = runCommand({"tesseract", image, "-", "-l", "rus+eng", "--psm", "4"});
+        // One thread: tesseract's own threads crawl on a machine that runs
+        // other tests at the same time.
+        const auto ocr = runCommand({"tesseract", image, "-", "-l", "rus+eng", "--psm", "4"}, "OMP_THREAD_LIMIT=1");
         ASSERT_EQ(ocr.status, 0) << ocr.output;
         read += ocr.output + "\n";
       }

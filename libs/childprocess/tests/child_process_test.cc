@@ -7,7 +7,10 @@
 #include <unistd.h>
 
 #include <array>
+#include <cerrno>
+#include <chrono>
 #include <csignal>
+#include <filesystem>
 #include <sstream>
 #include <string>
 
@@ -99,6 +102,72 @@ TEST(ChildProcess, CancelSignalsAreNotIgnoredNorBlockedAndOtherDescriptorsAreClo
 TEST(ChildProcess, AProgramThatCannotStartGivesItsErrorNumber) {
   pid_t process = -1;
   EXPECT_EQ(startChild("/nonexistent/program", {"program"}, {}, {-1, 1, 2}, process), ENOENT);
+}
+
+// The child owned by an object: asked to stop, killed when it does not.
+TEST(OwnedChild, StopThenKillAndReap) {
+  struct Row {
+    const char* script;
+    int signal;  // what ended it
+    bool waitsTheGrace;
+  };
+  const Row rows[] = {
+      {"sleep 30", SIGTERM, false},
+      // A child that will not stop is killed once the grace has passed.
+      {"trap '' TERM; echo ready; while :; do sleep 0.05; done", SIGKILL, true},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.script);
+    std::array<int, 2> pipe{};
+    ASSERT_EQ(::pipe2(pipe.data(), O_CLOEXEC), 0);
+    ChildProcess child;
+    ASSERT_EQ(child.start("/bin/sh", {"sh", "-c", row.script}, {"PATH=/usr/bin:/bin"}, {-1, pipe[1], pipe[1]}), 0);
+    ::close(pipe[1]);
+    if (row.waitsTheGrace) {
+      std::array<char, 16> ready{};
+      ASSERT_GT(::read(pipe[0], ready.data(), ready.size()), 0);  // its trap is set
+    }
+    const auto start = std::chrono::steady_clock::now();
+    child.stop(std::chrono::milliseconds(300));
+    EXPECT_TRUE(child.stopAsked());
+    const int status = child.wait();
+    const auto took = std::chrono::steady_clock::now() - start;
+    ASSERT_TRUE(WIFSIGNALED(status)) << status;
+    EXPECT_EQ(WTERMSIG(status), row.signal);
+    if (row.waitsTheGrace) {
+      EXPECT_GE(took, std::chrono::milliseconds(300));
+    }
+    EXPECT_LT(took, std::chrono::seconds(10));
+    EXPECT_EQ(child.wait(), status);  // reaped once; asked again, the same
+    ::close(pipe[0]);
+  }
+}
+
+TEST(OwnedChild, TheOwnerEndingKillsAndReapsIt) {
+  pid_t process = -1;
+  {
+    ChildProcess child;
+    ASSERT_EQ(child.start("/bin/sleep", {"sleep", "30"}, {}, {-1, STDERR_FILENO, STDERR_FILENO}), 0);
+    process = child.id();
+    ASSERT_GT(process, 0);
+  }
+  // Reaped: no such process is left, not even a zombie.
+  EXPECT_EQ(::kill(process, 0), -1);
+  EXPECT_EQ(errno, ESRCH);
+}
+
+TEST(OwnedChild, AChildThatEndsOnItsOwnIsWaitedFor) {
+  ChildProcess child;
+  ASSERT_EQ(child.start("/bin/sh", {"sh", "-c", "exit 3"}, {}, {-1, STDERR_FILENO, STDERR_FILENO}), 0);
+  const int status = child.wait();
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 3);
+  EXPECT_FALSE(child.stopAsked());
+}
+
+TEST(BesideThisProgram, TheDirectoryOfTheResolvedExecutable) {
+  const std::string own = std::filesystem::canonical("/proc/self/exe").string();
+  EXPECT_EQ(besideThisProgram("tarn"), own.substr(0, own.rfind('/') + 1) + "tarn");
 }
 
 }  // namespace

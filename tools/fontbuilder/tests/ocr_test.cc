@@ -151,7 +151,9 @@ SetText setLines(const std::array<std::string_view, lineCount>& lines, const Dow
 
 // Runs tesseract on the page; nullopt when it cannot be run.
 std::optional<std::u32string> recognise(const std::filesystem::path& page, std::string_view language) {
-  const std::string command = shellQuoted(TARN_TESSERACT) + " " + shellQuoted(page) +
+  // One thread: tesseract's own threads crawl on a machine that runs other
+  // tests at the same time.
+  const std::string command = "OMP_THREAD_LIMIT=1 " + shellQuoted(TARN_TESSERACT) + " " + shellQuoted(page) +
                               " stdout --dpi 300 --psm 6 -l " + std::string(language) + " 2>/dev/null";
   std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
   if (!pipe) return std::nullopt;

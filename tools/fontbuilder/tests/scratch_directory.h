@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <string>
 
+#include "support/scratch_cleanup.h"
+
 namespace tarn::fontbuilder::testing {
 
 // A fresh, empty directory of the test's own under the build tree, so that
@@ -15,6 +17,7 @@ inline std::filesystem::path makeScratchDirectory(const std::string& name) {
       std::filesystem::path(TARN_TEST_SCRATCH) / (name + "-" + std::to_string(::getpid()));
   std::filesystem::remove_all(directory);
   std::filesystem::create_directories(directory);
+  tarn::testsupport::removeOnSignal(directory.string());
   return directory;
 }
 

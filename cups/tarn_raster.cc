@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The raster filter's contact with the outside world: the scheduler's
-// arguments, the CUPS raster read through libcups, the held printer stream
-// and cancellation.
+// tarn-raster, the queue's second filter: the CUPS raster that the
+// scheduler's converters draw of a PDF, a PostScript file or a picture, read
+// through libcups and sent as PCL raster graphics in a PJL job. Here is its
+// contact with the outside world: the scheduler's arguments, the raster, the
+// held printer stream and cancellation; tarn_raster_page.cc places a page.
 
-#include "raster_run.h"
+#include "tarn_raster.h"
 
 #include <cups/raster.h>
 #include <fcntl.h>
@@ -14,13 +16,14 @@
 #include <cerrno>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "filter_output.h"
 #include "job_options.h"
 #include "pclraster/page_geometry.h"
 #include "pclraster/raster_writer.h"
-#include "raster_page.h"
+#include "tarn_raster_page.h"
 
 namespace tarn::cups {
 
@@ -63,17 +66,82 @@ void hold(HeldStream& held, std::span<const std::uint8_t> bytes) {
   held.buffered += bytes.size();
 }
 
+// The document as libcups reads it, through this program's own reads, so that
+// a page header that fails to read can be told from the end of the raster.
+// libcups asks for a whole header in one read (its buffer empty) at the end
+// of a page; a header that then gets nothing is the end. Bytes of it left in
+// libcups's buffer show as a request for less than a header, and a header
+// read whole but refused shows as bytes given: a cut or bad header either way.
+struct RasterSource {
+  int descriptor = -1;
+  std::array<char, 4> sync{};  // the first four bytes: the raster's kind
+  std::size_t syncSeen = 0;
+  bool headerReadStarted = false;  // the next read is the first one for a page header
+  std::size_t firstRequest = 0;    // what that read asked for
+  ssize_t firstAnswer = -1;        // and what it got
+};
+
+ssize_t readRaster(void* context, unsigned char* bytes, std::size_t length) {
+  RasterSource& source = *static_cast<RasterSource*>(context);
+  ssize_t count = 0;
+  for (;;) {
+    count = ::read(source.descriptor, bytes, length);
+    // A cancel interrupts the read: the converter before this filter is
+    // being stopped too.
+    if (count >= 0 || errno != EINTR || cancelRequested()) break;
+  }
+  if (source.headerReadStarted) {
+    source.headerReadStarted = false;
+    source.firstRequest = length;
+    source.firstAnswer = count;
+  }
+  for (ssize_t i = 0; i < count && source.syncSeen < source.sync.size(); ++i) {
+    source.sync[source.syncSeen++] = static_cast<char>(bytes[i]);
+  }
+  return count;
+}
+
+// The bytes of a page header in a raster of this kind.
+std::size_t headerLength(const RasterSource& source) {
+  const std::string_view sync(source.sync.data(), source.sync.size());
+  if (sync == "RaSt" || sync == "tSaR") return sizeof(cups_page_header_t);
+  if (sync == "UNIR" || sync == "RINU") return 32;
+  return sizeof(cups_page_header2_t);
+}
+
+// The next page's header; false at the end of the raster, and false with
+// `bad` set when what follows the last page is no whole, valid header.
+bool readPageHeader(cups_raster_t* raster, RasterSource& source, cups_page_header2_t& header, bool& bad) {
+  source.headerReadStarted = true;
+  source.firstRequest = 0;
+  source.firstAnswer = -1;
+  const bool read = cupsRasterReadHeader2(raster, &header) != 0;
+  const bool nothingLeft =
+      !source.headerReadStarted && source.firstRequest == headerLength(source) && source.firstAnswer == 0;
+  source.headerReadStarted = false;
+  bad = !read && !nothingLeft;
+  return read;
+}
+
 enum class Reading { done, cancelled, failed };
 
 // Reads every page into the held stream. A page that ends early (the
 // converter stopped inside it) fails the job, as does a page the printer
 // cannot take.
-Reading readPages(cups_raster_t* raster, pclraster::RasterWriter& writer, HeldStream& held,
-                  std::vector<int>& pageCopies, FilterJob& job) {
+Reading readPages(cups_raster_t* raster, RasterSource& source, pclraster::RasterWriter& writer,
+                  HeldStream& held, std::vector<int>& pageCopies, FilterJob& job) {
   cups_page_header2_t header;
   std::vector<std::uint8_t> lines;
   std::vector<std::uint8_t> row;
-  while (cupsRasterReadHeader2(raster, &header) != 0) {
+  for (;;) {
+    bool bad = false;
+    if (!readPageHeader(raster, source, header, bad)) {
+      if (cancelRequested()) return Reading::cancelled;
+      if (!bad) break;
+      say("ERROR:", "The page raster has a cut or bad header for page " + std::to_string(pageCopies.size() + 1) +
+                        "; nothing was printed");
+      return Reading::failed;
+    }
     if (cancelRequested()) return Reading::cancelled;
     RasterPagePlan plan;
     if (const std::string fault = planRasterPage(header, plan); !fault.empty()) {
@@ -152,7 +220,9 @@ int runRasterFilter(int argumentTotal, char** arguments) {
   if (held.descriptor < 0) return 1;
   // A raster with not even its first word is one the converter gave up on
   // before the first page (with its own message): no pages, as below.
-  cups_raster_t* raster = cupsRasterOpen(input, CUPS_RASTER_READ);
+  RasterSource source;
+  source.descriptor = input;
+  cups_raster_t* raster = cupsRasterOpenIO(readRaster, &source, CUPS_RASTER_READ);
   if (raster == nullptr) {
     say("INFO:", "The document has no pages; nothing was sent to the printer");
     return 0;
@@ -160,7 +230,7 @@ int runRasterFilter(int argumentTotal, char** arguments) {
   pclraster::RasterWriter writer;
   pclraster::startJob(writer, [&held](std::span<const std::uint8_t> bytes) { hold(held, bytes); });
   std::vector<int> pageCopies;
-  const Reading reading = readPages(raster, writer, held, pageCopies, job);
+  const Reading reading = readPages(raster, source, writer, held, pageCopies, job);
   const int pages = static_cast<int>(pageCopies.size());
   cupsRasterClose(raster);
   if (reading == Reading::cancelled || (reading == Reading::done && cancelRequested())) {

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "raster_run.h"
+#include "tarn_raster.h"
 
 int main(int argumentTotal, char** arguments) {
   return tarn::cups::runRasterFilter(argumentTotal, arguments);

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "raster_page.h"
+#include "tarn_raster_page.h"
 
 #include <gtest/gtest.h>
 
