@@ -24,7 +24,7 @@ bytes=$(stat -c %s "$work/input.txt")
 count() {  # input file, tarn options...
   local input=$1
   shift
-  TARN_PRINTER="$work/capture.pcl" valgrind --tool=callgrind --callgrind-out-file="$work/callgrind.out" \
+  LC_ALL=C TARN_PRINTER="$work/capture.pcl" valgrind --tool=callgrind --callgrind-out-file="$work/callgrind.out" \
     "$tarn" "$@" "$input" > /dev/null 2> "$work/valgrind.log"
   sed -n 's/.*Collected : \([0-9]*\).*/\1/p' "$work/valgrind.log"
 }

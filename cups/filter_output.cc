@@ -55,6 +55,14 @@ void writeStreamBytes(Delivery& delivery, const char* bytes, std::size_t count, 
     // The data of a raster row or a character is passed over in one step,
     // all but its last byte, which ends it.
     PclPosition& position = delivery.position;
+    if (position.phase == PclPosition::Phase::text) {
+      // Text up to the next ESC changes nothing.
+      const void* next = std::memchr(bytes + i, 0x1B, written - i);
+      if (next == nullptr) {
+        break;
+      }
+      i = static_cast<std::size_t>(static_cast<const char*>(next) - bytes);
+    }
     if (position.phase == PclPosition::Phase::binaryData && position.dataLeft > 1) {
       const auto skipped = std::min(static_cast<std::size_t>(position.dataLeft - 1), written - i);
       position.dataLeft -= static_cast<std::int64_t>(skipped);

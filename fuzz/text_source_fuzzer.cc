@@ -12,7 +12,13 @@
 // are read as UTF-8, as garbage is: the stream must keep the reader's rules,
 // and no more replacements may be counted than there are input bytes. Last,
 // the code page 866 text is read with wrapping on: no line may hold more
-// than 255 bytes, and no byte but the blanks at a cut may be lost.
+// than 255 bytes, no byte but the blanks at a cut may be lost, and taking
+// plain text in runs must give the stream of taking every byte on its own.
+//
+// tarn's own conversion is also compared with the C library's iconv, which
+// tarn used before: the bytes read as UTF-8 must give the stream of iconv's
+// code page 866 text read with the same line ends and wrapping, and the same
+// count of "?".
 #include <iconv.h>
 
 #include <algorithm>
@@ -26,6 +32,7 @@
 #include "fuzz_check.h"
 #include "input/text_reader.h"
 #include "input/text_source.h"
+#include "support/reference_conversion.h"
 
 namespace tarn::fuzzing {
 namespace {
@@ -47,13 +54,16 @@ std::string cp866ToUtf8(std::string_view text) {
 
 // The reader's whole stream for one file read with these settings.
 std::string streamOf(const std::string& contents, const char* characterSet, const char* escapes,
-                     std::size_t readPiece, const char* wrap = "off") {
+                     std::size_t readPiece, const char* wrap = "off", const char* lineEnds = "",
+                     WrapScan wrapScan = WrapScan::runs) {
   fake::reset();
+  textReader.wrapScan = wrapScan;
   fake::World& world = fake::world();
   world.readPiece = readPiece;
   world.environment["TARN_CHARSET"] = characterSet;
   world.environment["TARN_ESCAPES"] = escapes;
   world.environment["TARN_WRAP"] = wrap;
+  world.environment["TARN_LINE_ENDS"] = lineEnds;
   readTextSettings();
   jobSettings.fileCount = 1;
   jobSettings.fileNames[1] = FileName("input.txt");
@@ -143,6 +153,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (std::string_view(escapes) == "drop") {
     fuzzing::check(garbage.find('\x1b') == std::string::npos, "no ESC is left");
   }
+  const std::int64_t replaced = textSource.replacedCharacters;
+  std::string_view afterMark = text;
+  if (afterMark.starts_with("\xEF\xBB\xBF")) {
+    afterMark.remove_prefix(3);
+  }
+  const testing::ReferenceConversion reference = testing::convertByIconv(afterMark);
+  fuzzing::check(fuzzing::streamOf(reference.bytes, "CP866", escapes, 1 << 20, "off", "any") == garbage,
+                 "the text converts as iconv converts it");
+  fuzzing::check(replaced == reference.replaced, "as many characters are replaced as iconv replaced");
   // The same bytes in any read sizes give the same stream.
   fuzzing::check(fuzzing::streamOf(text, "UTF-8", escapes, 1 << 20) == garbage, "read sizes change nothing");
 
@@ -151,5 +170,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fuzzing::checkLineLengths(wrapped);
   fuzzing::check(fuzzing::printedBytes(wrapped, escapes) == fuzzing::printedBytes(withoutLineFeeds, escapes),
                  "wrapping loses no text");
+  fuzzing::check(fuzzing::streamOf(withoutLineFeeds, "CP866", escapes, readPiece, "on", "",
+                                   WrapScan::byteByByte) == wrapped,
+                 "runs of plain text wrap as byte by byte");
+  fuzzing::check(fuzzing::streamOf(text, "UTF-8", escapes, readPiece, "on") ==
+                     fuzzing::streamOf(text, "UTF-8", escapes, readPiece, "on", "", WrapScan::byteByByte),
+                 "converted text wraps in runs as byte by byte");
   return 0;
 }

@@ -9,7 +9,8 @@ build_packages=(
   build-essential cmake       # the compiler and the build
   dpkg-dev                    # scripts/make-deb.sh
   libfreetype-dev fonts-freefont-ttf  # the font builder renders GNU FreeMono
-  libpng-dev                  # tarn-view writes PNG
+  libpng-dev                  # tarn-view writes PNG; tarn-printer decodes PNG pictures
+  libjpeg-dev                 # tarn-printer decodes JPEG pictures
   zlib1g-dev                  # tarn-view deflates its PDF
   libcups2-dev                # building the CUPS filter tarn-cups
   libpappl-dev pkg-config     # building the printer application tarn-printer
@@ -23,7 +24,7 @@ test_packages=(
   time perl                   # the benchmark
   cups cups-client cups-ipp-utils  # the queue tests run a CUPS server of their own, lp, lpadmin, ipptool, cupstestppd
   cups-filters ghostscript    # the raster path: PDF, PostScript and pictures become CUPS raster; the tests draw them
-  curl libjpeg-dev            # the printer application tests read its web pages and write a JPEG
+  curl                        # the printer application tests read its web pages
   chromium python3            # a headless browser changes a printer default on its web page, driven by a script
 )
 

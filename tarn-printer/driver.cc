@@ -4,11 +4,14 @@
 
 #include "driver.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string_view>
 
 #include "document_type.h"
 #include "job_settings.h"
+#include "page_placement.h"
+#include "picture_job.h"
 #include "raster_job.h"
 #include "status_reader.h"
 #include "text_job.h"
@@ -22,10 +25,6 @@ std::array<pappl_pr_driver_t, driverCount> drivers = {{
 }};
 
 namespace {
-
-// 1/6 inch on every side: the part of the sheet a LaserJet cannot print on,
-// in hundredths of millimetres.
-constexpr int unprintableMargin = 423;
 
 const char* typeDocument(const unsigned char* header, std::size_t length, void* /*context*/) {
   return documentType(header, length);
@@ -99,6 +98,7 @@ bool fillDriver(pappl_system_t* system, const char* driverName, const char* /*de
   // The system is PAPPL's own, made by its main loop; the typing of
   // documents sent without a format is set here, where the system is at hand.
   papplSystemSetMIMECallback(system, typeDocument, nullptr);
+  addPictureFilters(system);
   watchPrinters(system);
 
   std::snprintf(data->make_and_model, sizeof data->make_and_model, "%s", picked->description);
@@ -120,9 +120,11 @@ bool fillDriver(pappl_system_t* system, const char* driverName, const char* /*de
   data->quality_default = IPP_QUALITY_NORMAL;
   data->scaling_default = PAPPL_SCALING_AUTO;
   data->orient_default = IPP_ORIENT_PORTRAIT;
-  // Clients send grey or black raster; the printer gets black dots, dithered by PAPPL.
-  data->raster_types = PAPPL_PWG_RASTER_TYPE_BLACK_1 | PAPPL_PWG_RASTER_TYPE_SGRAY_8;
-  data->force_raster_type = PAPPL_PWG_RASTER_TYPE_BLACK_1;
+  // Clients send 8-bit grey raster. With the printer's raster 8-bit as well,
+  // PAPPL hands each page's header and rows on as the client sent them, and
+  // raster_job.cc checks, scales and dithers them itself.
+  data->raster_types = PAPPL_PWG_RASTER_TYPE_SGRAY_8;
+  data->force_raster_type = PAPPL_PWG_RASTER_TYPE_NONE;
   data->duplex = PAPPL_DUPLEX_NONE;
   data->sides_supported = PAPPL_SIDES_ONE_SIDED;
   data->sides_default = PAPPL_SIDES_ONE_SIDED;
@@ -132,8 +134,16 @@ bool fillDriver(pappl_system_t* system, const char* driverName, const char* /*de
   data->x_default = resolution;
   data->y_default = resolution;
   data->borderless = false;
-  data->left_right = unprintableMargin;
-  data->bottom_top = unprintableMargin;
+  // The margins are the printer's printable area: the logical page across
+  // (a raster row covers only it) and 1/6 inch at the top and the foot.
+  // PAPPL 1.3.1 gives every paper of its database one set of margins, so
+  // they are the widest of the papers' (Letter's 0.25 inch); the paper
+  // ready in the tray says its own. Raster pages print portrait, so these
+  // are the margins in every orientation the client draws in.
+  const MarginsHundredthsMm letter = printableMargins(pclraster::Paper::letter);
+  const MarginsHundredthsMm a4 = printableMargins(pclraster::Paper::a4);
+  data->left_right = std::max(letter.leftRight, a4.leftRight);
+  data->bottom_top = std::max(letter.topBottom, a4.topBottom);
   data->num_media = 2;
   data->media[0] = "na_letter_8.5x11in";
   data->media[1] = "iso_a4_210x297mm";
@@ -148,8 +158,8 @@ bool fillDriver(pappl_system_t* system, const char* driverName, const char* /*de
   std::snprintf(ready.type, sizeof ready.type, "%s", "stationery");
   ready.size_width = 21590;
   ready.size_length = 27940;
-  ready.left_margin = ready.right_margin = unprintableMargin;
-  ready.top_margin = ready.bottom_margin = unprintableMargin;
+  ready.left_margin = ready.right_margin = letter.leftRight;
+  ready.top_margin = ready.bottom_margin = letter.topBottom;
   data->media_default = ready;
 
   *attributes = ippNew();

@@ -1,56 +1,35 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The raster path: PAPPL decodes PWG raster, Apple raster, JPEG and PNG into
-// rows of black dots the size of the whole sheet; each row's part on the
-// printer's logical page goes to the PCL raster writer, and the job is one
-// PJL job of its own, as the printer's connection may carry the next job
-// right after it.
+// The raster path. PWG raster and Apple raster come through PAPPL's raster
+// callbacks; PNG and JPEG pictures are decoded by picture_job.cc. Either way
+// each page image is placed on the sheet where its sender drew it, scaled
+// when its size or resolution is not the printer's, dithered to black dots
+// and sent as PCL raster rows of the printer's logical page.
+//
+// PAPPL 1.3.1 reads a PWG or Apple raster document on the client's own
+// connection and prints it there, one job at a time; that reading is its
+// own and cannot be handed to a printer application. What is taken from it
+// here is everything after the header: the printer asks for 8-bit grey, so
+// PAPPL passes the client's own header and rows on untouched (its 8-to-1-bit
+// conversion, which writes the client's width into a row of the printer's,
+// never runs), and each header is checked against the printer's page before
+// a row is taken.
 
 #include "raster_job.h"
 
 #include <algorithm>
-#include <memory>
-#include <span>
-#include <string>
 #include <string_view>
-#include <vector>
 
-#include "job_guard.h"
 #include "job_settings.h"
-#include "job_status.h"
 #include "pclraster/page_geometry.h"
-#include "pclraster/raster_writer.h"
 #include "pjljob/job_frame.h"
 
 namespace tarn::printer {
 
 namespace {
 
-// One raster job in the thread that prints it. Should PAPPL leave a job
-// without its end, the printer is released when the thread ends.
-struct RasterJob {
-  RasterJob(const RasterJob&) = delete;
-  RasterJob& operator=(const RasterJob&) = delete;
-  explicit RasterJob(JobKey job) : key(job) { holdPrinter(key.first); }
-  ~RasterJob() {
-    // The read back ends before the next job may write to the printer.
-    statusWatch.reset();
-    releasePrinter(key.first);
-    finishJob(key, succeeded);
-  }
-  JobKey key;
-  pappl_device_t* device = nullptr;
-  std::unique_ptr<JobStatusWatch> statusWatch;
-  pclraster::RasterWriter writer;
-  pclraster::PageFrame frame;
-  pclraster::PageSetup setup;
-  std::vector<std::uint8_t> row;
-  std::string name;
-  bool writeFailed = false;
-  bool succeeded = false;
-};
-
-// The job this thread prints. A second start of the same job (see
-// job_guard.h) has none: its callbacks do nothing.
+// The job this thread prints. PAPPL 1.3.1 runs a raster job's callbacks in
+// one thread, the client's; a second start of the same job (see job_guard.h)
+// has none, and its callbacks do nothing.
 thread_local std::unique_ptr<RasterJob> threadJob;
 
 constexpr int copiesLimit = 999;
@@ -61,17 +40,118 @@ void send(RasterJob& raster, std::string_view bytes) {
   }
 }
 
-pclraster::Paper paperOf(const pappl_pr_options_t* options) {
+void sendPending(RasterJob& raster) {
+  send(raster, std::string_view(reinterpret_cast<const char*>(raster.pageBytes.data()), raster.pageBytes.size()));
+  raster.pageBytes.clear();
+}
+
+}  // namespace
+
+pclraster::Paper paperNamed(const pappl_pr_options_t* options) {
   return std::string_view(options->media.size_name).starts_with("iso_a4") ? pclraster::Paper::a4
                                                                           : pclraster::Paper::letter;
 }
 
-void finishRasterJob(bool succeeded) {
-  threadJob->succeeded = succeeded;
-  threadJob.reset();
+int printerResolution(const pappl_pr_options_t* options) {
+  return options->printer_resolution[0] >= 600 ? 600 : 300;
 }
 
-}  // namespace
+RasterJob::RasterJob(JobKey jobKey, pappl_job_t* papplJob, pappl_device_t* printerDevice)
+    : key(jobKey), job(papplJob), device(printerDevice) {
+  holdPrinter(key.first);
+  const char* title = papplJobGetName(job);
+  name = pjljob::pjlJobName(title != nullptr ? title : "");
+}
+
+RasterJob::~RasterJob() {
+  // The read back ends before the next job may write to the printer.
+  statusWatch.reset();
+  releasePrinter(key.first);
+  finishJob(key, succeeded);
+}
+
+pclraster::Paper paperFor(pappl_job_t* job, const pappl_pr_options_t* options, const ImageSize& image) {
+  // A job that names no paper gets the one its page was made for, as a
+  // queue's filter gives it; PAPPL fills in the printer's default otherwise.
+  if (papplJobGetAttribute(job, "media") != nullptr || papplJobGetAttribute(job, "media-col") != nullptr) {
+    return paperNamed(options);
+  }
+  return paperOfImage(image);
+}
+
+Scaling scalingFor(const pappl_pr_options_t* options) {
+  switch (options->print_scaling) {
+    case PAPPL_SCALING_FIT:
+      return Scaling::fit;
+    case PAPPL_SCALING_FILL:
+      return Scaling::fill;
+    case PAPPL_SCALING_NONE:
+      return Scaling::none;
+    default:
+      return Scaling::automatic;
+  }
+}
+
+bool startSheets(RasterJob& raster, pclraster::Paper paper, int copies) {
+  raster.started = true;
+  raster.setup.copies = std::clamp(copies, 1, copiesLimit);
+  raster.statusWatch = std::make_unique<JobStatusWatch>(raster.job, raster.device);
+  raster.writeFailed = raster.statusWatch->preambleFailed;
+  send(raster, pjljob::pjlJobStart(raster.name, paper == pclraster::Paper::a4 ? pjljob::JobPaper::a4
+                                                                               : pjljob::JobPaper::letter));
+  pclraster::startJob(raster.writer, [&raster](std::span<const std::uint8_t> bytes) {
+    raster.pageBytes.insert(raster.pageBytes.end(), bytes.begin(), bytes.end());
+  });
+  sendPending(raster);
+  if (raster.writeFailed) {
+    papplJobSetMessage(raster.job, "The printer does not take the job's data");
+  }
+  return !raster.writeFailed;
+}
+
+bool startSheet(RasterJob& raster, const ImageSize& image, pclraster::Paper paper, Scaling scaling,
+                const PlacementArea& area) {
+  const int resolution = raster.placement.resolution;
+  raster.placement = placeImage(image, paper, resolution, scaling, area);
+  // The printer takes each page upright: a landscape page comes drawn so.
+  raster.setup.resolution = resolution;
+  raster.setup.paper = paper;
+  raster.setup.orientation = pclraster::Orientation::portrait;
+  raster.setup.widthDots = raster.placement.frame.logicalWidth;
+  raster.setup.heightDots = raster.placement.frame.physicalHeight;
+  raster.rowsTaken = 0;
+  pclraster::startPage(raster.writer, raster.setup);
+  startFeeding(raster.feeder, raster.placement, raster.writer);
+  return !raster.writeFailed;
+}
+
+bool endSheet(RasterJob& raster) {
+  pclraster::endPage(raster.writer);
+  sendPending(raster);
+  if (raster.writeFailed) {
+    papplJobSetMessage(raster.job, "The printer does not take the job's data");
+  }
+  return !raster.writeFailed;
+}
+
+void dropSheet(RasterJob& raster) {
+  pclraster::dropPage(raster.writer);
+  raster.pageBytes.clear();
+}
+
+bool endSheets(RasterJob& raster) {
+  if (!raster.started) {
+    return !raster.writeFailed;
+  }
+  pclraster::endJob(raster.writer);
+  sendPending(raster);
+  send(raster, pjljob::pjlJobEnd(raster.name));
+  papplDeviceFlush(raster.device);
+  if (raster.writeFailed) {
+    papplJobSetMessage(raster.job, "The printer does not take the job's data");
+  }
+  return !raster.writeFailed;
+}
 
 bool startRasterJob(pappl_job_t* job, pappl_pr_options_t* options, pappl_device_t* device) {
   const JobKey key{papplPrinterGetID(papplJobGetPrinter(job)), papplJobGetID(job)};
@@ -93,40 +173,10 @@ bool startRasterJob(pappl_job_t* job, pappl_pr_options_t* options, pappl_device_
     finishJob(key, false);
     return false;
   }
-  const int resolution = static_cast<int>(options->header.HWResolution[0]);
-  if (resolution != 300 && resolution != 600) {
-    papplJobSetMessage(job, "The printer takes 300 or 600 dots per inch, not %d", resolution);
-    finishJob(key, false);
-    return false;
-  }
-
-  threadJob = std::make_unique<RasterJob>(key);
-  RasterJob& raster = *threadJob;
-  raster.device = device;
-  const char* name = papplJobGetName(job);
-  raster.name = pjljob::pjlJobName(name != nullptr ? name : "");
-  // PAPPL draws each page upright on the sheet: the printer gets it in portrait.
-  raster.setup.resolution = resolution;
-  raster.setup.paper = paperOf(options);
-  raster.setup.orientation = pclraster::Orientation::portrait;
-  raster.setup.copies = std::clamp(options->copies, 1, copiesLimit);
-  raster.frame = pclraster::pageFrame(raster.setup.paper, raster.setup.orientation, resolution);
-  raster.setup.widthDots = raster.frame.logicalWidth;
-  raster.setup.heightDots = raster.frame.physicalHeight;
-
-  raster.statusWatch = std::make_unique<JobStatusWatch>(job, device);
-  raster.writeFailed = raster.statusWatch->preambleFailed;
-  send(raster, pjljob::pjlJobStart(raster.name, raster.setup.paper == pclraster::Paper::a4
-                                                    ? pjljob::JobPaper::a4
-                                                    : pjljob::JobPaper::letter));
-  pclraster::startJob(raster.writer, [&raster](std::span<const std::uint8_t> bytes) {
-    send(raster, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
-  });
-  if (raster.writeFailed) {
-    papplJobSetMessage(job, "The printer does not take the job's data");
-    finishRasterJob(false);
-    return false;
-  }
+  threadJob = std::make_unique<RasterJob>(key, job, device);
+  threadJob->placement.resolution = printerResolution(options);
+  threadJob->setup.copies = std::clamp(options->copies, 1, copiesLimit);
+  // Nothing goes to the printer before the first page's header has been found sound.
   return true;
 }
 
@@ -136,54 +186,91 @@ bool startRasterPage(pappl_job_t* job, pappl_pr_options_t* options, pappl_device
     return true;
   }
   RasterJob& raster = *threadJob;
-  // Each page names its own paper: a job's pages may differ.
-  raster.setup.paper = paperOf(options);
-  raster.frame = pclraster::pageFrame(raster.setup.paper, raster.setup.orientation, raster.setup.resolution);
-  raster.setup.widthDots = raster.frame.logicalWidth;
-  raster.setup.heightDots = raster.frame.physicalHeight;
-  raster.row.assign(static_cast<std::size_t>(raster.setup.widthDots + 7) / 8, 0);
-  pclraster::startPage(raster.writer, raster.setup);
-  papplLogJob(job, PAPPL_LOGLEVEL_DEBUG, "Page %u: %d by %d dots at %d dpi", page, raster.setup.widthDots,
-              raster.setup.heightDots, raster.setup.resolution);
+  // PAPPL gives the page's own header here: the printer's raster type is
+  // 8-bit grey, as is every Apple raster page PAPPL reads.
+  const cups_page_header2_t& header = options->header;
+  const ImageSize image{static_cast<long>(header.cupsWidth), static_cast<long>(header.cupsHeight),
+                        static_cast<double>(header.HWResolution[0]), static_cast<double>(header.HWResolution[1])};
+  std::optional<std::string> fault;
+  if (header.cupsBitsPerPixel != 8 || header.cupsBitsPerColor != 8 ||
+      (header.cupsColorSpace != CUPS_CSPACE_W && header.cupsColorSpace != CUPS_CSPACE_SW &&
+       header.cupsColorSpace != CUPS_CSPACE_K)) {
+    fault = "Page " + std::to_string(page) + " is not 8-bit grey (" + std::to_string(header.cupsBitsPerPixel) +
+            " bits, colour space " + std::to_string(static_cast<int>(header.cupsColorSpace)) +
+            "); the printer takes 8-bit grey";
+  } else if (header.cupsBytesPerLine != header.cupsWidth) {
+    fault = "Page " + std::to_string(page) + " has rows of " + std::to_string(header.cupsBytesPerLine) +
+            " bytes for " + std::to_string(header.cupsWidth) + " dots";
+  } else if (auto sizeFault = imageSizeFault(image)) {
+    fault = "Page " + std::to_string(page) + ": " + *sizeFault;
+  }
+  if (fault) {
+    papplJobSetMessage(job, "%s", fault->c_str());
+    papplLogJob(job, PAPPL_LOGLEVEL_ERROR, "%s", fault->c_str());
+    return false;
+  }
+  const pclraster::Paper paper = paperFor(job, options, image);
+  if (!raster.started && !startSheets(raster, paper, raster.setup.copies)) {
+    return false;
+  }
+  // A raster page covers the whole sheet; its sender left the margins white.
+  const pclraster::PageFrame frame =
+      pclraster::pageFrame(paper, pclraster::Orientation::portrait, raster.placement.resolution);
+  startSheet(raster, image, paper, scalingFor(options), sheetArea(frame));
+  raster.feeder.grey = header.cupsColorSpace == CUPS_CSPACE_K ? GreyOrder::blackHigh : GreyOrder::whiteHigh;
+  papplLogJob(job, PAPPL_LOGLEVEL_DEBUG, "Page %u: %ld by %ld dots at %g by %g dpi onto %s at %d dpi", page,
+              image.width, image.height, image.resolutionX, image.resolutionY,
+              paper == pclraster::Paper::a4 ? "A4" : "Letter", raster.placement.resolution);
   return !raster.writeFailed;
 }
 
 bool writeRasterLine(pappl_job_t* /*job*/, pappl_pr_options_t* options, pappl_device_t* /*device*/,
                      unsigned /*row*/, const unsigned char* line) {
-  if (!threadJob) {
+  if (!threadJob || !threadJob->started) {
     return true;
   }
   RasterJob& raster = *threadJob;
-  // The sheet's row, less the parts left and right of the logical page.
-  const std::span<const std::uint8_t> sheetRow(line, options->header.cupsBytesPerLine);
-  pclraster::copyDots(sheetRow, raster.frame.leftOffset, raster.setup.widthDots, raster.row);
-  pclraster::writeRow(raster.writer, raster.row);
+  // The row as the client sent it: the header said one byte per dot.
+  if (!feedingDone(raster.feeder)) {
+    feedRow(raster.feeder, raster.rowsTaken, std::span<const std::uint8_t>(line, options->header.cupsWidth));
+  }
+  ++raster.rowsTaken;
   return !raster.writeFailed;
 }
 
-bool endRasterPage(pappl_job_t* /*job*/, pappl_pr_options_t* /*options*/, pappl_device_t* /*device*/,
-                   unsigned /*page*/) {
-  if (!threadJob) {
+bool endRasterPage(pappl_job_t* job, pappl_pr_options_t* options, pappl_device_t* /*device*/, unsigned page) {
+  if (!threadJob || !threadJob->started) {
     return true;
   }
-  pclraster::endPage(threadJob->writer);
-  return !threadJob->writeFailed;
+  RasterJob& raster = *threadJob;
+  // PAPPL fills a cancelled page with white: nothing of it is printed.
+  if (papplJobIsCanceled(job)) {
+    dropSheet(raster);
+    return false;
+  }
+  // PAPPL passes on only the rows that came; a page cut short is not printed.
+  if (raster.rowsTaken < static_cast<long>(options->header.cupsHeight)) {
+    dropSheet(raster);
+    papplJobSetMessage(job, "The data of page %u ends after %ld of its %u rows", page, raster.rowsTaken,
+                       options->header.cupsHeight);
+    papplLogJob(job, PAPPL_LOGLEVEL_ERROR, "The data of page %u ends after %ld of its %u rows", page,
+                raster.rowsTaken, options->header.cupsHeight);
+    return false;
+  }
+  return endSheet(raster);
 }
 
-bool endRasterJob(pappl_job_t* job, pappl_pr_options_t* /*options*/, pappl_device_t* device) {
+bool endRasterJob(pappl_job_t* job, pappl_pr_options_t* /*options*/, pappl_device_t* /*device*/) {
   if (!threadJob) {
     return true;
   }
   RasterJob& raster = *threadJob;
-  pclraster::endJob(raster.writer);
-  send(raster, pjljob::pjlJobEnd(raster.name));
-  papplDeviceFlush(device);
-  const bool succeeded = !raster.writeFailed;
-  if (!succeeded) {
-    papplJobSetMessage(job, "The printer does not take the job's data");
-  }
-  finishRasterJob(succeeded);
-  return succeeded;
+  const bool delivered = endSheets(raster);
+  // A page refused or cut short has aborted the job already; its reason stays.
+  const bool succeeded = delivered && papplJobGetState(job) != IPP_JSTATE_ABORTED;
+  raster.succeeded = succeeded;
+  threadJob.reset();
+  return delivered;
 }
 
 }  // namespace tarn::printer

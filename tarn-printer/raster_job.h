@@ -3,10 +3,68 @@
 
 #include <pappl/pappl.h>
 
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "job_guard.h"
+#include "job_status.h"
+#include "page_placement.h"
+#include "pclraster/raster_writer.h"
+
 namespace tarn::printer {
 
-// PAPPL's raster path: pages of black dots, one row at a time, as PCL
-// raster graphics inside a PJL job of their own.
+// Pages of page images as PCL raster graphics inside a PJL job of their own,
+// as the printer's connection may carry the next job right after it. Each
+// page is made whole before a byte of it is sent, so that a page whose data
+// ends early is not printed at all.
+struct RasterJob {
+  RasterJob(const RasterJob&) = delete;
+  RasterJob& operator=(const RasterJob&) = delete;
+  RasterJob(JobKey jobKey, pappl_job_t* papplJob, pappl_device_t* printerDevice);
+  ~RasterJob();
+  JobKey key;
+  pappl_job_t* job = nullptr;
+  pappl_device_t* device = nullptr;
+  std::unique_ptr<JobStatusWatch> statusWatch;
+  pclraster::RasterWriter writer;
+  pclraster::PageSetup setup;
+  Placement placement;
+  RowFeeder feeder;
+  std::vector<std::uint8_t> pageBytes;  // the open page's PCL, not yet sent
+  std::string name;
+  long rowsTaken = 0;  // image rows of the open page received
+  bool started = false;
+  bool writeFailed = false;
+  bool succeeded = false;
+};
+
+// The job's first page: the status preamble, the PJL job and the reset.
+bool startSheets(RasterJob& raster, pclraster::Paper paper, int copies);
+// A page of `image` on `paper`, placed as `scaling` and `area` say.
+bool startSheet(RasterJob& raster, const ImageSize& image, pclraster::Paper paper, Scaling scaling,
+                const PlacementArea& area);
+// The page is whole: its bytes go to the printer.
+bool endSheet(RasterJob& raster);
+// The page is left out: nothing of it is sent.
+void dropSheet(RasterJob& raster);
+// The reset and the PJL job's end; true when the printer took everything.
+bool endSheets(RasterJob& raster);
+
+// The printer's resolution, and the paper of the job's media (the printer's
+// default when the job names none).
+int printerResolution(const pappl_pr_options_t* options);
+pclraster::Paper paperNamed(const pappl_pr_options_t* options);
+// The paper the job names, or, when it names none, the page image's own.
+pclraster::Paper paperFor(pappl_job_t* job, const pappl_pr_options_t* options, const ImageSize& image);
+Scaling scalingFor(const pappl_pr_options_t* options);
+
+// PAPPL 1.3.1's raster path for PWG raster and Apple raster. The printer
+// takes 8-bit grey, so PAPPL hands each page's own header and rows on as
+// the client sent them; every header is checked here, and the rows are
+// scaled, placed and dithered onto the printer's page here.
 bool startRasterJob(pappl_job_t* job, pappl_pr_options_t* options, pappl_device_t* device);
 bool startRasterPage(pappl_job_t* job, pappl_pr_options_t* options, pappl_device_t* device, unsigned page);
 bool writeRasterLine(pappl_job_t* job, pappl_pr_options_t* options, pappl_device_t* device, unsigned row,

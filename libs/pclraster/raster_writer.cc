@@ -198,6 +198,14 @@ void endPage(RasterWriter& writer) {
   send(writer, text);
 }
 
+// The printer never saw the page: compression is where the last whole page
+// left it, mode 0 after its ESC "*rC".
+void dropPage(RasterWriter& writer) {
+  writer.pageOpen = false;
+  writer.blankRowsPending = 0;
+  writer.compression = 0;
+}
+
 // ESC "E": the reset after the job, so the next job finds the printer's
 // defaults whatever this one set.
 void endJob(RasterWriter& writer) {

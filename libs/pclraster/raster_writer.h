@@ -64,6 +64,9 @@ void startPage(RasterWriter& writer, const PageSetup& setup);
 void writeRow(RasterWriter& writer, std::span<const std::uint8_t> row);
 // ESC "*rC", FF.
 void endPage(RasterWriter& writer);
+// Forgets the open page without ending it: its bytes are not to be sent,
+// and the next page starts as if it had not been begun.
+void dropPage(RasterWriter& writer);
 // ESC "E": the printer is left as it was found; a page still open is ended first.
 void endJob(RasterWriter& writer);
 

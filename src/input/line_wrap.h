@@ -1,33 +1,23 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// How a long line is wrapped: with wrapping on, a line with no room left in
+// its slot goes on in the next line instead of losing its tail.
 #pragma once
 
-#include <cstdint>
+#include "input/line_columns.h"
 
 namespace tarn {
 
-// Where a PCL command of the text stands: an ESC, then either one more byte
-// (ESC E) or a parameterized command such as ESC "&l1O" or ESC "(10U",
-// which runs up to its upper-case termination byte.
-enum class CommandState : std::uint8_t { none, escapeSeen, inCommand };
+// True while the reader holds the continuation of a cut line.
+[[nodiscard]] bool carryingCutLine();
 
-// The printer's cursor along a line, in columns from the left margin, as
-// the bytes of the line move it.
-struct LinePosition {
-  int column = 0;
-  CommandState command = CommandState::none;
-};
-
-// Where the cursor stands after the byte. A printing byte takes one
-// column; a tab takes the columns up to the next multiple of 8, as the
-// printer moves; control bytes (shift bytes, a lone LF, BS) and the bytes of
-// a PCL command in the text take none. The data block of a command that
-// carries one (a soft font, a raster row) is not told apart from text and
-// counts as columns, which only ends such a line early. A CR or an FF,
-// which put the cursor back to the margin, are the reader's own business.
-[[nodiscard]] LinePosition positionAfter(LinePosition at, std::uint8_t byte);
-
-// True for the bytes at which a long line may be cut: a blank or a tab (no
-// printer command holds one: positionAfter takes it as text).
-[[nodiscard]] bool isBreakPoint(std::uint8_t byte);
+// Takes the next line into the reader's line buffer as the reader does with
+// wrapping off (up to its CR, a ^Z or the end of the input; its first FF
+// recorded), but cut where its next byte would pass the room of its slot:
+// after the last blank before that, or at the room's end for a word with no
+// blank before it. The rest goes on in the next line. The 255-byte line
+// still holds: a line of that many bytes that all fit the room (printer
+// commands and shift bytes take no column) is cut there the same way, so no
+// byte is lost.
+void readWrappedLine();
 
 }  // namespace tarn

@@ -25,7 +25,8 @@ constexpr std::size_t fileLineWidth = 30;
 
 std::string_view currentFileName() { return jobSettings.fileNames[textReader.nextFileIndex - 1].view(); }
 
-// True when the read block holds a byte at blockPosition; reads the next block when needed.
+}  // namespace
+
 bool haveByte() {
   TextReader& reader = textReader;
   if (reader.blockPosition < reader.blockLength) {
@@ -41,6 +42,8 @@ bool haveByte() {
   return count > 0;
 }
 
+namespace {
+
 bool fileAtEnd() { return !haveByte() || textReader.block[textReader.blockPosition] == endOfFileMark; }
 
 void closeInput() {
@@ -51,144 +54,6 @@ void closeInput() {
   textReader.inputOpen = false;
 }
 
-// One LF directly after a line's CR belongs to the line end.
-void takeLineFeedAfterReturn() {
-  if (haveByte() && textReader.block[textReader.blockPosition] == lineFeed) {
-    ++textReader.blockPosition;
-  }
-}
-
-// A slot whose left offset leaves no column gets no margin from the printer
-// (it ignores a left margin at or past the right one), so tarn cannot tell
-// where its lines stand: they are not cut by columns, only by the bytes the
-// line buffer holds.
-constexpr int unlimitedRoom = INT32_MAX / 2;
-
-// The room of a line that begins on the reader's page, or, for its text
-// after pagesAhead FFs, of the page that the last of them begins.
-int roomOfPage(std::int64_t pagesAhead) {
-  const int slot = slotOfPage(printState.pageNumber + pagesAhead, jobSettings.pagesPerSheet);
-  const int room = lineRoom(jobSettings, textSource.paper, slot);
-  return room > 0 ? room : unlimitedRoom;
-}
-
-bool carrying() { return textReader.carryPosition < textReader.carry.size(); }
-
-// The next byte of the line being taken: what is left of a cut line first,
-// then the file's. False at the end of both.
-bool peekLineByte(std::uint8_t& byte) {
-  TextReader& reader = textReader;
-  if (carrying()) {
-    byte = static_cast<std::uint8_t>(reader.carry[reader.carryPosition]);
-    return true;
-  }
-  if (!reader.inputOpen || !haveByte()) {
-    return false;
-  }
-  byte = reader.block[reader.blockPosition];
-  return true;
-}
-
-void takeLineByte() {
-  TextReader& reader = textReader;
-  if (carrying()) {
-    ++reader.carryPosition;
-  } else {
-    ++reader.blockPosition;
-  }
-}
-
-// Keeps only the carried bytes not taken yet.
-void dropTakenCarry() {
-  TextReader& reader = textReader;
-  reader.carry.assign(reader.carry.view().substr(reader.carryPosition));
-  reader.carryPosition = 0;
-}
-
-// Ends a line that has no room for the byte that comes next. At a blank the
-// line simply ends there, and the blanks that follow are dropped: they would
-// only indent the continuation (and a line that ends after them has none).
-// Otherwise the line is cut after its last blank, which is dropped in favour
-// of the line end, and the word after it goes on in the next line; a word
-// with no blank before it in the line is cut at the room's end.
-void cutLine(std::uint8_t next, std::size_t lastBlank) {
-  TextReader& reader = textReader;
-  std::uint8_t byte = next;
-  if (isBreakPoint(byte)) {
-    while (peekLineByte(byte) && isBreakPoint(byte)) {
-      takeLineByte();
-    }
-    if (peekLineByte(byte) && byte == carriageReturn) {
-      takeLineByte();
-      takeLineFeedAfterReturn();
-    }
-    dropTakenCarry();
-    return;
-  }
-  if (lastBlank == std::string_view::npos) {
-    dropTakenCarry();
-    return;
-  }
-  BoundedString<lineTextCapacity> rest(reader.lineBuffer.view().substr(lastBlank + 1));
-  rest.append(reader.carry.view().substr(reader.carryPosition));
-  reader.carry = rest;
-  reader.carryPosition = 0;
-  reader.lineBuffer.assign(reader.lineBuffer.view().substr(0, lastBlank));
-}
-
-// With wrapping on: takes the next line into the line buffer as readLineOfFile
-// does, but a line with no room left in its slot goes on in the next line
-// instead of losing its tail. The reader's 255-byte line still holds: a line
-// of that many bytes that all fit the room (printer commands and shift
-// bytes take no column) is cut there the same way, so no byte is lost.
-void readWrappedLine() {
-  TextReader& reader = textReader;
-  reader.lineBuffer.clear();
-  reader.formFeedAt = std::string_view::npos;
-  std::int64_t pagesAhead = 0;
-  int room = roomOfPage(pagesAhead);
-  LinePosition position;
-  std::size_t lastBlank = std::string_view::npos;
-  std::uint8_t byte = 0;
-  while (peekLineByte(byte)) {
-    if (byte == carriageReturn) {  // a carried byte is never a CR: this one is the file's
-      takeLineByte();
-      takeLineFeedAfterReturn();
-      dropTakenCarry();
-      return;
-    }
-    if (byte == endOfFileMark) {
-      break;
-    }
-    if (reader.lineBuffer.size() == lineTextCapacity) {
-      cutLine(byte, lastBlank);
-      return;
-    }
-    if (byte == formFeed) {
-      // The page ends here and the rest of the line begins the next one,
-      // at the next slot's margin.
-      if (reader.formFeedAt == std::string_view::npos) {
-        reader.formFeedAt = reader.lineBuffer.size();
-      }
-      room = roomOfPage(++pagesAhead);
-      position = LinePosition{};
-      lastBlank = std::string_view::npos;
-    } else {
-      const LinePosition after = positionAfter(position, byte);
-      if (after.column > room) {
-        cutLine(byte, lastBlank);
-        return;
-      }
-      if (isBreakPoint(byte)) {
-        lastBlank = reader.lineBuffer.size();
-      }
-      position = after;
-    }
-    takeLineByte();
-    reader.lineBuffer.append(static_cast<char>(byte));
-  }
-  dropTakenCarry();
-}
 
 // Takes the next line of the file into the line buffer: its text up to its
 // CR, a ^Z, the end of the file, or 255 bytes. The rest of a longer line is
@@ -197,7 +62,7 @@ void readWrappedLine() {
 void readLineOfFile() {
   TextReader& reader = textReader;
   // A cut line's continuation is taken the same way after its file has ended.
-  if (textSource.wrapLines || carrying()) {
+  if (textSource.wrapLines || carryingCutLine()) {
     readWrappedLine();
     return;
   }
@@ -247,6 +112,16 @@ void readLineOfFile() {
     }
   }
 }
+
+}  // namespace
+
+void takeLineFeedAfterReturn() {
+  if (haveByte() && textReader.block[textReader.blockPosition] == lineFeed) {
+    ++textReader.blockPosition;
+  }
+}
+
+namespace {
 
 [[noreturn]] void endOfJob() {
   if (printState.pageDirty) {
@@ -307,7 +182,7 @@ void openNextFile() {
 
 void readNextLine() {
   // The continuation of a file's last line comes before the next file.
-  while (!textReader.inputOpen && !carrying()) {
+  while (!textReader.inputOpen && !carryingCutLine()) {
     if (textReader.nextFileIndex > jobSettings.fileCount) {
       endOfJob();
     }

@@ -14,6 +14,10 @@ namespace tarn {
 constexpr std::size_t lineTextCapacity = 255;
 constexpr std::size_t inputBlockSize = 65536;
 
+// How the wrapping looks at a line: its plain text in runs, or every byte
+// on its own, the plain form that the tests hold the runs to.
+enum class WrapScan : std::uint8_t { runs, byteByByte };
+
 // The reader's state: the open input file with its read block, and the
 // current line with its ending. The line buffer has room for the 255 bytes
 // of text and a whole CR LF behind them, so that every line reaches the
@@ -33,6 +37,7 @@ struct TextReader {
   std::array<std::uint8_t, inputBlockSize + lineScanSlack> block{};
   std::size_t blockLength = 0;
   std::size_t blockPosition = 0;
+  WrapScan wrapScan = WrapScan::runs;
 };
 
 extern TextReader textReader;
@@ -52,5 +57,11 @@ std::string_view nextRun();
 
 // Makes the next byte available without taking it; ends the job as nextChar does.
 void peekChar();
+
+// For the wrapping of long lines: true when the read block holds a byte at
+// blockPosition, reading the next block when needed; and taking the one LF
+// directly after a line's CR, which belongs to the line end.
+bool haveByte();
+void takeLineFeedAfterReturn();
 
 }  // namespace tarn

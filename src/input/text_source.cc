@@ -18,11 +18,6 @@ TextSource textSource;
 namespace {
 
 constexpr std::array<std::uint8_t, 3> byteOrderMark = {0xEF, 0xBB, 0xBF};
-// The longest replacement the nearest-equivalent table gives for one
-// character is a few bytes (" 1/4 " for the fraction); a replacement that
-// would not fit here is printed as "?".
-constexpr std::size_t replacementRoom = 16;
-constexpr std::size_t conversionPiece = 64;
 
 [[noreturn]] void rejectSetting(std::string_view before, std::string_view value, std::string_view after) {
   setTextColour(colour::lightRed);
@@ -58,16 +53,6 @@ Value wordSetting(const char* variable, Value unset, SettingWord<Value> first, S
   writeConsole(" in ");
   writeConsoleLine(variable);
   terminateJob();
-}
-
-void openConverter(platform::CharsetConverter& converter, platform::Transliteration transliteration) {
-  if (converter.handle != nullptr) {
-    return;
-  }
-  if (const int error = platform::openCharsetConverter(converter, transliteration); error != 0) {
-    runtimeStop(error, location::inputConvert, "Cannot convert UTF-8 text to code page 866", "",
-                platform::errorText(error));
-  }
 }
 
 // Reads until the held bytes fill their block or the file ends, after moving
@@ -118,75 +103,11 @@ int decideFile(platform::FileHandle file) {
   if (!source.converting) {
     return 0;
   }
-  openConverter(source.exactConverter, platform::Transliteration::none);
-  openConverter(source.nearestConverter, platform::Transliteration::nearest);
   if (source.fileLength >= byteOrderMark.size() &&
       std::equal(byteOrderMark.begin(), byteOrderMark.end(), source.fileBytes.begin())) {
     source.filePosition = byteOrderMark.size();
   }
   return 0;
-}
-
-void appendReplacement() {
-  TextSource& source = textSource;
-  source.converted[source.convertedLength++] = '?';
-  ++source.replacedCharacters;
-}
-
-std::uint32_t codePointOf(const std::uint8_t* character, int length) {
-  constexpr std::array<std::uint8_t, 5> leadBits = {0, 0x7F, 0x1F, 0x0F, 0x07};
-  std::uint32_t codePoint = character[0] & leadBits[static_cast<std::size_t>(length)];
-  for (int i = 1; i < length; ++i) {
-    codePoint = (codePoint << 6) | (character[i] & 0x3F);
-  }
-  return codePoint;
-}
-
-// The nearest equivalent of one valid character; length 0 when there is none.
-Replacement lookUpReplacement(const std::uint8_t* character, int length) {
-  Replacement found;
-  std::array<std::uint8_t, replacementRoom> replacement{};
-  const std::uint8_t* input = character;
-  auto inputLeft = static_cast<std::size_t>(length);
-  std::uint8_t* output = replacement.data();
-  std::size_t outputLeft = replacement.size();
-  const platform::ConversionEnd end =
-      platform::convertCharset(textSource.nearestConverter, input, inputLeft, output, outputLeft);
-  const auto produced = static_cast<std::size_t>(output - replacement.data());
-  // The table's own answer for a character it has no equivalent for is "?".
-  if (end == platform::ConversionEnd::inputUsedUp && produced > 0 && produced <= found.bytes.size() &&
-      !(produced == 1 && replacement[0] == '?')) {
-    found.length = static_cast<std::uint8_t>(produced);
-    std::memcpy(found.bytes.data(), replacement.data(), produced);
-  }
-  return found;
-}
-
-// The file stands at a byte that the exact conversion refused: an invalid
-// byte, which becomes "?", or a character that code page 866 lacks, which
-// becomes its nearest equivalent or "?".
-void replaceUnconvertible() {
-  TextSource& source = textSource;
-  const std::uint8_t* at = source.fileBytes.data() + source.filePosition;
-  const int length = utf8CharacterLength(at, source.fileLength - source.filePosition);
-  if (length <= 0) {
-    appendReplacement();
-    ++source.filePosition;
-    return;
-  }
-  const std::uint32_t codePoint = codePointOf(at, length);
-  Replacement& cached = source.replacements[codePoint % replacementCacheSize];
-  if (cached.codePoint != codePoint) {
-    cached = lookUpReplacement(at, length);
-    cached.codePoint = codePoint;
-  }
-  source.filePosition += static_cast<std::size_t>(length);
-  if (cached.length == 0) {
-    appendReplacement();
-    return;
-  }
-  std::memcpy(source.converted.data() + source.convertedLength, cached.bytes.data(), cached.length);
-  source.convertedLength += cached.length;
 }
 
 // Converts the next piece of the file into the converted block. Returns
@@ -205,13 +126,10 @@ bool convertPiece(platform::FileHandle file, int& error) {
       }
       continue;
     }
-    // The conversion is given short pieces: where it stops at a character it
-    // cannot convert, the C library works through the whole piece again.
     const std::uint8_t* input = source.fileBytes.data() + source.filePosition;
     const std::size_t available = source.fileLength - source.filePosition;
-    std::size_t inputLeft = std::min(available, conversionPiece);
     std::uint8_t* output = source.converted.data() + source.convertedLength;
-    std::size_t outputLeft = source.converted.size() - source.convertedLength;
+    const std::size_t outputLeft = source.converted.size() - source.convertedLength;
     if (!source.converting) {
       // Code page 866 bytes as they are, only through the line-end rule.
       const std::size_t count = std::min(available, outputLeft);
@@ -223,37 +141,40 @@ bool convertPiece(platform::FileHandle file, int& error) {
       }
       continue;
     }
-    const platform::ConversionEnd end =
-        platform::convertCharset(source.exactConverter, input, inputLeft, output, outputLeft);
-    source.filePosition = static_cast<std::size_t>(input - source.fileBytes.data());
-    source.convertedLength = static_cast<std::size_t>(output - source.converted.data());
-    switch (end) {
-      case platform::ConversionEnd::inputUsedUp:
-        break;
-      case platform::ConversionEnd::outputFull:
-        return true;
-      case platform::ConversionEnd::incomplete:
-        if (source.filePosition + inputLeft < source.fileLength) {
-          break;  // the piece, not the held bytes, ends inside the character
-        }
-        if (!source.fileEnded) {
-          if ((error = fillFileBytes(file)) != 0) {
-            return false;
-          }
-          break;
-        }
-        [[fallthrough]];  // a character cut by the end of the file: its bytes are invalid
-      case platform::ConversionEnd::unconvertible:
-        if (source.converted.size() - source.convertedLength < replacementRoom) {
-          return true;
-        }
-        replaceUnconvertible();
-        break;
+    const Utf8Decoded decoded =
+        decodeUtf8(input, available, output, outputLeft, source.fileEnded ? TextEnd::endOfFile : TextEnd::cut);
+    source.filePosition += decoded.used;
+    source.convertedLength += decoded.produced;
+    source.replacedCharacters += decoded.replaced;
+    if (source.converted.size() - source.convertedLength < longestCodePageForm) {
+      return true;
+    }
+    if (decoded.used < available) {
+      // The held bytes end inside a character: the rest of it is read first.
+      if ((error = fillFileBytes(file)) != 0) {
+        return false;
+      }
     }
   }
 }
 
-// Converts the next piece as convertPiece does. A UTF-8 character that the
+// Removes the ESC bytes from the block and returns how many bytes are left.
+std::size_t dropEscapes(std::uint8_t* block, std::size_t count) {
+  std::uint8_t* end = block + count;
+  std::uint8_t* kept = static_cast<std::uint8_t*>(std::memchr(block, escape, count));
+  if (kept == nullptr) {
+    return count;
+  }
+  for (const std::uint8_t* from = kept; from < end; ++from) {
+    if (*from != escape) {
+      *kept++ = *from;
+    }
+  }
+  return static_cast<std::size_t>(kept - block);
+}
+
+// Converts the next piece as convertPiece does, and drops its ESC bytes
+// when the text must not command the printer. A UTF-8 character that the
 // printer's own font of choices B and D would print as another character
 // is given its nearest form there and counted: a code page 866 file's bytes
 // are the user's own choice and reach the printer as they are, but text
@@ -262,6 +183,9 @@ bool convertMore(platform::FileHandle file, int& error) {
   TextSource& source = textSource;
   if (!convertPiece(file, error)) {
     return false;
+  }
+  if (source.escapeBytes == EscapeBytes::drop) {
+    source.convertedLength = dropEscapes(source.converted.data(), source.convertedLength);
   }
   const char fontLetter = jobSettings.fontLetter;
   if (source.converting && (fontLetter == 'B' || fontLetter == 'D')) {
@@ -280,7 +204,7 @@ bool convertMore(platform::FileHandle file, int& error) {
 // the line ends of this system. With "any" line ends, a line feed without a
 // carriage return before it ends a line there (lines end in LF alone, as
 // text files on this system do), so it becomes the DOS line end CR LF that
-// the reader knows.
+// the reader knows. The bytes between line feeds are copied as runs.
 int readConverted(platform::FileHandle file, std::uint8_t* block, std::size_t size, std::size_t& count) {
   TextSource& source = textSource;
   count = 0;
@@ -290,36 +214,34 @@ int readConverted(platform::FileHandle file, std::uint8_t* block, std::size_t si
       if (!convertMore(file, error)) {
         return error;
       }
+      continue;  // every byte of the piece may have been an ESC that was dropped
     }
-    const std::uint8_t byte = source.converted[source.convertedPosition];
-    if (byte == lineFeed && source.unixLineEnds && !source.lastWasCarriageReturn) {
+    const std::uint8_t* from = source.converted.data() + source.convertedPosition;
+    const std::size_t available = std::min(source.convertedLength - source.convertedPosition, size - count);
+    std::size_t run = available;
+    if (source.unixLineEnds) {
+      if (const void* found = std::memchr(from, lineFeed, available); found != nullptr) {
+        run = static_cast<std::size_t>(static_cast<const std::uint8_t*>(found) - from);
+      }
+    }
+    if (run > 0) {
+      std::memcpy(block + count, from, run);
+      count += run;
+      source.convertedPosition += run;
+      source.lastWasCarriageReturn = from[run - 1] == carriageReturn;
+      continue;
+    }
+    // A line feed: a lone one gets its carriage return first.
+    if (!source.lastWasCarriageReturn) {
       block[count++] = carriageReturn;
       source.lastWasCarriageReturn = true;
       continue;
     }
+    block[count++] = lineFeed;
     ++source.convertedPosition;
-    if (byte == escape && source.escapeBytes == EscapeBytes::drop) {
-      continue;
-    }
-    block[count++] = byte;
-    source.lastWasCarriageReturn = byte == carriageReturn;
+    source.lastWasCarriageReturn = false;
   }
   return 0;
-}
-
-// Removes the ESC bytes from the block and returns how many bytes are left.
-std::size_t dropEscapes(std::uint8_t* block, std::size_t count) {
-  std::uint8_t* end = block + count;
-  std::uint8_t* kept = static_cast<std::uint8_t*>(std::memchr(block, escape, count));
-  if (kept == nullptr) {
-    return count;
-  }
-  for (const std::uint8_t* from = kept; from < end; ++from) {
-    if (*from != escape) {
-      *kept++ = *from;
-    }
-  }
-  return static_cast<std::size_t>(kept - block);
 }
 
 }  // namespace
@@ -327,8 +249,12 @@ std::size_t dropEscapes(std::uint8_t* block, std::size_t count) {
 void readTextSettings() {
   TextSource& source = textSource;
   const std::string_view characterSet = platform::environmentValue("TARN_CHARSET");
-  if (characterSet.empty() || sameLetters(characterSet, "CP866") || sameLetters(characterSet, "IBM866") ||
-      characterSet == "866") {
+  if (characterSet.empty()) {
+    // Unset, the character set follows the locale: on a UTF-8 system files
+    // are read as the automatic choice decides (a code page 866 file still
+    // prints as it is), anywhere else as code page 866.
+    source.characterSet = platform::localeUsesUtf8() ? CharacterSet::chosenPerFile : CharacterSet::cp866;
+  } else if (sameLetters(characterSet, "CP866") || sameLetters(characterSet, "IBM866") || characterSet == "866") {
     source.characterSet = CharacterSet::cp866;
   } else if (sameLetters(characterSet, "UTF-8") || sameLetters(characterSet, "UTF8")) {
     source.characterSet = CharacterSet::utf8;
@@ -422,43 +348,6 @@ std::uint8_t printableForm(std::uint8_t byte, char fontLetter) {
     return byte;
   }
   return static_cast<std::uint8_t>(nearForms[byte - 0xF2]);
-}
-
-int utf8CharacterLength(const std::uint8_t* text, std::size_t available) {
-  if (available == 0) {
-    return -1;
-  }
-  const std::uint8_t lead = text[0];
-  if (lead < 0x80) {
-    return 1;
-  }
-  int length = 0;
-  std::uint8_t secondLow = 0x80;
-  std::uint8_t secondHigh = 0xBF;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3;
-    secondLow = lead == 0xE0 ? 0xA0 : 0x80;   // no overlong forms
-    secondHigh = lead == 0xED ? 0x9F : 0xBF;  // no surrogates
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4;
-    secondLow = lead == 0xF0 ? 0x90 : 0x80;
-    secondHigh = lead == 0xF4 ? 0x8F : 0xBF;  // nothing above U+10FFFF
-  } else {
-    return 0;
-  }
-  for (int i = 1; i < length; ++i) {
-    if (static_cast<std::size_t>(i) >= available) {
-      return -1;
-    }
-    const std::uint8_t low = i == 1 ? secondLow : 0x80;
-    const std::uint8_t high = i == 1 ? secondHigh : 0xBF;
-    if (text[i] < low || text[i] > high) {
-      return 0;
-    }
-  }
-  return length;
 }
 
 Utf8Check checkUtf8(const std::uint8_t* text, std::size_t length, TextEnd end) {

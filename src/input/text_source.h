@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "input/utf8_decoder.h"
 #include "platform/platform.h"
 #include "printer/line_room.h"
 
@@ -34,15 +35,6 @@ enum class Wrapping : std::uint8_t { off, on, asFileIsRead };
 constexpr std::size_t sourceBlockSize = 65536;
 constexpr std::size_t convertedBlockSize = 16384;
 
-// A replacement found by the nearest-equivalent table, kept because looking
-// one up takes far longer than converting a letter.
-struct Replacement {
-  std::uint32_t codePoint = 0;  // 0: an empty entry (NUL always converts)
-  std::uint8_t length = 0;      // 0: the character has no equivalent
-  std::array<std::uint8_t, 7> bytes{};
-};
-constexpr std::size_t replacementCacheSize = 1024;
-
 // What stands between an input file and the reader: the file's bytes as they
 // are, or read as UTF-8 and converted to code page 866, with ESC bytes
 // dropped when the text must not command the printer.
@@ -64,11 +56,8 @@ struct TextSource {
   std::array<std::uint8_t, convertedBlockSize> converted{};
   std::size_t convertedPosition = 0;
   std::size_t convertedLength = 0;
-  platform::CharsetConverter exactConverter;
-  platform::CharsetConverter nearestConverter;
   std::int64_t replacedCharacters = 0;  // characters and bytes printed as "?"
   std::int64_t nearFormCharacters = 0;  // characters the printer's own font lacks, printed in a near form
-  std::array<Replacement, replacementCacheSize> replacements{};
 };
 
 extern TextSource textSource;
@@ -85,16 +74,10 @@ void startTextFile();
 // the end of the file. Returns 0, or the errno of a failed read.
 int readText(platform::FileHandle file, std::uint8_t* block, std::size_t size, std::size_t& count);
 
-// The number of bytes at the start of the text that form one valid UTF-8
-// character; 0 when they are not valid UTF-8, -1 when the available bytes
-// end inside a character that is valid so far.
-[[nodiscard]] int utf8CharacterLength(const std::uint8_t* text, std::size_t available);
-
 // What the start of a file is as UTF-8: not valid, valid and all ASCII, or
 // valid with at least one character beyond ASCII. A character cut by the end
 // of the text counts as valid (and beyond ASCII) when the text is a cut piece
 // of a longer file.
-enum class TextEnd { endOfFile, cut };
 enum class Utf8Check { invalid, ascii, beyondAscii };
 [[nodiscard]] Utf8Check checkUtf8(const std::uint8_t* text, std::size_t length, TextEnd end);
 

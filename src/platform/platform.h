@@ -44,6 +44,10 @@ int writeErrorReport(std::string_view text);
 // The value of an environment variable; empty when it is unset.
 [[nodiscard]] std::string_view environmentValue(const char* name);
 
+// True when the locale in force for character types (LC_ALL, else
+// LC_CTYPE, else LANG) reads and writes text as UTF-8.
+[[nodiscard]] bool localeUsesUtf8();
+
 // ---- Console (standard error) ----
 
 // Writes the text at once, in the attribute in force. Returns 0 or errno.

@@ -1,10 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The console: standard error, unbuffered, with DOS text attributes shown as
-// ANSI colours on a terminal.
+// The console: standard error, with DOS text attributes shown as ANSI
+// colours on a terminal. A line is held until its end and goes out in one
+// write, colour changes and all: a terminal takes a write at a time, and a
+// big job's progress lines would otherwise cost a write of a few bytes each.
+// What is held goes out before the program ends, before the run-time error
+// report and whenever the printer makes tarn wait.
 
 #include <unistd.h>
 
 #include <array>
+#include <cstring>
 #include <cstdlib>
 
 #include "platform/platform.h"
@@ -21,11 +26,15 @@ constexpr std::uint8_t startAttribute = 0x07;
 // DOS colour numbers 0..7 in ANSI order.
 constexpr std::array<int, 8> ansiColour = {0, 4, 2, 6, 1, 5, 3, 7};
 
+constexpr std::size_t heldLineSize = 1024;
+
 struct ConsoleState {
   bool decided = false;
   bool colourOn = false;
   std::uint8_t attribute = startAttribute;
   std::uint8_t shownAttribute = startAttribute;
+  std::array<char, heldLineSize> held{};  // the console line not written yet
+  std::size_t heldLength = 0;
 };
 ConsoleState console;
 
@@ -36,6 +45,24 @@ bool colourWanted() {
     console.decided = true;
   }
   return console.colourOn;
+}
+
+// Holds the bytes, writing what is held first when they do not fit.
+int hold(const char* bytes, std::size_t count) {
+  if (count == 0) {
+    return 0;  // an empty text may have no bytes at all to copy from
+  }
+  if (console.heldLength + count > console.held.size()) {
+    if (const int error = posix::flushConsole(); error != 0) {
+      return error;
+    }
+    if (count > console.held.size()) {
+      return posix::writeAll(STDERR_FILENO, bytes, count);
+    }
+  }
+  std::memcpy(console.held.data() + console.heldLength, bytes, count);
+  console.heldLength += count;
+  return 0;
 }
 
 int showAttribute(std::uint8_t attribute) {
@@ -58,10 +85,16 @@ int showAttribute(std::uint8_t attribute) {
     putNumber(40 + ansiColour[background]);
   }
   put('m');
-  return posix::writeAll(STDERR_FILENO, sequence.data(), length);
+  return hold(sequence.data(), length);
 }
 
 }  // namespace
+
+int posix::flushConsole() {
+  const std::size_t length = console.heldLength;
+  console.heldLength = 0;
+  return length == 0 ? 0 : posix::writeAll(STDERR_FILENO, console.held.data(), length);
+}
 
 int consoleWrite(std::string_view text) {
   if (colourWanted() && console.attribute != console.shownAttribute) {
@@ -70,7 +103,10 @@ int consoleWrite(std::string_view text) {
     }
     console.shownAttribute = console.attribute;
   }
-  return posix::writeAll(STDERR_FILENO, text.data(), text.size());
+  if (const int error = hold(text.data(), text.size()); error != 0) {
+    return error;
+  }
+  return text.find('\n') != std::string_view::npos ? posix::flushConsole() : 0;
 }
 
 std::uint8_t consoleStartAttribute() { return startAttribute; }

@@ -18,6 +18,9 @@ extern bool breakBeingHandled;
 // Writes all of the bytes, across partial writes and EINTR. Returns 0 or errno.
 int writeAll(int descriptor, const char* bytes, std::size_t count);
 
+// Writes the console text held back for the end of its line. Returns 0 or errno.
+int flushConsole();
+
 // After a break: lets the printer take what it still holds for at most one
 // time-out period, giving up as soon as it stops taking bytes.
 void abandonPrinter();

@@ -94,7 +94,10 @@ struct Printer {
   // mode is left as it is, so every write waits for room first and writes no
   // more than the pipe buffer guarantees to take at once.
   bool inheritedBlocking = false;
-  bool regularFile = false;      // a capture file: flushed to the disk at the end
+  bool regularFile = false;      // a capture file or a regular file as the standard output
+  std::size_t unflushedBytes = 0;  // written to a capture file since its last write-out began
+  off_t writeOutStarted = 0;       // the capture file's bytes before this are on their way to the disk
+  bool keptOnDisk = false;         // a capture file with a name: the job is on the disk before it is done
   bool sendingShutDown = false;  // the socket's last byte is acknowledged, its FIN sent
   pid_t child = -1;
   std::array<std::uint8_t, 65536> buffer{};
@@ -383,6 +386,9 @@ PrinterAnswer openPort(Clock::time_point deadline) {
   if (answer == PrinterAnswer::taken) {
     struct stat status {};
     p.regularFile = ::fstat(p.descriptor, &status) == 0 && S_ISREG(status.st_mode);
+    // A file without a name (a filter's unnamed holding file) could not be
+    // found again after a crash: flushing it to the disk would only cost.
+    p.keptOnDisk = p.regularFile && status.st_nlink > 0;
   }
   p.opened = answer == PrinterAnswer::taken;
   p.limit = p.opened ? p.buffer.size() : 0;
@@ -400,6 +406,31 @@ std::string_view writeFailureAction() {
       break;
   }
   return "Cannot write to printer ";
+}
+
+// A capture file's pages go to the disk while the job goes on: every few
+// megabytes the write-out of what the file holds is started, without waiting
+// for it, so that the flush at the end (which says the job is on the disk)
+// waits only for the last of them. A file system that cannot start it early
+// simply leaves it all to that flush.
+constexpr std::size_t writeOutStep = std::size_t{1} << 20;
+
+void startWriteOut(std::size_t written) {
+  Printer& p = printer;
+  p.unflushedBytes += written;
+  if (p.unflushedBytes < writeOutStep) {
+    return;
+  }
+  p.unflushedBytes = 0;
+  // Only whole pages well behind the end: a page being written out must not
+  // be written to again, or that write waits for the disk.
+  const off_t position = ::lseek(p.descriptor, 0, SEEK_CUR);
+  const off_t end = (position - static_cast<off_t>(writeOutStep / 4)) & ~static_cast<off_t>(0xFFFF);
+  if (position < 0 || end <= p.writeOutStarted) {
+    return;
+  }
+  (void)::sync_file_range(p.descriptor, p.writeOutStarted, end - p.writeOutStarted, SYNC_FILE_RANGE_WRITE);
+  p.writeOutStarted = end;
 }
 
 // Writes what the buffer holds. Returns taken as soon as some bytes are out
@@ -436,6 +467,9 @@ PrinterAnswer pushOut(bool wantAll, milliseconds noProgressLimit, Clock::time_po
     if (written > 0) {
       p.head += static_cast<std::size_t>(written);
       progress = true;
+      if (p.keptOnDisk) {
+        startWriteOut(static_cast<std::size_t>(written));
+      }
       stallDeadline = Clock::now() + noProgressLimit;
       if (!wantAll) {
         break;
@@ -452,6 +486,8 @@ PrinterAnswer pushOut(bool wantAll, milliseconds noProgressLimit, Clock::time_po
     if (progress && !wantAll) {
       break;
     }
+    // The console line held back is shown before tarn waits for the printer.
+    (void)posix::flushConsole();
     const auto until = stallDeadline < deadline ? stallDeadline : deadline;
     if (!waitReady(POLLOUT, until) && Clock::now() >= until) {
       return PrinterAnswer::timedOut;
@@ -614,7 +650,7 @@ PrinterAnswer closeFileLike() {
   Printer& p = printer;
   const int descriptor = p.descriptor;
   p.descriptor = -1;
-  if (p.regularFile && ::fsync(descriptor) != 0) {
+  if (p.keptOnDisk && ::fsync(descriptor) != 0) {
     const int error = errno;
     ::close(descriptor);
     return fail(PrinterStep::finishing, error, "Cannot write to printer ");

@@ -2,14 +2,18 @@
 // Process-wide services of the POSIX platform layer: arguments, argument zero,
 // signals, exit and standard output.
 
+#include <langinfo.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <climits>
+#include <clocale>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 #include <vector>
 
 #include "platform/platform.h"
@@ -96,10 +100,14 @@ std::string_view argument(std::size_t index) {
 
 std::string_view programPath() { return {programPathBuffer.data(), programPathLength}; }
 
-void exitProgram(int status) { std::_Exit(status); }
+void exitProgram(int status) {
+  (void)posix::flushConsole();
+  std::_Exit(status);
+}
 
 int writeErrorReport(std::string_view text) {
   // When the printer is the standard output, it carries the job and nothing else.
+  (void)posix::flushConsole();  // the report comes after what the console already says
   const int descriptor = posix::printerIsStandardOutput() ? STDERR_FILENO : STDOUT_FILENO;
   return posix::writeAll(descriptor, text.data(), text.size());
 }
@@ -109,6 +117,37 @@ std::string_view errorText(int error) { return std::strerror(error); }
 std::string_view environmentValue(const char* name) {
   const char* value = std::getenv(name);
   return value == nullptr ? std::string_view{} : std::string_view(value);
+}
+
+bool localeUsesUtf8() {
+  // The C library's own answer for the locale that the environment names.
+  // tarn itself runs in the C locale, so it is put back at once.
+  if (std::setlocale(LC_CTYPE, "") != nullptr) {
+    const bool utf8 = std::string_view(::nl_langinfo(CODESET)) == "UTF-8";
+    (void)std::setlocale(LC_CTYPE, "C");
+    return utf8;
+  }
+  // A locale that is named but not installed here: the user still meant
+  // the character set its name gives ("xx_XX.UTF-8", "C.utf8").
+  std::string_view name;
+  for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+    name = environmentValue(variable);
+    if (!name.empty()) {
+      break;
+    }
+  }
+  const std::size_t dot = name.find('.');
+  if (dot == std::string_view::npos) {
+    return false;
+  }
+  std::string_view codeset = name.substr(dot + 1);
+  codeset = codeset.substr(0, codeset.find('@'));
+  const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+  const auto named = [&](std::string_view wanted) {
+    return std::equal(codeset.begin(), codeset.end(), wanted.begin(), wanted.end(),
+                      [&](char a, char b) { return lower(a) == b; });
+  };
+  return named("utf-8") || named("utf8");
 }
 
 }  // namespace tarn::platform

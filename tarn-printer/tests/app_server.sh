@@ -88,6 +88,10 @@ restart_app() {
 
 launch_app() {
   port=$("$raw_printer" --free-port)
+  launch_app
+}
+
+launch_app() {
   # Started from this shell, not through a function (which would run in a
   # subshell of its own), so that $! is the server itself: env and setpriv
   # each become the next program in the same process.
@@ -97,6 +101,16 @@ launch_app() {
     -o log-file="$work/logs/log" -o log-level=debug >> "$work/server.out" 2>&1 &
   app_pid=$!
   wait_until 20 test -S "$work/tmp/tarn-printer$(as_app id -u).sock" || fail "the server did not start: $(cat "$work/server.out")"
+}
+
+# restart_app: the server stopped and started again on the same port, with
+# the printers of its state file.
+restart_app() {
+  kill "$app_pid" 2> /dev/null || true
+  wait_until 30 bash -c "! kill -0 $app_pid 2> /dev/null" || fail "the server did not stop"
+  wait "$app_pid" 2> /dev/null || true
+  rm -f "$work/tmp/tarn-printer$(as_app id -u).sock"
+  launch_app
 }
 
 # curl_page PATH: the web page, or nothing.

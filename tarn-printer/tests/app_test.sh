@@ -6,11 +6,14 @@
 # CASE: ipp (ipptool's IPP/1.1 and IPP/2.0 suites), exact (text jobs are
 # tarn-cups's streams), refused (a value outside tarn's settings), concurrent
 # (20 jobs from 4 clients at once), web (the web page), raster, status,
-# ustatus (the status read back during a job), defaults (printer defaults
-# set over IPP reach jobs), browser (a default changed in a headless
-# Chromium on the web page prints in the next job), state (hostile names
-# and texts kept in the state file across a restart), webform (the
-# settings form refuses what a job would be refused).
+# ustatus (the status read back during a job), hostile (raster and pictures
+# that do not fit or are damaged), frame (a page drawn to the advertised
+# margins prints whole, on the paper it was made for), driverless (a text
+# file through a CUPS queue made with lpadmin -m everywhere loses no dot),
+# defaults (printer defaults set over IPP reach jobs), browser (a default
+# changed in a headless Chromium on the web page prints in the next job),
+# state (hostile names and texts kept in the state file across a restart),
+# webform (the settings form refuses what a job would be refused).
 set -uo pipefail
 
 case_name=$1
@@ -61,7 +64,7 @@ print_job() {
     echo '  EXPECT job-id OF-TYPE integer'
     echo '}'
   } > "$test"
-  ipptool -T 20 -tv -f "$file" "$(printer_uri "$printer")" "$test" > "$test.out" 2>&1 ||
+  ipptool -T "${print_timeout:-20}" -tv -f "$file" "$(printer_uri "$printer")" "$test" > "$test.out" 2>&1 ||
     fail "Print-Job to $printer failed: $(cat "$test.out")"
   grep -o 'job-id (integer) = [0-9]*' "$test.out" | head -n 1 | awk '{ print $NF }'
 }
@@ -84,7 +87,218 @@ big_note() {
   done
 }
 
+# job_message ID: the job's job-state-message.
+job_message() {
+  local test
+  test=$(mktemp "$work/job-XXXXXX.test") || fail "cannot make the Get-Job-Attributes test file"
+  {
+    echo '{ OPERATION Get-Job-Attributes'
+    echo '  GROUP operation-attributes-tag'
+    echo '  ATTR charset attributes-charset utf-8'
+    echo '  ATTR naturalLanguage attributes-natural-language en'
+    echo '  ATTR uri printer-uri $uri'
+    echo "  ATTR integer job-id $1"
+    echo '  ATTR name requesting-user-name tester'
+    echo '  STATUS successful-ok'
+    echo '}'
+  } > "$test"
+  ipptool -T 10 -tv "$(printer_uri office)" "$test" 2> /dev/null | sed -n 's/.*job-state-message (textWithoutLanguage) = //p'
+}
+
+# The server's peak memory so far, in kB.
+server_peak() { awk '/^VmHWM:/ { print $2 }' "/proc/$app_pid/status"; }
+
 case $case_name in
+  hostile)
+    add_raw_printer office
+    # PAPPL takes the picture decoders when the system starts: the server
+    # is started again with its printer.
+    restart_app
+    pages=$build/printer/tests/tarn_test_raster_pages
+    files=$work/files
+    "$pages" grey "$files/wide.pwg" 20000 300 300 || fail "cannot write wide.pwg"
+    "$pages" grey "$files/fine.pwg" 5100 6600 600 || fail "cannot write fine.pwg"
+    "$pages" grey "$files/wide.urf" 20000 300 300 300 urf || fail "cannot write wide.urf"
+    "$pages" grey "$files/fine.urf" 5100 6600 600 6600 urf || fail "cannot write fine.urf"
+    "$pages" grey "$files/endless.pwg" 2550 4294967295 300 1000 || fail "cannot write endless.pwg"
+    "$pages" grey "$files/cut.pwg" 2550 3300 300 1000 || fail "cannot write cut.pwg"
+    "$pages" grey "$files/cut.urf" 2550 3300 300 1000 urf || fail "cannot write cut.urf"
+    printf 'hello' > "$files/hello.png"
+    "$pages" bigpng "$files/wide.png" 20000 400 || fail "cannot write wide.png"
+    head -c $(($(wc -c < "$files/wide.png") / 2)) "$files/wide.png" > "$files/half.png"
+    # One byte of the picture data changed: the chunk's CRC no longer holds.
+    perl -e 'local $/; my $png = <STDIN>; my $at = index($png, "IDAT") + 20;
+      substr($png, $at, 1) = chr(ord(substr($png, $at, 1)) ^ 0x55); print $png;' < "$files/wide.png" > "$files/crc.png"
+    "$pages" bigjpeg "$files/huge.jpg" 16000 16000 || fail "cannot write huge.jpg"
+    head -c $(($(wc -c < "$files/huge.jpg") / 3)) "$files/huge.jpg" > "$files/cut.jpg"
+    "$pages" photo "$files/photo.jpg" 4032 3024 || fail "cannot write photo.jpg"
+    "$pages" photo "$files/poster.jpg" 8000 6000 || fail "cannot write poster.jpg"
+    # Each row: the file, its format, the job's end and, for an aborted job,
+    # words of its message.
+    rows=(
+      "wide.pwg|image/pwg-raster|completed|"
+      "fine.pwg|image/pwg-raster|completed|"
+      "wide.urf|image/urf|completed|"
+      "fine.urf|image/urf|completed|"
+      "endless.pwg|image/pwg-raster|aborted|at most 65535"
+      "cut.pwg|image/pwg-raster|aborted|of its 3300 rows"
+      "cut.urf|image/urf|aborted|of its 3300 rows"
+      "hello.png|image/png|aborted|not a PNG picture"
+      "half.png|image/png|aborted|PNG picture is damaged"
+      "crc.png|image/png|aborted|PNG picture is damaged"
+      "wide.png|image/png|completed|"
+      "cut.jpg|image/jpeg|aborted|JPEG picture is damaged"
+      "huge.jpg|image/jpeg|completed|"
+      "photo.jpg|image/jpeg|completed|"
+      "poster.jpg|image/jpeg|aborted|needs more memory to decode"
+    )
+    asan=""
+    ldd "$build/tarn-printer" | grep -q libasan && asan=yes
+    for row in "${rows[@]}"; do
+      IFS='|' read -r file type outcome words <<< "$row"
+      rm -f "$work/raw-office"/job-*.bin "$work"/sheet-*.png
+      before=$(server_peak)
+      if [[ "$file" == cut.pwg || "$file" == cut.urf ]]; then
+        # PAPPL reads raster on the client's connection and answers when the
+        # page has been read: for a page cut short that is when the client,
+        # which has sent all it has, gives up and closes.
+        id=$(print_timeout=3 format=$type print_job office "$files/$file" "$file" 2> /dev/null || true)
+        id=$(app jobs -d office | awk '$1 ~ /^[0-9]+$/ { if ($1 > last) last = $1 } END { print last }')
+      else
+        id=$(format=$type print_job office "$files/$file" "$file")
+      fi
+      # A server that died is not asked for its jobs.
+      job_over() { ! kill -0 "$app_pid" 2> /dev/null || no_jobs_pending office; }
+      wait_until 120 job_over || fail "the job of $file did not end within 120 seconds"
+      kill -0 "$app_pid" 2> /dev/null || fail "the server died on $file: $(tail -n 3 "$work/server.out")"
+      wait_for_jobs office 10
+      state=$(job_state office "$id")
+      [ "$state" = "$outcome" ] || fail "$file: the job is $state, not $outcome ($(job_message "$id"))"
+      received office > "$work/received.pcl"
+      if [ "$outcome" = completed ]; then
+        "$build/tarn-view" -o "$work/sheet-%d.png" "$work/received.pcl" > "$work/view.out" 2>&1 ||
+          fail "tarn-view cannot draw $file: $(cat "$work/view.out")"
+        [ -f "$work/sheet-1.png" ] && [ ! -e "$work/sheet-2.png" ] || fail "$file is not one sheet"
+        [ "$("$pages" dark "$work/sheet-1.png")" -gt 0 ] || fail "$file printed a blank sheet"
+      else
+        message=$(job_message "$id")
+        [[ "$message" == *"$words"* ]] || fail "$file: the message is \"$message\", not about \"$words\""
+        # Nothing of a refused or cut page reaches the paper.
+        if [ -s "$work/received.pcl" ]; then
+          "$build/tarn-view" -o "$work/sheet-%d.png" "$work/received.pcl" > "$work/view.out" 2>&1 || true
+          [ ! -e "$work/sheet-1.png" ] || [ "$("$pages" dark "$work/sheet-1.png")" -eq 0 ] ||
+            fail "$file: part of the cut page was printed"
+        fi
+      fi
+      if [[ "$file" == *.jpg || "$file" == *.png ]]; then
+        after=$(server_peak)
+        echo "$file: the server's peak memory went from $before kB to $after kB"
+        [ -n "$asan" ] || [ $((after - before)) -lt 65536 ] || fail "$file took $((after - before)) kB more"
+      fi
+    done
+    ;;
+
+  frame)
+    add_raw_printer office
+    pages=$build/printer/tests/tarn_test_raster_pages
+    # The margins the printer advertises for its papers, as a client reads them.
+    ipptool -T 10 -tv "$(printer_uri office)" get-printer-attributes.test > "$work/attributes.out" 2>&1 ||
+      fail "cannot read the printer's attributes"
+    database=$(grep 'media-col-database' "$work/attributes.out")
+    sides=$(echo "$database" | grep -o 'media-left-margin=[0-9]*' | head -n 1 | cut -d= -f2)
+    ends=$(echo "$database" | grep -o 'media-top-margin=[0-9]*' | head -n 1 | cut -d= -f2)
+    [ -n "$sides" ] && [ -n "$ends" ] || fail "the printer advertises no margins: $database"
+    for paper in letter a4; do
+      rm -f "$work/raw-office"/job-*.bin "$work"/sheet-*.png
+      "$pages" frame "$work/files/frame-$paper.pwg" "$paper" "$sides" "$ends" || fail "cannot write the $paper frame"
+      # No media named: the page's own size picks the paper.
+      format=image/pwg-raster print_job office "$work/files/frame-$paper.pwg" "Frame $paper" > /dev/null
+      wait_for_jobs office 60
+      received office > "$work/received.pcl"
+      case $paper in
+        letter) grep -qa 'PAPER=LETTER' "$work/received.pcl" || fail "the Letter page is not on Letter" ;;
+        a4) { grep -qa 'PAPER=A4' "$work/received.pcl" && grep -qa $'\e&l1x26a' "$work/received.pcl"; } ||
+              fail "the A4 page is not on A4" ;;
+      esac
+      "$build/tarn-view" -o "$work/sheet-%d.png" "$work/received.pcl" > "$work/view.out" 2>&1 ||
+        fail "tarn-view cannot draw the $paper frame: $(cat "$work/view.out")"
+      if grep -qiE "outside|cut off|off the" "$work/view.out"; then fail "tarn-view reports dots lost: $(cat "$work/view.out")"; fi
+      "$pages" framed "$work/sheet-1.png" "$paper" "$sides" "$ends" ||
+        fail "the $paper frame at the advertised margins ($sides, $ends) is not whole"
+    done
+    ;;
+
+  driverless)
+    # A CUPS queue made by CUPS itself from the printer's attributes
+    # (lpadmin -m everywhere) draws a text file into the margins the printer
+    # advertises. The raster CUPS makes is caught in a file, then sent to
+    # the printer: every black dot of it must be on the sheet.
+    command -v cupsd > /dev/null && command -v lpadmin > /dev/null && command -v lp > /dev/null ||
+      skip "CUPS is not installed (Debian package cups)"
+    [ -x /usr/lib/cups/filter/texttopdf ] || skip "texttopdf is not installed (Debian package cups-filters)"
+    [ "$(id -u)" -eq 0 ] || skip "a private CUPS scheduler needs root here"
+    add_raw_printer office
+    pages=$build/printer/tests/tarn_test_raster_pages
+    cups=$work/cups
+    mkdir -p "$cups"/{spool,tmp,cache,state,log,ppd,out}
+    chmod 1777 "$cups/tmp" "$cups/out"
+    cups_port=$("$raw_printer" --free-port)
+    cat > "$cups/cupsd.conf" <<CONF
+Listen 127.0.0.1:$cups_port
+LogLevel warn
+Browsing No
+WebInterface No
+DefaultAuthType None
+<Location />
+  Order allow,deny
+  Allow all
+</Location>
+<Policy default>
+  <Limit All>
+    Order deny,allow
+  </Limit>
+</Policy>
+CONF
+    cat > "$cups/cups-files.conf" <<CONF
+ServerRoot $cups
+RequestRoot $cups/spool
+TempDir $cups/tmp
+CacheDir $cups/cache
+StateDir $cups/state
+AccessLog $cups/log/access_log
+ErrorLog $cups/log/error_log
+PageLog $cups/log/page_log
+FileDevice Yes
+CONF
+    cupsd -f -c "$cups/cupsd.conf" -s "$cups/cups-files.conf" > "$cups/log/cupsd.out" 2>&1 &
+    printer_pids+=($!)
+    cups_up() { lpstat -h "127.0.0.1:$cups_port" -r > /dev/null 2>&1; }
+    wait_until 20 cups_up || fail "the private CUPS scheduler did not start: $(cat "$cups/log/cupsd.out" "$cups/log/error_log" 2> /dev/null | tail -n 5)"
+    lpadmin -h "127.0.0.1:$cups_port" -p driverless -E -v "$(printer_uri office)" -m everywhere > "$cups/lpadmin.out" 2>&1 ||
+      fail "lpadmin -m everywhere failed: $(cat "$cups/lpadmin.out")"
+    lpadmin -h "127.0.0.1:$cups_port" -p driverless -v "file://$cups/out/page.pwg" > "$cups/lpadmin.out" 2>&1 ||
+      fail "cannot point the queue at a file: $(cat "$cups/lpadmin.out")"
+    # Lines as wide as the text area: words from the left edge to the right.
+    for n in $(seq 1 60); do
+      printf '%d. Morning copy ' "$n"
+      printf 'WXYZ0123456789%.0s' 1 2 3 4 5
+      printf '\n'
+    done | cut -c 1-80 > "$work/files/wide.txt"
+    lp -h "127.0.0.1:$cups_port" -d driverless "$work/files/wide.txt" > "$cups/lp.out" 2>&1 || fail "lp failed: $(cat "$cups/lp.out")"
+    request=$(grep -o 'driverless-[0-9]*' "$cups/lp.out" | head -n 1)
+    [ -n "$request" ] || fail "lp gave no request id: $(cat "$cups/lp.out")"
+    # The raster is whole when CUPS has completed the job.
+    cups_done() { lpstat -h "127.0.0.1:$cups_port" -W completed -o driverless 2> /dev/null | grep -q "^$request "; }
+    wait_until 60 cups_done || fail "CUPS did not make the raster: $(tail -n 5 "$cups/log/error_log" 2> /dev/null)"
+    format=image/pwg-raster print_job office "$cups/out/page.pwg" "Driverless" > /dev/null
+    wait_for_jobs office 60
+    received office > "$work/received.pcl"
+    "$build/tarn-view" -o "$work/sheet-%d.png" "$work/received.pcl" > "$work/view.out" 2>&1 ||
+      fail "tarn-view cannot draw the driverless job: $(cat "$work/view.out")"
+    "$pages" kept "$cups/out/page.pwg" "$work/sheet-1.png" > "$work/kept.out" 2>&1 ||
+      fail "the sheet lost dots CUPS drew: $(cat "$work/kept.out")"
+    ;;
+
   ipp)
     add_raw_printer office
     russian_text > "$work/files/note.txt"

@@ -49,6 +49,39 @@ TEST_F(CharsetTest, Utf8SamplePrintsExactlyAsTheCodePage866Sample) {
   }
 }
 
+TEST_F(CharsetTest, AUtf8FilePrintsWholeInAUtf8LocaleAndAsBeforeInTheCLocale) {
+  // A paragraph of 179 columns in UTF-8 with TARN_CHARSET unset.
+  const std::string word = "\xE1\xAB\xAE\xA2\xAE";  // слово in code page 866
+  std::string paragraph;
+  for (int index = 0; index < 30; ++index) paragraph += (index > 0 ? " " : "") + word;
+  paragraph += "\nend\n";
+  input("notes.txt", cp866ToUtf8(paragraph));
+
+  const ProgramRun asked = tarn({"notes.txt", "-n1"}, {.environment = {{"TARN_CHARSET", "UTF-8"}}});
+  ASSERT_EQ(asked.status, 0) << asked.standardError;
+  const std::string converted = readWholeFile(capture);
+  for (const char* locale : {"C.UTF-8", "ru_RU.UTF-8"}) {
+    SCOPED_TRACE(locale);
+    const ProgramRun run = tarn({"notes.txt", "-n1"}, {.environment = {{"LANG", locale}}});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(hexDump(readWholeFile(capture)), hexDump(converted));
+    EXPECT_EQ(run.standardError, asked.standardError);
+  }
+
+  const ProgramRun dos = tarn({"notes.txt", "-n1"}, {.environment = {{"TARN_CHARSET", "cp866"}}});
+  ASSERT_EQ(dos.status, 0) << dos.standardError;
+  const std::string asBefore = readWholeFile(capture);
+  EXPECT_NE(asBefore, converted);
+  for (const std::map<std::string, std::string>& locale :
+       std::vector<std::map<std::string, std::string>>{{}, {{"LC_ALL", "C"}, {"LANG", "C.UTF-8"}}, {{"LANG", "POSIX"}}}) {
+    SCOPED_TRACE(locale.size());
+    const ProgramRun run = tarn({"notes.txt", "-n1"}, {.environment = locale});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(hexDump(readWholeFile(capture)), hexDump(asBefore));
+    EXPECT_EQ(run.standardError, dos.standardError);
+  }
+}
+
 TEST_F(CharsetTest, LongUtf8LinesPrintAsTheSameTextWrappedByHand) {
   // Thirty words of five Cyrillic letters make a line of 179 columns; font A
   // on Letter in portrait has room for 80, so for 13 words to a line.

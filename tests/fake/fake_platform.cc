@@ -2,6 +2,7 @@
 #include "fake/fake_platform.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 
@@ -40,8 +41,6 @@ void reset() {
   printState = PrintState{};
   fontStream = FontStream{};
   textReader = TextReader{};
-  platform::closeCharsetConverter(textSource.exactConverter);
-  platform::closeCharsetConverter(textSource.nearestConverter);
   textSource = TextSource{};
   savedConsoleColour = 0x07;
 }
@@ -118,6 +117,25 @@ std::string_view errorText(int error) { return std::strerror(error); }
 std::string_view environmentValue(const char* name) {
   const auto value = theWorld.environment.find(name);
   return value == theWorld.environment.end() ? std::string_view{} : std::string_view(value->second);
+}
+
+bool localeUsesUtf8() {
+  // The locale's name as the environment of the world gives it; no locale
+  // of the machine is consulted.
+  for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+    const std::string_view name = environmentValue(variable);
+    if (!name.empty()) {
+      const std::string codeset(name.substr(name.find('.') == std::string_view::npos ? name.size() : name.find('.') + 1));
+      std::string folded;
+      for (const char c : codeset.substr(0, codeset.find('@'))) {
+        if (c != '-') {
+          folded += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        }
+      }
+      return folded == "utf8";
+    }
+  }
+  return false;
 }
 
 int consoleWrite(std::string_view text) {

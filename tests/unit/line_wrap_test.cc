@@ -6,6 +6,7 @@
 
 #include "common/job_settings.h"
 #include "common/print_state.h"
+#include "input/text_reader.h"
 #include "input/text_source.h"
 #include "job_test.h"
 #include "printer/line_room.h"
@@ -163,6 +164,27 @@ TEST_F(WrappingTest, LongLinesGoOnInTheNextLine) {
     SCOPED_TRACE(c.name);
     fake::reset();
     EXPECT_EQ(hexDump(wrapped(c.files, c.offset, c.linesPerPage)), hexDump(c.expected));
+  }
+}
+
+TEST_F(WrappingTest, RunsOfPlainTextWrapAsByteByByte) {
+  // The same stream whether plain text is taken in runs or every byte on its
+  // own, at each room from none to the whole line, across block edges and
+  // carried continuations.
+  std::string text;
+  for (int line = 0; line < 400; ++line) {
+    text += std::string(static_cast<std::size_t>(line % 97), 'a' + line % 26) + " word	x(s3B " +
+            std::string(static_cast<std::size_t>(line % 13), '\x8c') + " \x0e" + std::string(line % 300, 'q') +
+            (line % 7 == 0 ? "\f" : "") + (line % 11 == 0 ? "  \r\n" : "\r\n");
+  }
+  for (std::int16_t offset : {0, 40, 70, 78, 79, 85}) {
+    SCOPED_TRACE(offset);
+    fake::reset();
+    const std::string runs = wrapped({text, "tail without end"}, offset);
+    fake::reset();
+    textReader.wrapScan = WrapScan::byteByByte;
+    const std::string bytes = wrapped({text, "tail without end"}, offset);
+    EXPECT_EQ(runs, bytes);
   }
 }
 

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "input/text_source.h"
 
+#include <map>
+
 #include "common/job_settings.h"
 #include "input/text_reader.h"
 #include "job_test.h"
@@ -269,6 +271,44 @@ TEST_F(TextSourceTest, NearFormsAreCountedBeforeTheEnd) {
       " The end.\n{7} \n";
   ASSERT_GE(console.size(), ending.size());
   EXPECT_EQ(console.substr(console.size() - ending.size()), ending);
+}
+
+TEST_F(TextSourceTest, AnUnsetCharacterSetFollowsTheLocale) {
+  struct LocaleCase {
+    std::map<std::string, std::string> locale;
+    const char* characterSet;  // TARN_CHARSET
+    CharacterSet expected;
+  };
+  const LocaleCase cases[] = {
+      {{}, "", CharacterSet::cp866},
+      {{{"LANG", "C.UTF-8"}}, "", CharacterSet::chosenPerFile},
+      {{{"LANG", "ru_RU.utf8"}}, "", CharacterSet::chosenPerFile},
+      {{{"LC_CTYPE", "ru_RU.UTF-8@euro"}, {"LANG", "C"}}, "", CharacterSet::chosenPerFile},
+      {{{"LC_ALL", "C"}, {"LANG", "ru_RU.UTF-8"}}, "", CharacterSet::cp866},
+      {{{"LC_ALL", "POSIX"}, {"LC_CTYPE", "C.UTF-8"}}, "", CharacterSet::cp866},
+      {{{"LANG", "ru_RU.KOI8-R"}}, "", CharacterSet::cp866},
+      {{{"LANG", "ru_RU"}}, "", CharacterSet::cp866},
+      {{{"LANG", "C.UTF-8"}}, "cp866", CharacterSet::cp866},
+      {{{"LANG", "C.UTF-8"}}, "UTF-8", CharacterSet::utf8},
+  };
+  for (const LocaleCase& c : cases) {
+    std::string name = c.characterSet;
+    for (const auto& [variable, value] : c.locale) {
+      name += " " + variable + "=" + value;
+    }
+    SCOPED_TRACE(name);
+    fake::reset();
+    for (const auto& [variable, value] : c.locale) {
+      world().environment[variable] = value;
+    }
+    world().environment["TARN_CHARSET"] = c.characterSet;
+    readTextSettings();
+    EXPECT_EQ(textSource.characterSet, c.expected);
+  }
+  // On a UTF-8 system a code page 866 file still prints as it is.
+  fake::reset();
+  world().environment["LANG"] = "C.UTF-8";
+  EXPECT_EQ(hexDump(streamOf({"\x8C\xA8\xE0\nx\r\n", "\xD0\x9C\n"}, "")), hexDump("\x8C\xA8\xE0\nx\r\n\x8C\r\n"));
 }
 
 TEST(Utf8Validity, CharacterLengths) {
