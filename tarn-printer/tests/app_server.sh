@@ -3,7 +3,7 @@
 #   start_app BUILD_DIR            the server under a temporary directory: its
 #                                  state, spool and control socket there, IPP
 #                                  and the web pages on a free loopback port
-#   restart_app [SIGNAL]           the server stopped and started again (a new port)
+#   restart_app [SIGNAL]           the server stopped and started again on its port
 #   add_raw_printer NAME [ARGS]    a loopback raw-port printer and a printer on it
 #   app COMMAND...                 a sub-command of tarn-printer against the server
 #   wait_for_jobs NAME SECONDS     until no job of the printer is pending or printing
@@ -69,24 +69,6 @@ start_app() {
   install -m 755 "$build/tarn-printer" "$build/tarn-cups" "$build/tarn" "$work/bin/"
   install -m 644 "$build"/LFN*.TRN "$here_server/leak_suppressions.txt" "$work/bin/"
   if [ "$(id -u)" -eq 0 ]; then chown nobody:nogroup "$work"/{home,config,tmp,logs}; fi
-  launch_app
-  command -v curl > /dev/null || skip "curl is not installed"
-  wait_until 20 curl_page / > /dev/null || fail "the server does not answer on port $port"
-}
-
-# restart_app [SIGNAL]: the server stopped as the service is (SIGTERM; KILL
-# for a crash, which keeps what it saved last) and started again on the same
-# directories, from its state file.
-restart_app() {
-  kill -"${1:-TERM}" "$app_pid" 2> /dev/null
-  wait_until 20 bash -c "! kill -0 $app_pid 2> /dev/null" || fail "the server did not stop"
-  wait "$app_pid" 2> /dev/null
-  app_pid=""
-  launch_app
-  wait_until 20 curl_page / > /dev/null || fail "the server does not answer on port $port after the restart"
-}
-
-launch_app() {
   port=$("$raw_printer" --free-port)
   launch_app
 }
@@ -94,19 +76,23 @@ launch_app() {
 launch_app() {
   # Started from this shell, not through a function (which would run in a
   # subshell of its own), so that $! is the server itself: env and setpriv
-  # each become the next program in the same process.
+  # each become the next program in the same process. Its output is kept
+  # across restarts.
   local app_runner
   set_app_runner
   "${app_runner[@]}" "$work/bin/tarn-printer" server -o server-port="$port" -o listen-hostname=localhost ${server_options:+-o server-options="$server_options"} \
     -o log-file="$work/logs/log" -o log-level=debug >> "$work/server.out" 2>&1 &
   app_pid=$!
   wait_until 20 test -S "$work/tmp/tarn-printer$(as_app id -u).sock" || fail "the server did not start: $(cat "$work/server.out")"
+  command -v curl > /dev/null || skip "curl is not installed"
+  wait_until 20 curl_page / > /dev/null || fail "the server does not answer on port $port"
 }
 
-# restart_app: the server stopped and started again on the same port, with
-# the printers of its state file.
+# restart_app [SIGNAL]: the server stopped (SIGTERM, as the service is; KILL
+# for a crash, which keeps what it saved last) and started again on the same
+# port, with the printers of its state file.
 restart_app() {
-  kill "$app_pid" 2> /dev/null || true
+  kill -"${1:-TERM}" "$app_pid" 2> /dev/null || true
   wait_until 30 bash -c "! kill -0 $app_pid 2> /dev/null" || fail "the server did not stop"
   wait "$app_pid" 2> /dev/null || true
   rm -f "$work/tmp/tarn-printer$(as_app id -u).sock"
