@@ -53,8 +53,19 @@ std::string withDocumentName(std::string_view line, std::string_view documentNam
   return named;
 }
 
+// tarn's words for its printer when that is its standard output.
+constexpr std::string_view standardOutputPrinter = "Cannot write to printer - (standard output)";
+
+std::string withHoldingPlace(std::string line, std::string_view place) {
+  if (place.empty() || !line.starts_with(standardOutputPrinter)) {
+    return line;
+  }
+  return "Cannot keep the printer stream in " + std::string(place) + line.substr(standardOutputPrinter.size());
+}
+
 void takeLine(ConsoleTranslator& translator, std::string_view rawLine) {
-  const std::string namedLine = withDocumentName(trimmed(rawLine), translator.documentName);
+  const std::string namedLine = withHoldingPlace(withDocumentName(trimmed(rawLine), translator.documentName),
+                                                 translator.holdingPlace);
   const std::string_view line = namedLine;
   if (line.empty()) {
     return;

@@ -15,6 +15,10 @@ struct ConsoleTranslator {
   // The job's title, which the messages show where tarn names the document
   // by the name it reads it under, /dev/stdin; nothing changes when empty.
   std::string documentName;
+  // Where tarn's printer, its standard output, is kept: the held stream's
+  // directory. A failing write there is that directory's fault (a full
+  // disk), which the messages say in place of tarn's "(standard output)".
+  std::string holdingPlace;
   std::string pendingLine;
   std::string messages;  // complete message lines, taken away by the caller
   int sheets = 0;

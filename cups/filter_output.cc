@@ -208,9 +208,13 @@ int openDocument(int argumentTotal, char** arguments) {
 
 // The stream is held until the job's maker has finished, so memory stays
 // flat for any size.
-int openHoldingFile() {
+std::string holdingDirectory() {
   const char* directory = std::getenv("TMPDIR");
-  std::string place = (directory != nullptr && *directory != '\0') ? directory : "/tmp";
+  return (directory != nullptr && *directory != '\0') ? directory : "/tmp";
+}
+
+int openHoldingFile() {
+  const std::string place = holdingDirectory();
   int descriptor = ::open(place.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
   if (descriptor >= 0) {
     return descriptor;

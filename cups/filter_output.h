@@ -33,6 +33,9 @@ void say(std::string_view prefix, std::string_view text);
 // an ERROR: message.
 [[nodiscard]] int openHoldingFile();
 
+// The directory the held stream is kept in: $TMPDIR, else /tmp.
+[[nodiscard]] std::string holdingDirectory();
+
 // The state of standard output while a job is delivered.
 struct Delivery {
   PclPosition position;

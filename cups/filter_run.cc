@@ -234,6 +234,7 @@ int runFilter(int argumentTotal, char** arguments) {
   say("DEBUG:", command);
   ConsoleTranslator translator;
   translator.documentName = request.title;
+  translator.holdingPlace = holdingDirectory();
   followTarn(run, translator);
 
   if (run.process.stopAsked()) {

@@ -14,6 +14,7 @@ build_packages=(
   zlib1g-dev                  # tarn-view deflates its PDF
   libcups2-dev                # building the CUPS filter tarn-cups
   libpappl-dev pkg-config     # building the printer application tarn-printer
+  libpam0g-dev                # tarn-printer checks remote administrators' passwords through PAM
 )
 test_packages=(
   libgtest-dev                # the test suite
@@ -25,6 +26,8 @@ test_packages=(
   cups cups-client cups-ipp-utils  # the queue tests run a CUPS server of their own, lp, lpadmin, ipptool, cupstestppd
   cups-filters ghostscript    # the raster path: PDF, PostScript and pictures become CUPS raster; the tests draw them
   curl                        # the printer application tests read its web pages
+  valgrind                    # the printer application's lifetime test runs the server under it
+  dbus-daemon avahi-daemon avahi-utils iproute2  # the LAN tests run a system bus, avahi and a veth pair of their own
   chromium python3            # a headless browser changes a printer default on its web page, driven by a script
 )
 

@@ -13,6 +13,7 @@
 #include "page_placement.h"
 #include "picture_job.h"
 #include "raster_job.h"
+#include "server_life.h"
 #include "status_reader.h"
 #include "text_job.h"
 
@@ -33,6 +34,13 @@ const char* typeDocument(const unsigned char* header, std::size_t length, void* 
 // PAPPL asks for the status with the printer locked; the watch thread of
 // status_reader.cc keeps it up to date instead, so there is nothing to do.
 bool statusIsWatched(pappl_printer_t* /*printer*/) { return true; }
+
+void printerDeleted(pappl_printer_t* printer, pappl_pr_driver_data_t* /*data*/) { forgetPrinter(printer); }
+
+// Connections at once, and so client threads: PAPPL 1.3 sizes its default
+// from the limits of open files and memory (thousands); past this many it
+// stops accepting until one ends. A phone keeps one or two connections.
+constexpr int clientLimit = 64;
 
 // tarn's settings as printer attributes: "name-supported" and "name-default".
 void addVendorAttributes(ipp_t* attributes, pappl_pr_driver_data_t* data) {
@@ -100,6 +108,8 @@ bool fillDriver(pappl_system_t* system, const char* driverName, const char* /*de
   papplSystemSetMIMECallback(system, typeDocument, nullptr);
   addPictureFilters(system);
   watchPrinters(system);
+  watchServerStop(system, stateFilePath("tarn-printer"));
+  papplSystemSetMaxClients(system, clientLimit);
 
   std::snprintf(data->make_and_model, sizeof data->make_and_model, "%s", picked->description);
   data->extension = nullptr;
@@ -107,6 +117,7 @@ bool fillDriver(pappl_system_t* system, const char* driverName, const char* /*de
   data->format = "text/plain";
   data->printfile_cb = printTextJob;
   data->status_cb = statusIsWatched;
+  data->delete_cb = printerDeleted;
   data->rstartjob_cb = startRasterJob;
   data->rstartpage_cb = startRasterPage;
   data->rwriteline_cb = writeRasterLine;

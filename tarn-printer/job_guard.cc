@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "job_guard.h"
 
+#include <chrono>
 #include <condition_variable>
 #include <map>
 #include <mutex>
@@ -27,6 +28,10 @@ struct Guards {
 // Finished jobs are forgotten past this many; a late second start of one
 // would come within moments of the first.
 constexpr std::size_t jobsKept = 256;
+// A second start waits this long for the first to end; the first runs the
+// job, and the second's outcome matters to PAPPL only as the job's state,
+// which the first sets.
+constexpr auto secondStartWait = std::chrono::seconds(5);
 
 Guards& guards() {
   static Guards theGuards;
@@ -38,9 +43,13 @@ Guards& guards() {
 bool claimJob(JobKey job, bool& succeeded) {
   Guards& record = guards();
   std::unique_lock hold(record.lock);
-  if (record.jobs.contains(job)) {
-    record.changed.wait(hold, [&] { return record.jobs[job].finished; });
-    succeeded = record.jobs[job].succeeded;
+  if (auto known = record.jobs.find(job); known != record.jobs.end()) {
+    const bool ended = record.changed.wait_for(hold, secondStartWait, [&] {
+      const auto still = record.jobs.find(job);
+      return still == record.jobs.end() || still->second.finished;
+    });
+    const auto still = record.jobs.find(job);
+    succeeded = ended && still != record.jobs.end() && still->second.succeeded;
     return false;
   }
   while (record.jobs.size() >= jobsKept) {
@@ -53,7 +62,7 @@ bool claimJob(JobKey job, bool& succeeded) {
     }
     record.jobs.erase(oldest);
   }
-  record.jobs[job] = Outcome{};
+  record.jobs.emplace(job, Outcome{});
   return true;
 }
 
@@ -61,19 +70,22 @@ void finishJob(JobKey job, bool succeeded) {
   Guards& record = guards();
   {
     std::lock_guard hold(record.lock);
-    record.jobs[job] = Outcome{true, succeeded};
+    // Only a job claimed and still known is marked; an ended entry is not made again.
+    if (auto known = record.jobs.find(job); known != record.jobs.end()) {
+      known->second = Outcome{true, succeeded};
+    }
   }
   record.changed.notify_all();
 }
 
-void holdPrinter(int printer) {
+PrinterHold::PrinterHold(int heldPrinter) : printer(heldPrinter) {
   Guards& record = guards();
   std::unique_lock hold(record.lock);
   record.changed.wait(hold, [&] { return !record.busyPrinters.contains(printer); });
   record.busyPrinters.insert(printer);
 }
 
-void releasePrinter(int printer) {
+PrinterHold::~PrinterHold() {
   Guards& record = guards();
   {
     std::lock_guard hold(record.lock);

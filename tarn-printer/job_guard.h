@@ -13,16 +13,25 @@ namespace tarn::printer {
 // A job by its printer's and its own number.
 using JobKey = std::pair<int, int>;
 
-// True when this call is the job's first start; otherwise waits until the
-// first start has ended and gives its outcome in `succeeded`.
+// True when this call is the job's first start; otherwise waits (a bounded
+// while) for the first start to end and gives its outcome in `succeeded`.
+// An entry is made here only; a wait never makes one again.
 bool claimJob(JobKey job, bool& succeeded);
 
 // The job's first start has ended.
 void finishJob(JobKey job, bool succeeded);
 
-// Waits until no other job writes to the printer, then holds it; one hold
-// per job, released once, also when the job fails.
-void holdPrinter(int printer);
-void releasePrinter(int printer);
+// Holds the printer for one job: waits until no other job writes to it,
+// and lets it go when the hold ends, on every way out.
+class PrinterHold {
+ public:
+  PrinterHold(const PrinterHold&) = delete;
+  PrinterHold& operator=(const PrinterHold&) = delete;
+  explicit PrinterHold(int printer);
+  ~PrinterHold();
+
+ private:
+  int printer;
+};
 
 }  // namespace tarn::printer

@@ -27,15 +27,15 @@ namespace tarn::printer {
 
 namespace {
 
-// The job this thread prints. PAPPL 1.3.1 runs a raster job's callbacks in
-// one thread, the client's; a second start of the same job (see job_guard.h)
-// has none, and its callbacks do nothing.
-thread_local std::unique_ptr<RasterJob> threadJob;
+// The job's raster state, in PAPPL's job data: it ends with the job, in
+// whichever thread PAPPL runs it. A second start of the same job (see
+// job_guard.h) has none, and its callbacks do nothing.
+RasterJob* rasterOf(pappl_job_t* job) { return static_cast<RasterJob*>(papplJobGetData(job)); }
 
 constexpr int copiesLimit = 999;
 
 void send(RasterJob& raster, std::string_view bytes) {
-  if (!raster.writeFailed && papplDeviceWrite(raster.device, bytes.data(), bytes.size()) < 0) {
+  if (!raster.writeFailed && (!raster.output || !raster.output->send(bytes))) {
     raster.writeFailed = true;
   }
 }
@@ -57,16 +57,14 @@ int printerResolution(const pappl_pr_options_t* options) {
 }
 
 RasterJob::RasterJob(JobKey jobKey, pappl_job_t* papplJob, pappl_device_t* printerDevice)
-    : key(jobKey), job(papplJob), device(printerDevice) {
-  holdPrinter(key.first);
+    : key(jobKey), hold(jobKey.first), job(papplJob), device(printerDevice) {
   const char* title = papplJobGetName(job);
   name = pjljob::pjlJobName(title != nullptr ? title : "");
 }
 
 RasterJob::~RasterJob() {
-  // The read back ends before the next job may write to the printer.
-  statusWatch.reset();
-  releasePrinter(key.first);
+  // The output ends before the hold lets the next job write to the printer.
+  output.reset();
   finishJob(key, succeeded);
 }
 
@@ -95,8 +93,8 @@ Scaling scalingFor(const pappl_pr_options_t* options) {
 bool startSheets(RasterJob& raster, pclraster::Paper paper, int copies) {
   raster.started = true;
   raster.setup.copies = std::clamp(copies, 1, copiesLimit);
-  raster.statusWatch = std::make_unique<JobStatusWatch>(raster.job, raster.device);
-  raster.writeFailed = raster.statusWatch->preambleFailed;
+  raster.output = std::make_unique<JobOutput>(raster.job, raster.device);
+  raster.writeFailed = raster.output->failed();
   send(raster, pjljob::pjlJobStart(raster.name, paper == pclraster::Paper::a4 ? pjljob::JobPaper::a4
                                                                                : pjljob::JobPaper::letter));
   pclraster::startJob(raster.writer, [&raster](std::span<const std::uint8_t> bytes) {
@@ -104,7 +102,7 @@ bool startSheets(RasterJob& raster, pclraster::Paper paper, int copies) {
   });
   sendPending(raster);
   if (raster.writeFailed) {
-    papplJobSetMessage(raster.job, "The printer does not take the job's data");
+    papplJobSetMessage(raster.job, "%s", raster.output->failure().c_str());
   }
   return !raster.writeFailed;
 }
@@ -129,7 +127,7 @@ bool endSheet(RasterJob& raster) {
   pclraster::endPage(raster.writer);
   sendPending(raster);
   if (raster.writeFailed) {
-    papplJobSetMessage(raster.job, "The printer does not take the job's data");
+    papplJobSetMessage(raster.job, "%s", raster.output->failure().c_str());
   }
   return !raster.writeFailed;
 }
@@ -146,9 +144,12 @@ bool endSheets(RasterJob& raster) {
   pclraster::endJob(raster.writer);
   sendPending(raster);
   send(raster, pjljob::pjlJobEnd(raster.name));
-  papplDeviceFlush(raster.device);
+  // Completed only when the printer has taken every byte.
+  if (!raster.writeFailed && !raster.output->finish()) {
+    raster.writeFailed = true;
+  }
   if (raster.writeFailed) {
-    papplJobSetMessage(raster.job, "The printer does not take the job's data");
+    papplJobSetMessage(raster.job, "%s", raster.output->failure().c_str());
   }
   return !raster.writeFailed;
 }
@@ -156,7 +157,6 @@ bool endSheets(RasterJob& raster) {
 bool startRasterJob(pappl_job_t* job, pappl_pr_options_t* options, pappl_device_t* device) {
   const JobKey key{papplPrinterGetID(papplJobGetPrinter(job)), papplJobGetID(job)};
   bool succeeded = false;
-  threadJob.reset();
   if (!claimJob(key, succeeded)) {
     papplLogJob(job, PAPPL_LOGLEVEL_DEBUG, "The job is printing already; it prints once");
     return succeeded;
@@ -173,19 +173,20 @@ bool startRasterJob(pappl_job_t* job, pappl_pr_options_t* options, pappl_device_
     finishJob(key, false);
     return false;
   }
-  threadJob = std::make_unique<RasterJob>(key, job, device);
-  threadJob->placement.resolution = printerResolution(options);
-  threadJob->setup.copies = std::clamp(options->copies, 1, copiesLimit);
+  auto* made = new RasterJob(key, job, device);
+  papplJobSetData(job, made);
+  made->placement.resolution = printerResolution(options);
+  made->setup.copies = std::clamp(options->copies, 1, copiesLimit);
   // Nothing goes to the printer before the first page's header has been found sound.
   return true;
 }
 
 bool startRasterPage(pappl_job_t* job, pappl_pr_options_t* options, pappl_device_t* /*device*/,
                      unsigned page) {
-  if (!threadJob) {
+  if (rasterOf(job) == nullptr) {
     return true;
   }
-  RasterJob& raster = *threadJob;
+  RasterJob& raster = *rasterOf(job);
   // PAPPL gives the page's own header here: the printer's raster type is
   // 8-bit grey, as is every Apple raster page PAPPL reads.
   const cups_page_header2_t& header = options->header;
@@ -224,12 +225,12 @@ bool startRasterPage(pappl_job_t* job, pappl_pr_options_t* options, pappl_device
   return !raster.writeFailed;
 }
 
-bool writeRasterLine(pappl_job_t* /*job*/, pappl_pr_options_t* options, pappl_device_t* /*device*/,
+bool writeRasterLine(pappl_job_t* job, pappl_pr_options_t* options, pappl_device_t* /*device*/,
                      unsigned /*row*/, const unsigned char* line) {
-  if (!threadJob || !threadJob->started) {
+  if (rasterOf(job) == nullptr || !rasterOf(job)->started) {
     return true;
   }
-  RasterJob& raster = *threadJob;
+  RasterJob& raster = *rasterOf(job);
   // The row as the client sent it: the header said one byte per dot.
   if (!feedingDone(raster.feeder)) {
     feedRow(raster.feeder, raster.rowsTaken, std::span<const std::uint8_t>(line, options->header.cupsWidth));
@@ -239,10 +240,10 @@ bool writeRasterLine(pappl_job_t* /*job*/, pappl_pr_options_t* options, pappl_de
 }
 
 bool endRasterPage(pappl_job_t* job, pappl_pr_options_t* options, pappl_device_t* /*device*/, unsigned page) {
-  if (!threadJob || !threadJob->started) {
+  if (rasterOf(job) == nullptr || !rasterOf(job)->started) {
     return true;
   }
-  RasterJob& raster = *threadJob;
+  RasterJob& raster = *rasterOf(job);
   // PAPPL fills a cancelled page with white: nothing of it is printed.
   if (papplJobIsCanceled(job)) {
     dropSheet(raster);
@@ -261,15 +262,16 @@ bool endRasterPage(pappl_job_t* job, pappl_pr_options_t* options, pappl_device_t
 }
 
 bool endRasterJob(pappl_job_t* job, pappl_pr_options_t* /*options*/, pappl_device_t* /*device*/) {
-  if (!threadJob) {
+  if (rasterOf(job) == nullptr) {
     return true;
   }
-  RasterJob& raster = *threadJob;
+  RasterJob& raster = *rasterOf(job);
   const bool delivered = endSheets(raster);
   // A page refused or cut short has aborted the job already; its reason stays.
   const bool succeeded = delivered && papplJobGetState(job) != IPP_JSTATE_ABORTED;
   raster.succeeded = succeeded;
-  threadJob.reset();
+  papplJobSetData(job, nullptr);
+  delete &raster;
   return delivered;
 }
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "job_guard.h"
-#include "job_status.h"
+#include "job_output.h"
 #include "page_placement.h"
 #include "pclraster/raster_writer.h"
 
@@ -26,9 +26,10 @@ struct RasterJob {
   RasterJob(JobKey jobKey, pappl_job_t* papplJob, pappl_device_t* printerDevice);
   ~RasterJob();
   JobKey key;
+  PrinterHold hold;  // released after the output has ended
   pappl_job_t* job = nullptr;
   pappl_device_t* device = nullptr;
-  std::unique_ptr<JobStatusWatch> statusWatch;
+  std::unique_ptr<JobOutput> output;  // from the first page on
   pclraster::RasterWriter writer;
   pclraster::PageSetup setup;
   Placement placement;

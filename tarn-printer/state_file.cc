@@ -326,10 +326,11 @@ bool writeWhole(int file, const std::string& text) {
   return true;
 }
 
-// The save callback: the whole file anew, then renamed over the old one, so
-// that a crash while saving leaves the last state whole.
-bool saveState(pappl_system_t* system, void* data) {
-  const std::string& path = *static_cast<const std::string*>(data);
+}  // namespace
+
+// The whole file anew, then renamed over the old one, so that a crash while
+// saving leaves the last state whole.
+bool saveStateFile(pappl_system_t* system, const std::string& path) {
   // PAPPL's own saving, for the pending jobs' attribute files alone.
   papplSystemSaveState(system, "/dev/null");
 
@@ -357,36 +358,20 @@ bool saveState(pappl_system_t* system, void* data) {
   return true;
 }
 
-}  // namespace
+namespace {
 
-std::string stateFilePath(const char* programName) {
-  const std::string name(programName);
-  const auto directory = [](const char* path) { return path != nullptr && ::access(path, X_OK) == 0; };
-  if (const char* snap = std::getenv("SNAP_COMMON"); snap != nullptr) {
-    return std::string(snap) + "/" + name + ".state";
-  }
-  if (::getuid() == 0) {
-    ::mkdir("/var/lib", 0777);
-    return "/var/lib/" + name + ".state";
-  }
-  if (const char* config = std::getenv("XDG_CONFIG_HOME"); config != nullptr) {
-    if (directory(config)) {
-      return std::string(config) + "/" + name + ".state";
-    }
-  } else if (const char* home = std::getenv("HOME"); home != nullptr) {
-    const std::string folder = std::string(home) + "/.config";
-    if (::mkdir(folder.c_str(), 0777) == 0 || errno == EEXIST) {
-      return folder + "/" + name + ".state";
-    }
-  }
-  return std::string(papplGetTempDir()) + "/" + name + std::to_string(::getuid()) + ".state";
+// PAPPL's save callback.
+bool saveState(pappl_system_t* system, void* data) {
+  return saveStateFile(system, *static_cast<const std::string*>(data));
 }
+
+}  // namespace
 
 void keepState(pappl_system_t* system, const std::string& path) {
   // The path is the save callback's for the whole run of the system, which
   // is the program's: one system, one state file.
   static std::string kept;
-  kept = path;
+  kept = !path.empty() ? path : std::string(papplGetTempDir()) + "/tarn-printer" + std::to_string(::getuid()) + ".state";
   papplSystemLoadState(system, kept.c_str());
   papplSystemSetSaveCallback(system, saveState, &kept);
 }

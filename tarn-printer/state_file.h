@@ -7,15 +7,14 @@
 
 namespace tarn::printer {
 
-// Where the state file of the program of that name lives: where PAPPL's
-// main loop puts it (so a state kept before is found), under SNAP_COMMON,
-// in /var/lib for root, XDG_CONFIG_HOME, ~/.config, else the temporary
-// directory.
-[[nodiscard]] std::string stateFilePath(const char* programName);
-
-// Loads the system's state from the file and saves it there from now on,
-// with this program's writer (see state_file.cc). Called before the system
-// runs; PAPPL's main loop then leaves the state to it.
+// Loads the system's state from the file (stateFilePath's; an empty path is
+// PAPPL's last resort, a file in the temporary directory) and saves it there
+// from now on, with this program's writer (see state_file.cc). Called before
+// the system runs; PAPPL's main loop then leaves the state to it.
 void keepState(pappl_system_t* system, const std::string& path);
+
+// Saves the system's state to the file now, with this program's writer;
+// false, with a message in the log, when it could not.
+bool saveStateFile(pappl_system_t* system, const std::string& path);
 
 }  // namespace tarn::printer

@@ -17,9 +17,11 @@
 #include <array>
 #include <cerrno>
 #include <chrono>
+#include <condition_variable>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <utility>
@@ -27,6 +29,7 @@
 
 #include "device_uri.h"
 #include "pjl_status.h"
+#include "server_life.h"
 
 namespace tarn::printer {
 
@@ -46,8 +49,13 @@ struct PrinterMemory {
 
 // What is known of each printer's answers, by its number.
 struct StatusMemory {
-  std::mutex lock;
+  std::mutex lock;  // also held while the watch uses one of PAPPL's printers
+  std::condition_variable wake;
   std::map<int, PrinterMemory> printers;
+  std::set<int> deleted;    // printers PAPPL has deleted or is deleting
+  bool sawRunning = false;  // the system has run
+  bool stopAsked = false;
+  std::thread watcher;
 };
 
 StatusMemory& memory() {
@@ -159,22 +167,19 @@ bool askOverSocket(const std::string& host, const std::string& port, PrinterStat
   return false;
 }
 
-}  // namespace
 
-void showStatus(pappl_printer_t* printer, const PrinterStatus& status) {
+// Sets the printer's reasons and panel link; called with the memory locked,
+// so that the link's removal and addition are one change.
+void showStatusLocked(pappl_printer_t* printer, const PrinterStatus& status) {
   const pappl_preason_t reasons = reasonBits(reasonsOf(status));
   papplPrinterSetReasons(printer, reasons,
                          static_cast<pappl_preason_t>(reasonBits(allStatusReasons) & ~reasons));
-  std::string shownBefore;
-  {
-    std::lock_guard hold(memory().lock);
-    PrinterMemory& known = memory().printers[papplPrinterGetID(printer)];
-    if (known.display == status.display) {
-      return;
-    }
-    shownBefore = known.display;
-    known.display = status.display;
+  PrinterMemory& known = memory().printers[papplPrinterGetID(printer)];
+  if (known.display == status.display) {
+    return;
   }
+  const std::string shownBefore = known.display;
+  known.display = status.display;
   papplLogPrinter(printer, PAPPL_LOGLEVEL_INFO, "The printer says %d \"%s\"%s", status.code,
                   status.display.c_str(), status.online ? "" : ", offline");
   // PAPPL 1.3 keeps printer-state-message to itself; the panel's text goes
@@ -190,54 +195,95 @@ void showStatus(pappl_printer_t* printer, const PrinterStatus& status) {
   }
 }
 
+}  // namespace
+
+// The job's printer lives while the job is processing: PAPPL defers the
+// deletion of a printer that prints to the end of its job.
+void showJobStatus(pappl_job_t* job, const PrinterStatus& status) {
+  std::lock_guard hold(memory().lock);
+  showStatusLocked(papplJobGetPrinter(job), status);
+}
+
 namespace {
 
-void readPrinterStatus(pappl_printer_t* printer) {
-  const int number = papplPrinterGetID(printer);
+// The printer by its number, or null when it is gone or going: looked up
+// afresh after every wait. The memory's lock must be held while the
+// pointer is used (a deletion waits for it in forgetPrinter).
+pappl_printer_t* livePrinter(pappl_printer_t* found, int number) {
+  return found != nullptr && !memory().deleted.contains(number) ? found : nullptr;
+}
+
+void readPrinterStatus(pappl_system_t* system, int number) {
+  StatusMemory& record = memory();
+  std::string host;
+  std::string port;
   {
-    std::lock_guard hold(memory().lock);
-    if (Clock::now() < memory().printers[number].askAgain) {
+    pappl_printer_t* found = papplSystemFindPrinter(system, nullptr, number, nullptr);
+    std::lock_guard hold(record.lock);
+    pappl_printer_t* printer = livePrinter(found, number);
+    if (printer == nullptr || Clock::now() < record.printers[number].askAgain) {
+      return;
+    }
+    // A printer busy with a job is not asked: it is reading the job. Only a
+    // network printer is asked; a USB printer is just printed to.
+    const char* uri = papplPrinterGetDeviceURI(printer);
+    if (papplPrinterGetState(printer) == IPP_PSTATE_PROCESSING || uri == nullptr ||
+        !socketHostAndPort(uri, host, port)) {
       return;
     }
   }
-  // A printer busy with a job is not asked: it is reading the job. Only a
-  // network printer is asked; a USB printer is just printed to.
-  const char* uri = papplPrinterGetDeviceURI(printer);
-  std::string host;
-  std::string port;
-  if (papplPrinterGetState(printer) == IPP_PSTATE_PROCESSING || uri == nullptr ||
-      !socketHostAndPort(uri, host, port)) {
-    return;
-  }
+  // The query waits for the printer with no printer of PAPPL's at hand.
   PrinterStatus status;
-  if (!askOverSocket(host, port, status)) {
-    std::lock_guard hold(memory().lock);
-    memory().printers[number].askAgain = Clock::now() + silentPause;
-    papplLogPrinter(printer, PAPPL_LOGLEVEL_DEBUG,
-                    "The printer does not answer in PJL; it is just printed to");
+  const bool answered = askOverSocket(host, port, status);
+  pappl_printer_t* found = papplSystemFindPrinter(system, nullptr, number, nullptr);
+  std::lock_guard hold(record.lock);
+  pappl_printer_t* printer = livePrinter(found, number);
+  if (printer == nullptr || record.stopAsked) {
     return;
   }
-  showStatus(printer, status);
+  if (!answered) {
+    record.printers[number].askAgain = Clock::now() + silentPause;
+    papplLogPrinter(printer, PAPPL_LOGLEVEL_DEBUG, "The printer does not answer in PJL; it is just printed to");
+    return;
+  }
+  showStatusLocked(printer, status);
 }
 
 void collectPrinter(pappl_printer_t* printer, void* numbers) {
   static_cast<std::vector<int>*>(numbers)->push_back(papplPrinterGetID(printer));
 }
 
+bool watchGoesOn(pappl_system_t* system) {
+  // PAPPL 1.3 counts a system that has not started running yet as shut down.
+  return !memory().stopAsked && !serverStopping() && !(memory().sawRunning && papplSystemIsShutdown(system));
+}
+
 // Asks every printer in turn, by number: a printer deleted meanwhile is
-// simply not found.
+// simply not found. Ends when the server stops.
 void watchLoop(pappl_system_t* system) {
-  while (!papplSystemIsShutdown(system)) {
-    std::this_thread::sleep_for(askEvery);
+  StatusMemory& record = memory();
+  for (;;) {
+    {
+      std::unique_lock hold(record.lock);
+      record.wake.wait_for(hold, askEvery, [&] { return record.stopAsked; });
+    }
+    {
+      std::lock_guard hold(record.lock);
+      if (!watchGoesOn(system)) {
+        return;
+      }
+    }
     if (!papplSystemIsRunning(system)) {
       continue;
+    }
+    {
+      std::lock_guard hold(record.lock);
+      record.sawRunning = true;
     }
     std::vector<int> numbers;
     papplSystemIteratePrinters(system, collectPrinter, &numbers);
     for (int number : numbers) {
-      if (pappl_printer_t* printer = papplSystemFindPrinter(system, nullptr, number, nullptr)) {
-        readPrinterStatus(printer);
-      }
+      readPrinterStatus(system, number);
     }
   }
 }
@@ -245,8 +291,47 @@ void watchLoop(pappl_system_t* system) {
 }  // namespace
 
 void watchPrinters(pappl_system_t* system) {
-  static std::once_flag started;
-  std::call_once(started, [system] { std::thread(watchLoop, system).detach(); });
+  StatusMemory& record = memory();
+  std::lock_guard hold(record.lock);
+  if (!record.watcher.joinable() && !record.stopAsked) {
+    record.watcher = std::thread(watchLoop, system);
+  }
+}
+
+void forgetPrinter(pappl_printer_t* printer) {
+  StatusMemory& record = memory();
+  std::thread ending;
+  {
+    std::lock_guard hold(record.lock);
+    record.deleted.insert(papplPrinterGetID(printer));
+    record.printers.erase(papplPrinterGetID(printer));
+    // The system's end: PAPPL deletes its printers once it has stopped
+    // running. The watch must not outlive the system. (A printer deleted
+    // while the system runs is deleted with the system locked: only the
+    // check that takes no lock may be made here.)
+    if (record.sawRunning && papplSystemIsShutdown(papplPrinterGetSystem(printer))) {
+      record.stopAsked = true;
+      ending = std::move(record.watcher);
+    }
+  }
+  record.wake.notify_all();
+  if (ending.joinable()) {
+    ending.join();
+  }
+}
+
+void stopWatchingPrinters() {
+  StatusMemory& record = memory();
+  std::thread ending;
+  {
+    std::lock_guard hold(record.lock);
+    record.stopAsked = true;
+    ending = std::move(record.watcher);
+  }
+  record.wake.notify_all();
+  if (ending.joinable()) {
+    ending.join();
+  }
 }
 
 }  // namespace tarn::printer

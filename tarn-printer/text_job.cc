@@ -25,8 +25,9 @@
 #include "childprocess/child_process.h"
 #include "job_guard.h"
 #include "job_settings.h"
-#include "job_status.h"
+#include "job_output.h"
 #include "printer_defaults.h"
+#include "server_life.h"
 
 namespace tarn::printer {
 
@@ -106,6 +107,7 @@ int startFilter(const std::string& program, const std::vector<std::string>& argu
 
 // What the filter's message lines tell about the job.
 struct JobReport {
+  bool outputFailed = false;  // the printer's failure is the job's message
   std::string pendingLine;
   std::string error;  // the first ERROR: line's text
   int sheets = 0;
@@ -123,12 +125,14 @@ void takeMessageLine(pappl_job_t* job, JobReport& report, std::string_view line)
     const std::string message = text(6);
     if (report.error.empty()) {
       report.error = message;
-      papplJobSetMessage(job, "%s", message.c_str());
+      if (!report.outputFailed) {
+        papplJobSetMessage(job, "%s", message.c_str());
+      }
     }
     papplLogJob(job, PAPPL_LOGLEVEL_ERROR, "%s", message.c_str());
   } else if (line.starts_with("INFO:")) {
     const std::string message = text(5);
-    if (report.error.empty()) {
+    if (report.error.empty() && !report.outputFailed) {
       papplJobSetMessage(job, "%s", message.c_str());
     }
     papplLogJob(job, PAPPL_LOGLEVEL_INFO, "%s", message.c_str());
@@ -161,7 +165,7 @@ void takeMessageText(pappl_job_t* job, JobReport& report, std::string_view text)
 // the stream at a cut point with a printer reset); it is killed when it has
 // not ended within a few seconds of that. Returns false when the printer
 // could not take the stream.
-bool followFilter(pappl_job_t* job, pappl_device_t* device, FilterRun& run, JobReport& report) {
+bool followFilter(pappl_job_t* job, JobOutput& output, FilterRun& run, JobReport& report) {
   std::array<char, 64 * 1024> buffer{};
   bool delivered = true;
   bool stopAsked = false;
@@ -169,7 +173,8 @@ bool followFilter(pappl_job_t* job, pappl_device_t* device, FilterRun& run, JobR
   bool streamOpen = true;
   bool messagesOpen = true;
   while (streamOpen || messagesOpen) {
-    if (!stopAsked && papplJobIsCanceled(job)) {
+    output.takeStatus();
+    if (!stopAsked && (papplJobIsCanceled(job) || serverStopping())) {
       stopAsked = true;
       ::kill(run.process, SIGTERM);
       waitsLeft = stopSeconds * 1000 / waitMilliseconds;
@@ -190,9 +195,10 @@ bool followFilter(pappl_job_t* job, pappl_device_t* device, FilterRun& run, JobR
       const ssize_t count = ::read(run.stream, buffer.data(), buffer.size());
       if (count > 0) {
         // After a write error the rest is read and dropped, so that the filter ends.
-        if (delivered && papplDeviceWrite(device, buffer.data(), static_cast<std::size_t>(count)) < 0) {
+        if (delivered && !output.send(std::string_view(buffer.data(), static_cast<std::size_t>(count)))) {
           delivered = false;
-          papplLogJob(job, PAPPL_LOGLEVEL_ERROR, "The printer does not take the job's data");
+          report.outputFailed = true;
+          papplJobSetMessage(job, "%s", output.failure().c_str());
           ::kill(run.process, SIGTERM);
         }
       } else if (count == 0 || errno != EINTR) {
@@ -215,7 +221,6 @@ bool followFilter(pappl_job_t* job, pappl_device_t* device, FilterRun& run, JobR
   ::close(run.messages);
   while (::waitpid(run.process, &run.status, 0) < 0 && errno == EINTR) {
   }
-  papplDeviceFlush(device);
   return delivered;
 }
 
@@ -244,10 +249,11 @@ bool runTextJob(pappl_job_t* job, pappl_pr_options_t* options, pappl_device_t* d
                                               file};
   papplLogJob(job, PAPPL_LOGLEVEL_DEBUG, "Running %s with the options \"%s\"", program.c_str(),
               arguments[5].c_str());
-  // The read back runs until the stream has gone and been flushed.
-  const JobStatusWatch statusWatch(job, device);
-  if (statusWatch.preambleFailed) {
-    papplJobSetMessage(job, "The printer does not take the job's data");
+  // Nothing goes to the printer before tarn-cups's first byte: a job it
+  // refuses sends nothing at all.
+  JobOutput output(job, device);
+  if (output.failed()) {
+    papplJobSetMessage(job, "%s", output.failure().c_str());
     return false;
   }
   FilterRun run;
@@ -257,9 +263,14 @@ bool runTextJob(pappl_job_t* job, pappl_pr_options_t* options, pappl_device_t* d
     return false;
   }
   JobReport report;
-  const bool delivered = followFilter(job, device, run, report);
+  bool delivered = followFilter(job, output, run, report);
+  // A cancelled job's end (the printer reset) is confirmed like a whole job's.
+  if (delivered && output.sentAny() && !output.finish()) {
+    delivered = false;
+    papplJobSetMessage(job, "%s", output.failure().c_str());
+  }
   const bool ended = WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0;
-  if (!ended && report.error.empty()) {
+  if (!ended && report.error.empty() && delivered) {
     papplJobSetMessage(job, "tarn-cups did not finish the job");
   }
   return delivered && ended && report.error.empty();
@@ -275,10 +286,19 @@ bool printTextJob(pappl_job_t* job, pappl_pr_options_t* options, pappl_device_t*
     papplLogJob(job, PAPPL_LOGLEVEL_DEBUG, "The job is printing already; it prints once");
     return succeeded;
   }
-  holdPrinter(printer);
-  succeeded = runTextJob(job, options, device);
-  releasePrinter(printer);
+  PrintingJob printing;
+  {
+    const PrinterHold hold(printer);
+    succeeded = runTextJob(job, options, device);
+  }
   finishJob(key, succeeded);
+  if (serverStopping()) {
+    // The server ends within moments (server_life.cc) with this job still
+    // processing in its state, so that it is printed again after the next
+    // start; PAPPL must not take it as ended, nor start the next one.
+    papplLogJob(job, PAPPL_LOGLEVEL_INFO, "The server stops; the job prints again after the next start");
+    printing.parkWhenStopping();
+  }
   return succeeded;
 }
 

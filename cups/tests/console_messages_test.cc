@@ -81,6 +81,13 @@ TEST(ConsoleMessages, TheDocumentIsNamedByTheJobsTitle) {
   EXPECT_EQ(hostile.sheets, 0);
 }
 
+TEST(ConsoleMessages, AFullHoldingPlaceIsNamed) {
+  ConsoleTranslator translator;
+  translator.holdingPlace = "/var/tmp/jobs";
+  takeConsoleText(translator, " Cannot write to printer - (standard output): No space left on device\n");
+  EXPECT_EQ(translator.messages, "ERROR: Cannot keep the printer stream in /var/tmp/jobs: No space left on device\n");
+}
+
 TEST(ConsoleMessages, ControlBytesNeverStartAMessage) {
   EXPECT_EQ(messageLine("ERROR:", "a\rPAGE: 1 1\x7f"), "ERROR: a?PAGE: 1 1?\n");
   ConsoleTranslator translator;

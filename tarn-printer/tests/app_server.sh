@@ -23,6 +23,7 @@ fail_details() {
 export PATH=/usr/sbin:/usr/bin:/sbin:/bin
 
 app_pid=""
+app_wrapper=()  # a program the server runs under (valgrind)
 printer_pids=()
 
 stop_everything() {
@@ -39,10 +40,19 @@ on_cleanup stop_everything
 set_app_runner() {
   # In the sanitizer build, what PAPPL and libcups leak is theirs.
   app_runner=(env -i PATH=/usr/bin:/bin HOME="$work/home" XDG_CONFIG_HOME="$work/config"
-    TMPDIR="$work/tmp" LANG=C LSAN_OPTIONS="suppressions=$work/bin/leak_suppressions.txt")
-  if [ "$(id -u)" -eq 0 ]; then
+    TMPDIR="$work/tmp" LANG=C ${client_timeout:+TARN_PRINTER_CLIENT_TIMEOUT=$client_timeout}
+    LSAN_OPTIONS="suppressions=$work/bin/leak_suppressions.txt")
+  if [ "$(id -u)" -eq 0 ] && [ -z "${app_as_root:-}" ]; then
     app_runner+=(setpriv --reuid=nobody --regid=nogroup --clear-groups --)
   fi
+}
+
+# The server's control socket: under the test's TMPDIR for a user, in /run
+# for root (a test that runs it as root has a /run of its own).
+app_socket() {
+  local uid
+  uid=$(as_app id -u)
+  if [ "$uid" -eq 0 ]; then echo /run/tarn-printer.sock; else echo "$work/tmp/tarn-printer$uid.sock"; fi
 }
 
 as_app() {
@@ -61,29 +71,37 @@ start_app() {
   if [ "$(id -u)" -eq 0 ]; then
     id nobody > /dev/null 2>&1 && getent group nogroup > /dev/null || skip "there is no user nobody to run the server as"
   fi
-  make_test_dir tarn-printer-test
-  mkdir -p "$work"/{bin,home,config,tmp,logs,files}
+  make_test_dir tarn-printer-test "${app_work_parent:-/tmp}"
+  mkdir -p "$work"/{bin,home,config,tmp,logs,files,spool}
   # What the server runs as nobody comes from the test's own directory, so
   # that no directory on the way to the build tree need be open to others:
   # the server, the filter beside it, tarn beside that with its fonts.
   install -m 755 "$build/tarn-printer" "$build/tarn-cups" "$build/tarn" "$work/bin/"
   install -m 644 "$build"/LFN*.TRN "$here_server/leak_suppressions.txt" "$work/bin/"
-  if [ "$(id -u)" -eq 0 ]; then chown nobody:nogroup "$work"/{home,config,tmp,logs}; fi
+  if [ "$(id -u)" -eq 0 ]; then chown nobody:nogroup "$work"/{home,config,tmp,logs,spool}; fi
   port=$("$raw_printer" --free-port)
   launch_app
 }
 
+# launch_app: the server on $port of the test's directory, listening on
+# $app_listen (loopback when unset; every address of the test's own
+# network namespace when empty).
 launch_app() {
-  # Started from this shell, not through a function (which would run in a
-  # subshell of its own), so that $! is the server itself: env and setpriv
-  # each become the next program in the same process. Its output is kept
-  # across restarts.
+  local listen=(-o listen="${app_listen-localhost}") spool=()
+  [ -n "${app_listen-localhost}" ] || listen=()
+  # As root, PAPPL would spool in /var/spool.
+  [ -z "${app_as_root:-}" ] || spool=(-o spool-directory="$work/spool")
+  # Started from this shell, not through a function's subshell, so that $!
+  # is the server itself: env and setpriv each become the next program in
+  # the same process.
   local app_runner
   set_app_runner
-  "${app_runner[@]}" "$work/bin/tarn-printer" server -o server-port="$port" -o listen-hostname=localhost ${server_options:+-o server-options="$server_options"} \
+  # A server killed before leaves its control socket behind.
+  rm -f "$(app_socket)"
+  "${app_runner[@]}" "${app_wrapper[@]}" "$work/bin/tarn-printer" server -o server-port="$port" "${listen[@]}" "${spool[@]}" ${server_options:+-o server-options="$server_options"} \
     -o log-file="$work/logs/log" -o log-level=debug >> "$work/server.out" 2>&1 &
   app_pid=$!
-  wait_until 20 test -S "$work/tmp/tarn-printer$(as_app id -u).sock" || fail "the server did not start: $(cat "$work/server.out")"
+  wait_until 20 test -S "$(app_socket)" || fail "the server did not start: $(cat "$work/server.out")"
   command -v curl > /dev/null || skip "curl is not installed"
   wait_until 20 curl_page / > /dev/null || fail "the server does not answer on port $port"
 }
@@ -95,7 +113,8 @@ restart_app() {
   kill -"${1:-TERM}" "$app_pid" 2> /dev/null || true
   wait_until 30 bash -c "! kill -0 $app_pid 2> /dev/null" || fail "the server did not stop"
   wait "$app_pid" 2> /dev/null || true
-  rm -f "$work/tmp/tarn-printer$(as_app id -u).sock"
+  rm -f "$(app_socket)"
+  app_pid=""
   launch_app
 }
 

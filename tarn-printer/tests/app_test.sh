@@ -9,11 +9,17 @@
 # ustatus (the status read back during a job), hostile (raster and pictures
 # that do not fit or are damaged), frame (a page drawn to the advertised
 # margins prints whole, on the paper it was made for), driverless (a text
-# file through a CUPS queue made with lpadmin -m everywhere loses no dot),
-# defaults (printer defaults set over IPP reach jobs), browser (a default
-# changed in a headless Chromium on the web page prints in the next job),
-# state (hostile names and texts kept in the state file across a restart),
-# webform (the settings form refuses what a job would be refused).
+# file through a CUPS queue made with lpadmin -m everywhere loses no dot), delivery (a slow printer that
+# talks during the job gets it whole), stuck (a printer that never reads),
+# hangup (a printer that hangs up), stop (SIGTERM during a job), crash
+# (kill -9 during a job, then a restart), lifetime (a printer deleted, and the
+# server shut down, while a status query waits; under valgrind), stall
+# (clients that stop in the middle of a request are dropped), commands (every
+# sub-command of the manual page), defaults (printer defaults set over IPP
+# reach jobs), browser (a default changed in a headless Chromium on the web
+# page prints in the next job), state (hostile names and texts kept in the
+# state file across a restart), webform (the settings form refuses what a job
+# would be refused).
 set -uo pipefail
 
 case_name=$1
@@ -24,6 +30,17 @@ here=$(cd "$(dirname "$0")" && pwd)
 # securities (none, tls) when TLS is on, which the suites rightly fault: they
 # run against a server without TLS.
 [ "$case_name" = ipp ] && server_options=no-tls
+# The stall case drops silent clients after 6 seconds, not a minute.
+[ "$case_name" = stall ] && client_timeout=6
+# The lifetime case runs the server under valgrind, or as it is when it is
+# built with the address sanitizer (which catches the same faults and does
+# not run under valgrind).
+if [ "$case_name" = lifetime ]; then
+  if ! grep -q "__asan_init" "$2/tarn-printer" 2> /dev/null; then
+    command -v valgrind > /dev/null || skip "valgrind is not installed"
+    app_wrapper=(valgrind --quiet --error-exitcode=99 --leak-check=no)
+  fi
+fi
 start_app "$2"
 # Get-Printer-Attributes of every attribute, the printer's own ones too.
 printf '%s\n' '{ OPERATION Get-Printer-Attributes' '  GROUP operation-attributes-tag' \
@@ -76,6 +93,21 @@ reasons() {
 }
 has_reason() { reasons | grep -qE "$1"; }
 reasons_clear() { [ "$(reasons)" = none ]; }
+
+# job_states PRINTER: "id state" for each job.
+job_states() { app jobs -d "$1" 2> /dev/null | awk '{ print $1, $2 }'; }
+
+# job_is PRINTER ID STATE: whether the job is in that state.
+job_is() { [ "$(job_state "$1" "$2")" = "$3" ]; }
+
+# note_copies FILE DOUBLINGS: the note 2^DOUBLINGS times.
+note_copies() {
+  russian_text > "$1"
+  for _ in $(seq "$2"); do
+    cat "$1" "$1" > "$1.twice"
+    mv "$1.twice" "$1"
+  done
+}
 
 # big_note FILE: the note 32768 times, a job far larger than the pipes and
 # socket buffers between the filter and the printer.
@@ -359,6 +391,14 @@ CONF
       grep 'job-state-message' "$work/job.out" | grep -Eq "Unsupported value .* for (option )?$named: use" ||
         fail "the job with $attribute does not say why: $(grep job-state "$work/job.out")"
     done
+    # Not even the status preamble went out for them: every connection
+    # the printer saw was empty or a status query.
+    printf '\033%%-12345X@PJL INFO STATUS\r\n\033%%-12345X' > "$work/status-query"
+    for file in "$work/raw-office"/job-*.bin; do
+      [ -s "$file" ] || continue
+      cmp -s "$file" "$work/status-query" ||
+        fail "a refused job sent the printer $(wc -c < "$file") bytes: $(head -c 48 "$file" | od -c | head -n 2)"
+    done
     # font D takes a larger line spacing than font A.
     id=$(print_job office "$work/files/note.txt" "Spaced" "keyword:tarn-font d" "text:tarn-line-spacing 700")
     wait_for_jobs office 30
@@ -494,6 +534,179 @@ CONF
     [ "$(job_state office "$id")" = completed ] || fail "job $id is $(job_state office "$id"), not completed"
     received office > "$work/received.pcl"
     cmp "$work/expected-big.pcl" "$work/received.pcl" || fail "the job did not arrive whole after the paper came"
+    ;;
+
+  delivery)
+    # A slow printer that sends an unsolicited status block during the job
+    # (office), or a flood of them (flood): the job arrives whole either way,
+    # and is completed only then.
+    pjl=$build/printer/tests/tarn_test_pjl_printer
+    printer_program=$pjl add_raw_printer office --slow --ustatus-every 150000
+    printer_program=$pjl add_raw_printer flood --slow --ustatus-every 2048
+    note_copies "$work/files/note.txt" 11
+    expected_stream "$work/expected.pcl" "long" 1 "" "$work/files/note.txt"
+    for name in office flood; do
+      id=$(print_job "$name" "$work/files/note.txt" "long")
+      wait_for_jobs "$name" 120
+      [ "$(job_state "$name" "$id")" = completed ] || fail "the job on $name is $(job_state "$name" "$id")"
+      received "$name" > "$work/received-$name.pcl"
+      cmp "$work/expected.pcl" "$work/received-$name.pcl" ||
+        fail "$name took $(wc -c < "$work/received-$name.pcl") of $(wc -c < "$work/expected.pcl") bytes"
+    done
+    ;;
+
+  stuck)
+    # A printer that takes nothing: the job stays processing, whatever fits
+    # into the connection's buffers, and a cancel ends it within seconds.
+    printer_program=$build/printer/tests/tarn_test_pjl_printer add_raw_printer office --never-read
+    note_copies "$work/files/note.txt" 11
+    id=$(print_job office "$work/files/note.txt" "stuck")
+    sleep 3
+    [ "$(job_state office "$id")" = processing ] ||
+      fail "the job is $(job_state office "$id") though the printer read nothing: $(job_message "$id")"
+    app cancel -d office -j "$id" > /dev/null || fail "the job could not be cancelled"
+    wait_until 15 job_is office "$id" canceled || fail "the cancelled job is $(job_state office "$id") after 15 seconds"
+    ;;
+
+  hangup)
+    # The printer hangs up in the middle of the job: the job is aborted and
+    # says so.
+    printer_program=$build/printer/tests/tarn_test_pjl_printer add_raw_printer office --hang-up-after 20000
+    note_copies "$work/files/note.txt" 11
+    id=$(print_job office "$work/files/note.txt" "cut")
+    wait_for_jobs office 60
+    [ "$(job_state office "$id")" = aborted ] || fail "the job is $(job_state office "$id") after the printer hung up"
+    message=$(job_message "$id")
+    echo "$message" | grep -q "closed the connection" || fail "the job's message is \"$message\""
+    ;;
+
+  stop)
+    # SIGTERM while the printer reads nothing: the server ends within 10
+    # seconds, and after the next start the job prints whole.
+    # The job is far larger than the connection's buffers: its write waits.
+    printer_program=$build/printer/tests/tarn_test_pjl_printer add_raw_printer office --never-read
+    big_note "$work/files/note.txt"
+    expected_stream "$work/expected.pcl" "stopped" 1 "" "$work/files/note.txt"
+    id=$(print_job office "$work/files/note.txt" "stopped")
+    wait_until 20 job_is office "$id" processing || fail "the job is $(job_state office "$id"), not processing"
+    sleep 1
+    kill -TERM "$app_pid"
+    wait_until 10 bash -c "! kill -0 $app_pid 2> /dev/null" || fail "the server did not end within 10 seconds of SIGTERM"
+    wait "$app_pid" 2> /dev/null
+    app_pid=""
+    touch "$work/raw-office/resume"
+    launch_app
+    wait_for_jobs office 60
+    [ "$(job_state office "$id")" = completed ] || fail "the stopped job is $(job_state office "$id") after the restart"
+    received office > "$work/received.pcl"
+    [ "$(occurrences "$work/expected.pcl" "$work/received.pcl")" -ge 1 ] || fail "the stopped job was not printed whole after the restart"
+    ;;
+
+  crash)
+    # kill -9 while a job is processing (and a second one waits): after the
+    # restart both print whole, the first again from its start.
+    printer_program=$build/printer/tests/tarn_test_pjl_printer add_raw_printer office --never-read
+    big_note "$work/files/note.txt"
+    expected_stream "$work/expected-1.pcl" "first" 1 "" "$work/files/note.txt"
+    expected_stream "$work/expected-2.pcl" "second" 1 "" "$work/files/note.txt"
+    first=$(print_job office "$work/files/note.txt" "first")
+    wait_until 20 job_is office "$first" processing || fail "the first job is $(job_state office "$first"), not processing"
+    second=$(print_job office "$work/files/note.txt" "second")
+    # The state file has the first job as processing, and the second.
+    # (PAPPL saves its state when a connection wakes its main loop.)
+    saved_processing() {
+      app jobs -d office > /dev/null 2>&1
+      grep -E "^Job .* id=\"$first\"" "$work/config/tarn-printer.state" 2> /dev/null | grep -q ' state="5"' &&
+        grep -qE "^Job .* id=\"$second\"" "$work/config/tarn-printer.state"
+    }
+    wait_until 20 saved_processing ||
+      fail "the state file never had the job as processing: $(grep '^Job' "$work/config/tarn-printer.state")"
+    kill -KILL "$app_pid"
+    wait "$app_pid" 2> /dev/null
+    app_pid=""
+    touch "$work/raw-office/resume"
+    launch_app
+    wait_for_jobs office 60
+    [ "$(job_state office "$first")" = completed ] || fail "the interrupted job is $(job_state office "$first") after the restart"
+    [ "$(job_state office "$second")" = completed ] || fail "the waiting job is $(job_state office "$second") after the restart"
+    received office > "$work/received.pcl"
+    [ "$(occurrences "$work/expected-1.pcl" "$work/received.pcl")" -ge 1 ] || fail "the interrupted job was not printed whole"
+    [ "$(occurrences "$work/expected-2.pcl" "$work/received.pcl")" -eq 1 ] || fail "the waiting job was not printed once"
+    ;;
+
+  lifetime)
+    # Printers that answer a status query after 1.5 seconds: one is deleted
+    # while the server waits for its answer, then the server is shut down
+    # while it waits for the other's. Nothing of PAPPL's is touched after it
+    # is gone: the server ends of itself, with no error found.
+    pjl=$build/printer/tests/tarn_test_pjl_printer
+    printer_program=$pjl add_raw_printer office --answer-after 1500
+    wait_until 60 test -e "$work/raw-office/asked" || fail "the printer was never asked for its status"
+    {
+      echo '{ OPERATION Delete-Printer'
+      echo '  GROUP operation-attributes-tag'
+      echo '  ATTR charset attributes-charset utf-8'
+      echo '  ATTR naturalLanguage attributes-natural-language en'
+      echo '  ATTR uri system-uri $uri'
+      echo "  ATTR integer printer-id 1"  # the first printer of a new server
+      echo '  STATUS successful-ok'
+      echo '}'
+    } > "$work/delete.test"
+    ipptool -T 30 -t "ipp://localhost:$port/ipp/system" "$work/delete.test" > "$work/delete.out" 2>&1 ||
+      fail "the printer could not be deleted: $(cat "$work/delete.out")"
+    sleep 3
+    printer_program=$pjl add_raw_printer hall --answer-after 1500
+    wait_until 60 test -e "$work/raw-hall/asked" || fail "the second printer was never asked for its status"
+    app shutdown > /dev/null 2>&1 || fail "the server did not take the shutdown"
+    wait_until 90 bash -c "! kill -0 $app_pid 2> /dev/null" || fail "the server did not end after the shutdown"
+    wait "$app_pid"
+    status=$?
+    app_pid=""
+    [ "$status" -eq 0 ] || fail "the server ended with status $status: $(tail -n 40 "$work/server.out")"
+    ;;
+
+  stall)
+    # 100 clients send half a Print-Job request and stop: they are dropped
+    # (their connections closed) once silent for the time-out, and the
+    # server's threads stay bounded meanwhile; a whole job prints after.
+    add_raw_printer office
+    russian_text > "$work/files/note.txt"
+    python3 - "$port" 100 > "$work/stall.out" 2>&1 <<'PYTHON' &
+import socket, sys, time
+port, total = int(sys.argv[1]), int(sys.argv[2])
+clients = []
+for _ in range(total):
+    client = socket.create_connection(("127.0.0.1", port))
+    client.sendall(b"POST /ipp/print/office HTTP/1.1\r\nHost: localhost\r\nContent-Type: application/ipp\r\n"
+                   b"Content-Length: 1000\r\n\r\n\x02\x00\x00\x02")
+    client.setblocking(False)
+    clients.append(client)
+print("sent", flush=True)
+closed, start = set(), time.time()
+while len(closed) < total and time.time() - start < 60:
+    for number, client in enumerate(clients):
+        if number in closed:
+            continue
+        try:
+            if client.recv(4096) == b"":
+                closed.add(number)
+        except BlockingIOError:
+            pass
+        except OSError:
+            closed.add(number)
+    time.sleep(0.1)
+print("closed", len(closed), flush=True)
+PYTHON
+    stall_pid=$!
+    wait_until 20 grep -q sent "$work/stall.out" || fail "the stalling clients could not connect: $(cat "$work/stall.out")"
+    sleep 1
+    threads=$(ls "/proc/$app_pid/task" | wc -l)
+    [ "$threads" -le 90 ] || fail "the server runs $threads threads for 100 stalled clients"
+    wait "$stall_pid"
+    grep -qx "closed 100" "$work/stall.out" || fail "the stalled clients were not all dropped: $(cat "$work/stall.out")"
+    id=$(print_job office "$work/files/note.txt" "after")
+    wait_for_jobs office 60
+    [ "$(job_state office "$id")" = completed ] || fail "the job after the stalled clients is $(job_state office "$id")"
     ;;
 
   web)
@@ -771,6 +984,56 @@ print(json.dumps(next((f for f in page[sys.argv[3]] if f["name"] == sys.argv[2])
     expected_stream "$work/expected.pcl" "After the browser" 1 "TarnFont=C" "$work/files/note.txt"
     received office > "$work/received.pcl"
     cmp "$work/expected.pcl" "$work/received.pcl" || fail "the job after the change in the browser is not in font C"
+    ;;
+
+  commands)
+    add_raw_printer office
+    add_raw_printer spare
+    [ "$(app printers)" = "$(printf 'office\nspare')" ] || fail "printers lists: $(app printers)"
+    # (drivers makes a system of its own: on the running server's port too.)
+    app drivers -o server-port="$port" | grep -q '^tarn_300 ' || fail "drivers does not list tarn_300: $(app drivers -o server-port="$port")"
+    app default -d spare || fail "default -d spare failed"
+    [ "$(app default)" = spare ] || fail "the default printer is $(app default), not spare"
+    # (PAPPL 1.3.1 drops printer-location and the like from the request:
+    # they are set on the printer's web page.)
+    app modify -d office -o tarn-font-default=c -o print-quality-default=high || fail "modify failed"
+    ipptool -tv "$(printer_uri office)" get-printer-attributes.test > "$work/attributes.out"
+    grep -q 'print-quality-default (enum) = high' "$work/attributes.out" || fail "modify did not set print-quality-default"
+    app options -d office | grep -q 'media=' || fail "options does not list media: $(app options -d office)"
+    app status | grep -q '^Running' || fail "status: $(app status)"
+    app pause -d office || fail "pause failed"
+    app status -d office | grep -q 'stopped' || fail "the paused printer is $(app status -d office)"
+    # A paused printer keeps its jobs pending: one is cancelled, by id.
+    russian_text > "$work/files/note.txt"
+    waiting=$(app submit -d office -t waiting "$work/files/note.txt") || fail "submit failed"
+    [ "${waiting%-*}" = office ] || fail "submit printed $waiting"
+    [ "$(job_state office "${waiting##*-}")" = pending ] || fail "the job is $(job_state office "${waiting##*-}") on a paused printer"
+    app cancel -d office -j "${waiting##*-}" || fail "cancel failed"
+    [ "$(job_state office "${waiting##*-}")" = canceled ] || fail "the job is $(job_state office "${waiting##*-}") after cancel"
+    app resume -d office || fail "resume failed"
+    app status -d office | grep -q 'idle' || fail "the resumed printer is $(app status -d office)"
+    # A job name that would retitle the terminal, colour it and forge a row.
+    hostile=$'\e]0;owned\a\e[31mred\e[0m\n7 completed   root             forged\x9b2J'
+    app submit -d office -t "$hostile" "$work/files/note.txt" > /dev/null || fail "submit of the hostile name failed"
+    wait_for_jobs office 60
+    app jobs -d office > "$work/jobs.out" || fail "jobs failed"
+    [ "$(wc -l < "$work/jobs.out")" -eq 2 ] || fail "jobs shows $(wc -l < "$work/jobs.out") rows for 2 jobs: $(cat -v "$work/jobs.out")"
+    LC_ALL=C grep -q $'[\x01-\x09\x0b-\x1f\x7f\x80-\x9f]' "$work/jobs.out" && fail "jobs prints control bytes: $(cat -v "$work/jobs.out")"
+    grep -qF '\x1b]0;owned\x07\x1b[31mred\x1b[0m\x0a7 completed   root             forged\x9b2J' "$work/jobs.out" ||
+      fail "the hostile name is not shown escaped: $(cat -v "$work/jobs.out")"
+    # delete deletes, on the running server.
+    app delete -d spare || fail "delete failed"
+    [ "$(app printers)" = office ] || fail "after delete, printers lists: $(app printers)"
+    curl_page /spare/ > /dev/null && fail "the deleted printer's page is still served"
+    app delete -d spare 2> "$work/delete.err" && fail "a second delete of spare succeeded"
+    grep -q 'no printer named spare' "$work/delete.err" || fail "delete of a missing printer says: $(cat "$work/delete.err")"
+    app shutdown || fail "shutdown failed"
+    # (The server ends when its main loop next looks; the test need not wait.)
+    kill "$app_pid" 2> /dev/null
+    wait "$app_pid" 2> /dev/null
+    app_pid=""
+    app jobs -d office 2> "$work/jobs.err" && fail "jobs without a server succeeded"
+    grep -q 'server is not running' "$work/jobs.err" || fail "jobs without a server says: $(cat "$work/jobs.err")"
     ;;
 
   *)

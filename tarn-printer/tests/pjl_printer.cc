@@ -6,13 +6,24 @@
 // DIR/status: three lines, the code, the display text and TRUE or FALSE for
 // online (10001, "00 READY", TRUE when the file is missing).
 //
-//   tarn_test_pjl_printer DIR [--paper-out-after BYTES]
+//   tarn_test_pjl_printer DIR [--paper-out-after BYTES] [--slow]
+//                         [--ustatus-every BYTES] [--never-read] [--hang-up-after BYTES]
+//                         [--answer-after MILLISECONDS]
 //
 // With --paper-out-after, the printer runs out of paper once, in the first
 // job that asked for unsolicited status ("@PJL USTATUS DEVICE=ON"): past
 // BYTES bytes of it, it stops reading, sends a USTATUS block with code 41001
 // on the job's connection and makes DIR/stalled; when DIR/resume appears
 // (or after a minute) it sends one with 10001 and goes on reading.
+//
+// --slow reads at most 8 KB each 10 ms, as a printer busy printing does.
+// --ustatus-every sends an unsolicited "10001 READY" block on a job's
+// connection each time another BYTES of it have been read. --never-read
+// reads nothing (a connection ends when its sender hangs up) until
+// DIR/resume appears.
+// --hang-up-after closes the first job's connection once BYTES of it have
+// been read, as a printer switched off does. --answer-after waits that
+// long before each answer to a status query, and makes DIR/asked meanwhile.
 //
 // The port goes to DIR/port. The printer ends on SIGTERM, or after ten minutes.
 
@@ -23,6 +34,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <csignal>
 #include <cstdio>
@@ -79,14 +91,41 @@ void writeAll(int socket, const std::string& bytes) {
 }  // namespace
 
 int main(int argumentTotal, char** arguments) {
-  const bool paperOutAsked = argumentTotal == 4 && std::strcmp(arguments[2], "--paper-out-after") == 0;
-  if (argumentTotal != 2 && !paperOutAsked) {
-    std::fprintf(stderr, "usage: tarn_test_pjl_printer DIR [--paper-out-after BYTES]\n");
+  if (argumentTotal < 2) {
+    std::fprintf(stderr,
+                 "usage: tarn_test_pjl_printer DIR [--paper-out-after BYTES] [--slow] [--ustatus-every BYTES] "
+                 "[--never-read] [--hang-up-after BYTES] [--answer-after MILLISECONDS]\n");
     return 2;
   }
   const std::string directory = arguments[1];
-  const long paperOutAfter = paperOutAsked ? std::atol(arguments[3]) : -1;
+  long paperOutAfter = -1;
+  long ustatusEvery = -1;
+  long hangUpAfter = -1;
+  long answerAfter = 0;
+  bool slow = false;
+  bool neverRead = false;
+  for (int i = 2; i < argumentTotal; ++i) {
+    const std::string_view option = arguments[i];
+    const bool valued = i + 1 < argumentTotal;
+    if (option == "--paper-out-after" && valued) {
+      paperOutAfter = std::atol(arguments[++i]);
+    } else if (option == "--ustatus-every" && valued) {
+      ustatusEvery = std::atol(arguments[++i]);
+    } else if (option == "--hang-up-after" && valued) {
+      hangUpAfter = std::atol(arguments[++i]);
+    } else if (option == "--answer-after" && valued) {
+      answerAfter = std::atol(arguments[++i]);
+    } else if (option == "--slow") {
+      slow = true;
+    } else if (option == "--never-read") {
+      neverRead = true;
+    } else {
+      std::fprintf(stderr, "tarn_test_pjl_printer: unknown option %s\n", arguments[i]);
+      return 2;
+    }
+  }
   bool paperRanOut = false;
+  bool hungUp = false;
   std::signal(SIGTERM, onStop);
   std::signal(SIGPIPE, SIG_IGN);
   const int server = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -124,8 +163,25 @@ int main(int argumentTotal, char** arguments) {
     std::string window;  // the last bytes, where a query is looked for
     std::array<char, 65536> buffer{};
     long total = 0;
+    long nextBlock = ustatusEvery;
     bool unsolicited = false;  // the job asked for USTATUS DEVICE
-    while (stopRequested == 0) {
+    bool takingBytes = !neverRead;
+    while (stopRequested == 0 && !takingBytes) {
+      pollfd watching{client, POLLRDHUP, 0};
+      if (::poll(&watching, 1, 200) > 0 && (watching.revents & (POLLRDHUP | POLLHUP | POLLERR)) != 0) {
+        break;
+      }
+      takingBytes = exists(directory + "/resume");
+    }
+    while (stopRequested == 0 && takingBytes) {
+      if (unsolicited && !hungUp && hangUpAfter >= 0 && total >= hangUpAfter) {
+        hungUp = true;
+        break;
+      }
+      if (unsolicited && ustatusEvery > 0 && total >= nextBlock) {
+        writeAll(client, statusBlock("@PJL USTATUS DEVICE", "10001", "00 READY", "TRUE"));
+        nextBlock = total + ustatusEvery;
+      }
       if (unsolicited && !paperRanOut && paperOutAfter >= 0 && total > paperOutAfter) {
         paperRanOut = true;
         writeAll(client, statusBlock("@PJL USTATUS DEVICE", "41001", "LOAD LETTER", "FALSE"));
@@ -140,7 +196,14 @@ int main(int argumentTotal, char** arguments) {
       if (::poll(&reading, 1, 200) <= 0) {
         continue;
       }
-      const ssize_t count = ::recv(client, buffer.data(), buffer.size(), 0);
+      if (slow) {
+        ::usleep(10 * 1000);
+      }
+      std::size_t wanted = slow ? 8192 : buffer.size();
+      if (unsolicited && !hungUp && hangUpAfter >= 0) {
+        wanted = std::min<std::size_t>(wanted, static_cast<std::size_t>(hangUpAfter - total));
+      }
+      const ssize_t count = ::recv(client, buffer.data(), wanted, 0);
       if (count <= 0) {
         break;
       }
@@ -152,6 +215,11 @@ int main(int argumentTotal, char** arguments) {
       }
       std::size_t found = 0;
       while ((found = window.find("@PJL INFO STATUS")) != std::string::npos) {
+        if (answerAfter > 0) {
+          std::ofstream(directory + "/asked").close();
+          ::usleep(static_cast<useconds_t>(answerAfter) * 1000);
+          std::remove((directory + "/asked").c_str());
+        }
         writeAll(client, statusAnswer(directory));
         window.erase(0, found + 16);
       }

@@ -1,16 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include <string>
-#include <string_view>
+// tarn-view's messages escape what a job carries the way the printer
+// application's sub-commands do: with the one escaping of libs/escapedtext.
+#include "escapedtext/escaped_text.h"
 
 namespace tarn::view {
 
-// Returns the bytes as they may be shown on a terminal: every control byte
-// (C0, DEL, and C1 whether as a raw byte or as a UTF-8 character) and every
-// byte that is no part of well-formed UTF-8 is written as \xHH, so that
-// nothing a job carries can move the cursor, set a window title or start
-// an escape sequence. Well-formed UTF-8 text passes unchanged.
-std::string escapedText(std::string_view bytes);
+using tarn::text::escapedText;
 
 }  // namespace tarn::view

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "escaped_text.h"
+#include "escapedtext/escaped_text.h"
 
 #include <cstdint>
 
-namespace tarn::view {
+namespace tarn::text {
 
 namespace {
 
@@ -71,4 +71,4 @@ std::string escapedText(std::string_view bytes) {
   return text;
 }
 
-}  // namespace tarn::view
+}  // namespace tarn::text

@@ -1,0 +1,377 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The server's own start and end, where PAPPL 1.3 leaves gaps: jobs a crash
+// left processing, and a stop that waits a minute for every queued job.
+
+#include "server_life.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <csignal>
+#include <algorithm>
+#include <cstdlib>
+#include <chrono>
+#include <fstream>
+#include <mutex>
+#include <sstream>
+#include <thread>
+#include <vector>
+
+#include "state_file.h"
+
+namespace tarn::printer {
+
+namespace {
+
+constexpr int processingState = 5;  // IPP_JSTATE_PROCESSING
+constexpr int pendingState = 3;     // IPP_JSTATE_PENDING
+constexpr int abortedState = 8;     // IPP_JSTATE_ABORTED
+// The mark of a job put back after an interruption: errors-detected.
+constexpr long putBackMark = PAPPL_JREASON_ERRORS_DETECTED;
+// A stop gives the job being printed this long to end its output.
+constexpr int stopWaitTenths = 80;
+
+std::atomic<bool> stopping{false};
+std::atomic<int> jobsPrinting{0};
+// Once every job has ended its output, PAPPL is given this long to end on its
+// own (it does when no job is waiting) before the process ends here.
+constexpr int papplEndTenths = 20;
+int stopSignalPipe[2] = {-1, -1};
+struct sigaction papplTermAction {};
+struct sigaction papplIntAction {};
+
+// One option of a state file line: NAME="VALUE", with \ before \ and ".
+struct Option {
+  std::string name;
+  std::string value;
+};
+
+std::vector<Option> parseOptions(std::string_view text) {
+  std::vector<Option> options;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    while (at < text.size() && text[at] == ' ') {
+      ++at;
+    }
+    const std::size_t equals = text.find('=', at);
+    if (equals == std::string_view::npos) {
+      break;
+    }
+    Option option{std::string(text.substr(at, equals - at)), {}};
+    at = equals + 1;
+    const bool quoted = at < text.size() && text[at] == '"';
+    if (quoted) {
+      ++at;
+    }
+    while (at < text.size() && (quoted ? text[at] != '"' : text[at] != ' ')) {
+      if (text[at] == '\\' && at + 1 < text.size()) {
+        ++at;
+      }
+      option.value += text[at++];
+    }
+    if (quoted && at < text.size()) {
+      ++at;
+    }
+    options.push_back(std::move(option));
+  }
+  return options;
+}
+
+std::string writeOptions(const std::vector<Option>& options) {
+  std::string line = "Job";
+  for (const Option& option : options) {
+    line += " " + option.name + "=\"";
+    for (char c : option.value) {
+      if (c == '\\' || c == '"') {
+        line += '\\';
+      }
+      line += c;
+    }
+    line += '"';
+  }
+  return line;
+}
+
+std::string* findValue(std::vector<Option>& options, std::string_view name) {
+  for (Option& option : options) {
+    if (option.name == name) {
+      return &option.value;
+    }
+  }
+  return nullptr;
+}
+
+extern "C" void onStopSignal(int signal) {
+  const int saved = errno;
+  const struct sigaction& pappl = signal == SIGINT ? papplIntAction : papplTermAction;
+  if (pappl.sa_handler != SIG_DFL && pappl.sa_handler != SIG_IGN && pappl.sa_handler != nullptr) {
+    pappl.sa_handler(signal);
+  }
+  stopping.store(true);
+  const char byte = 1;
+  [[maybe_unused]] const ssize_t written = ::write(stopSignalPipe[1], &byte, 1);
+  errno = saved;
+}
+
+// Waits for the stop, gives the job being printed a few seconds to end its
+// output, then saves the state and ends the process, should PAPPL still be
+// waiting for its jobs.
+void stopLoop(pappl_system_t* system, std::string statePath) {
+  char byte = 0;
+  while (::read(stopSignalPipe[0], &byte, 1) < 0 && errno == EINTR) {
+  }
+  papplLog(system, PAPPL_LOGLEVEL_INFO, "Stopping: the job being printed ends now and is printed again after the next start");
+  for (int tenth = 0; tenth < stopWaitTenths && jobsPrinting.load() > 0; ++tenth) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  for (int tenth = 0; tenth < papplEndTenths; ++tenth) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  if (!statePath.empty()) {
+    saveStateFile(system, statePath);
+  }
+  papplLog(system, PAPPL_LOGLEVEL_INFO, "Stopped with jobs still queued; they print after the next start");
+  ::_exit(0);
+}
+
+void notePending(pappl_job_t* job, void* found) {
+  if (papplJobGetState(job) == IPP_JSTATE_PENDING && *static_cast<int*>(found) == 0) {
+    *static_cast<int*>(found) = papplJobGetID(job);
+  }
+}
+
+void startPrinterJobs(pappl_printer_t* printer, void* /*data*/) {
+  int pending = 0;
+  papplPrinterIterateActiveJobs(printer, notePending, &pending, 1, 0);
+  // PAPPL 1.3 looks for a job to start only when one arrives or ends, so
+  // jobs loaded from the state wait for a new one. Releasing a pending job
+  // changes nothing of it (only a held job is released) but has the
+  // printer look for its next job.
+  if (pending != 0) {
+    if (pappl_job_t* job = papplPrinterFindJob(printer, pending)) {
+      papplJobRelease(job, nullptr);
+    }
+  }
+}
+
+// Clients. PAPPL 1.3 waits for the rest of a request for as long as the
+// client keeps its connection open, one thread each: a client that stops
+// in the middle of a request holds a thread for ever. So tarn-printer looks
+// at the connections on the IPP port itself, every few seconds, on their
+// descriptors: one on which nothing has moved either way for a minute is shut
+// down, which ends PAPPL's wait for it (PAPPL then closes it as usual). A
+// keep-alive connection between requests is PAPPL's to end (after 30
+// seconds), long before. A connection that keeps a trickle going is ended
+// when it has had no answer for ten minutes: a phone's job of 35 MB comes
+// in a fraction of that.
+// TARN_PRINTER_CLIENT_TIMEOUT (seconds, 5 to 3600) sets the minute otherwise.
+constexpr int clientLookSeconds = 5;
+constexpr unsigned clientIdleMilliseconds = 60 * 1000;
+constexpr unsigned clientAnswerlessMilliseconds = 10 * 60 * 1000;
+
+
+int localPort(int descriptor) {
+  sockaddr_storage local{};
+  socklen_t length = sizeof local;
+  if (::getsockname(descriptor, reinterpret_cast<sockaddr*>(&local), &length) != 0) {
+    return -1;
+  }
+  if (local.ss_family == AF_INET) {
+    return ntohs(reinterpret_cast<const sockaddr_in*>(&local)->sin_port);
+  }
+  if (local.ss_family == AF_INET6) {
+    return ntohs(reinterpret_cast<const sockaddr_in6*>(&local)->sin6_port);
+  }
+  return -1;
+}
+
+// True when the descriptor is a client's connection to the IPP port.
+bool clientConnection(int descriptor, int port) {
+  struct stat info {};
+  int type = 0;
+  socklen_t length = sizeof type;
+  if (::fstat(descriptor, &info) != 0 || !S_ISSOCK(info.st_mode) ||
+      ::getsockopt(descriptor, SOL_SOCKET, SO_TYPE, &type, &length) != 0 || type != SOCK_STREAM ||
+      localPort(descriptor) != port) {
+    return false;
+  }
+  sockaddr_storage peer{};
+  socklen_t peerLength = sizeof peer;
+  return ::getpeername(descriptor, reinterpret_cast<sockaddr*>(&peer), &peerLength) == 0;
+}
+
+unsigned clientIdleLimit() {
+  const char* given = std::getenv("TARN_PRINTER_CLIENT_TIMEOUT");
+  const long seconds = given != nullptr ? std::strtol(given, nullptr, 10) : 0;
+  return seconds >= 5 && seconds <= 3600 ? static_cast<unsigned>(seconds) * 1000 : clientIdleMilliseconds;
+}
+
+void lookAtClients(int port, unsigned idleLimit) {
+  DIR* descriptors = ::opendir("/proc/self/fd");
+  if (descriptors == nullptr || port <= 0) {
+    if (descriptors != nullptr) {
+      ::closedir(descriptors);
+    }
+    return;
+  }
+  while (const dirent* entry = ::readdir(descriptors)) {
+    const int descriptor = std::atoi(entry->d_name);
+    if (entry->d_name[0] < '0' || entry->d_name[0] > '9' || descriptor == ::dirfd(descriptors) ||
+        !clientConnection(descriptor, port)) {
+      continue;
+    }
+    tcp_info info{};
+    socklen_t length = sizeof info;
+    if (::getsockopt(descriptor, IPPROTO_TCP, TCP_INFO, &info, &length) != 0) {
+      continue;
+    }
+    const bool idle =
+        info.tcpi_last_data_recv > idleLimit && info.tcpi_last_data_sent > idleLimit;
+    const bool slow = info.tcpi_last_data_sent > clientAnswerlessMilliseconds;
+    if (idle || slow) {
+      ::shutdown(descriptor, SHUT_RDWR);
+    }
+  }
+  ::closedir(descriptors);
+}
+
+// Touches nothing of PAPPL's, so that it may outlive the system.
+void clientLoop(int port) {
+  const unsigned idleLimit = clientIdleLimit();
+  const auto pause = std::chrono::milliseconds(std::min<unsigned>(clientLookSeconds * 1000, idleLimit / 4));
+  while (!serverStopping()) {
+    lookAtClients(port, idleLimit);
+    std::this_thread::sleep_for(pause);
+  }
+}
+
+void installStopWatch(pappl_system_t* system, std::string statePath) {
+  // PAPPL sets its own handlers when its system starts running. (Should it
+  // never run, the program ends without it.)
+  while (!papplSystemIsRunning(system)) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  papplSystemIteratePrinters(system, startPrinterJobs, nullptr);
+  std::thread(clientLoop, papplSystemGetHostPort(system)).detach();
+  if (::pipe2(stopSignalPipe, O_CLOEXEC) != 0) {
+    return;
+  }
+  struct sigaction ours {};
+  ours.sa_handler = onStopSignal;
+  sigemptyset(&ours.sa_mask);
+  ::sigaction(SIGTERM, &ours, &papplTermAction);
+  ::sigaction(SIGINT, &ours, &papplIntAction);
+  stopLoop(system, std::move(statePath));
+}
+
+}  // namespace
+
+std::string stateFilePath(const char* baseName) {
+  const std::string base(baseName);
+  if (const char* snap = std::getenv("SNAP_COMMON"); snap != nullptr) {
+    return ::access(snap, X_OK) == 0 ? std::string(snap) + "/" + base + ".state" : std::string();
+  }
+  if (::getuid() == 0) {
+    return "/var/lib/" + base + ".state";
+  }
+  if (const char* config = std::getenv("XDG_CONFIG_HOME"); config != nullptr) {
+    return ::access(config, X_OK) == 0 ? std::string(config) + "/" + base + ".state" : std::string();
+  }
+  if (const char* home = std::getenv("HOME"); home != nullptr) {
+    return std::string(home) + "/.config/" + base + ".state";
+  }
+  const char* temporary = papplGetTempDir();
+  return std::string(temporary != nullptr ? temporary : "/tmp") + "/" + base + std::to_string(::getuid()) +
+         ".state";
+}
+
+std::string recoverInterruptedJobs(std::string_view state) {
+  std::string result;
+  while (!state.empty()) {
+    const std::size_t end = state.find('\n');
+    std::string_view line = state.substr(0, end);
+    state = end == std::string_view::npos ? std::string_view() : state.substr(end + 1);
+    const bool newline = end != std::string_view::npos;
+    if (line.starts_with("Job ")) {
+      std::vector<Option> options = parseOptions(line.substr(4));
+      std::string* jobState = findValue(options, "state");
+      if (jobState != nullptr && std::atoi(jobState->c_str()) == processingState) {
+        std::string* reasons = findValue(options, "state_reasons");
+        const long before = reasons != nullptr ? std::atol(reasons->c_str()) : 0;
+        const bool putBackBefore = (before & putBackMark) != 0;
+        const long after = putBackBefore ? (before | PAPPL_JREASON_ABORTED_BY_SYSTEM) : (before | putBackMark);
+        *jobState = std::to_string(putBackBefore ? abortedState : pendingState);
+        if (reasons != nullptr) {
+          *reasons = std::to_string(after);
+        } else {
+          options.push_back({"state_reasons", std::to_string(after)});
+        }
+        result += writeOptions(options);
+        result += newline ? "\n" : "";
+        continue;
+      }
+    }
+    result += line;
+    result += newline ? "\n" : "";
+  }
+  return result;
+}
+
+bool recoverStateFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    return true;  // no state yet
+  }
+  std::stringstream text;
+  text << in.rdbuf();
+  const std::string before = text.str();
+  const std::string after = recoverInterruptedJobs(before);
+  if (after == before) {
+    return true;
+  }
+  const std::string part = path + ".recovering";
+  {
+    std::ofstream out(part, std::ios::binary | std::ios::trunc);
+    out << after;
+    if (!out.flush()) {
+      ::unlink(part.c_str());
+      return false;
+    }
+  }
+  return std::rename(part.c_str(), path.c_str()) == 0;
+}
+
+void watchServerStop(pappl_system_t* system, const std::string& statePath) {
+  static std::once_flag started;
+  std::call_once(started, [&] { std::thread(installStopWatch, system, statePath).detach(); });
+}
+
+bool serverStopping() { return stopping.load(); }
+
+PrintingJob::PrintingJob() { jobsPrinting.fetch_add(1); }
+
+PrintingJob::~PrintingJob() {
+  if (counted) {
+    jobsPrinting.fetch_sub(1);
+  }
+}
+
+void PrintingJob::parkWhenStopping() {
+  if (!serverStopping()) {
+    return;
+  }
+  counted = false;
+  jobsPrinting.fetch_sub(1);
+  for (;;) {
+    ::pause();
+  }
+}
+
+}  // namespace tarn::printer
