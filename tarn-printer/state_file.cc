@@ -19,9 +19,11 @@
 #include "state_file.h"
 
 #include <fcntl.h>
+#include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdlib>
@@ -29,6 +31,7 @@
 #include <ctime>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "state_text.h"
 
@@ -59,6 +62,20 @@ const char* bitKeyword(unsigned value, const std::array<const char*, count>& key
   return nullptr;
 }
 
+// The directive and its options in the order PAPPL's own file has them:
+// its cupsAddOption keeps them sorted by name.
+std::string optionLine(std::string_view directive, std::vector<std::string> options) {
+  const auto nameOf = [](const std::string& option) { return option.substr(1, option.find('=') - 1); };
+  std::sort(options.begin(), options.end(), [&](const std::string& a, const std::string& b) {
+    return ::strcasecmp(nameOf(a).c_str(), nameOf(b).c_str()) < 0;
+  });
+  std::string line(directive);
+  for (const std::string& option : options) {
+    line += option;
+  }
+  return line;
+}
+
 struct StateText {
   std::string text;
   pappl_system_t* system = nullptr;
@@ -85,29 +102,29 @@ struct StateText {
 };
 
 void addContact(StateText& state, const pappl_contact_t& contact) {
-  std::string line = "Contact";
+  std::vector<std::string> options;
   if (contact.name[0] != '\0') {
-    line += stateOption("name", contact.name, stateNameLimit);
+    options.push_back(stateOption("name", contact.name, stateNameLimit));
   }
   if (contact.email[0] != '\0') {
-    line += stateOption("email", contact.email, stateNameLimit);
+    options.push_back(stateOption("email", contact.email, stateNameLimit));
   }
   if (contact.telephone[0] != '\0') {
-    line += stateOption("telephone", contact.telephone, stateNameLimit);
+    options.push_back(stateOption("telephone", contact.telephone, stateNameLimit));
   }
-  state.line(line);
+  state.line(optionLine("Contact", options));
 }
 
 void addMedia(StateText& state, const std::string& name, const pappl_media_col_t& media) {
-  std::string line = name;
+  std::vector<std::string> options;
   const auto whole = [&](const char* key, int value) {
     if (value != 0) {
-      line += stateOption(key, std::to_string(value), stateNameLimit);
+      options.push_back(stateOption(key, std::to_string(value), stateNameLimit));
     }
   };
   const auto text = [&](const char* key, const char* value) {
     if (value != nullptr && *value != '\0') {
-      line += stateOption(key, value, stateNameLimit);
+      options.push_back(stateOption(key, value, stateNameLimit));
     }
   };
   whole("bottom", media.bottom_margin);
@@ -122,7 +139,7 @@ void addMedia(StateText& state, const std::string& name, const pappl_media_col_t
   whole("top-offset", media.top_offset);
   text("tracking", bitKeyword(static_cast<unsigned>(media.tracking), mediaTrackings));
   text("type", media.type);
-  state.line(line);
+  state.line(optionLine(name, options));
 }
 
 void addSystem(StateText& state, pappl_system_t* system) {
@@ -235,26 +252,26 @@ void addJob(pappl_job_t* job, void* data) {
   auto& state = *static_cast<StateText*>(data);
   const auto text = [](const char* value) { return value != nullptr ? value : ""; };
   const auto whole = [](long value) { return std::to_string(value); };
-  std::string line = "Job";
-  line += stateOption("id", whole(papplJobGetID(job)), stateNameLimit);
-  line += stateOption("name", text(papplJobGetName(job)), stateNameLimit);
-  line += stateOption("username", text(papplJobGetUsername(job)), stateNameLimit);
-  line += stateOption("format", text(papplJobGetFormat(job)), stateNameLimit);
+  std::vector<std::string> options;
+  options.push_back(stateOption("id", whole(papplJobGetID(job)), stateNameLimit));
+  options.push_back(stateOption("name", text(papplJobGetName(job)), stateNameLimit));
+  options.push_back(stateOption("username", text(papplJobGetUsername(job)), stateNameLimit));
+  options.push_back(stateOption("format", text(papplJobGetFormat(job)), stateNameLimit));
   if (const char* file = papplJobGetFilename(job)) {
-    line += stateOption("filename", file, stateLineLimit);
+    options.push_back(stateOption("filename", file, stateLineLimit));
   }
   const bool canceled = papplJobIsCanceled(job);
   if (canceled) {
-    line += stateOption("state", whole(IPP_JSTATE_CANCELED), stateNameLimit);
+    options.push_back(stateOption("state", whole(IPP_JSTATE_CANCELED), stateNameLimit));
   } else if (const ipp_jstate_t jobState = papplJobGetState(job); jobState != 0) {
-    line += stateOption("state", whole(jobState), stateNameLimit);
+    options.push_back(stateOption("state", whole(jobState), stateNameLimit));
   }
   if (const pappl_jreason_t reasons = papplJobGetReasons(job); reasons != 0) {
-    line += stateOption("state_reasons", whole(static_cast<long>(reasons)), stateNameLimit);
+    options.push_back(stateOption("state_reasons", whole(static_cast<long>(reasons)), stateNameLimit));
   }
   const auto time = [&](const char* name, std::time_t value) {
     if (value != 0) {
-      line += stateOption(name, whole(static_cast<long>(value)), stateNameLimit);
+      options.push_back(stateOption(name, whole(static_cast<long>(value)), stateNameLimit));
     }
   };
   time("created", papplJobGetTimeCreated(job));
@@ -265,12 +282,12 @@ void addJob(pappl_job_t* job, void* data) {
     time("completed", std::time(nullptr));
   }
   if (const int impressions = papplJobGetImpressions(job); impressions != 0) {
-    line += stateOption("impressions", whole(impressions), stateNameLimit);
+    options.push_back(stateOption("impressions", whole(impressions), stateNameLimit));
   }
   if (const int completedImpressions = papplJobGetImpressionsCompleted(job); completedImpressions != 0) {
-    line += stateOption("imcompleted", whole(completedImpressions), stateNameLimit);
+    options.push_back(stateOption("imcompleted", whole(completedImpressions), stateNameLimit));
   }
-  state.line(line);
+  state.line(optionLine("Job", options));
 }
 
 void addPrinter(pappl_printer_t* printer, void* data) {
@@ -279,14 +296,13 @@ void addPrinter(pappl_printer_t* printer, void* data) {
     return;
   }
   const char* deviceId = papplPrinterGetDeviceID(printer);
-  std::string opening = "<Printer";
-  opening += stateOption("id", std::to_string(papplPrinterGetID(printer)), stateNameLimit);
-  opening += stateOption("name", papplPrinterGetName(printer), stateNameLimit);
-  opening += stateOption("did", deviceId != nullptr ? deviceId : "", stateTextLimit);
-  opening += stateOption("uri", papplPrinterGetDeviceURI(printer), stateTextLimit);
-  opening += stateOption("driver", papplPrinterGetDriverName(printer), stateNameLimit);
-  opening += ">";
-  if (!state.line(opening)) {
+  std::vector<std::string> options;
+  options.push_back(stateOption("id", std::to_string(papplPrinterGetID(printer)), stateNameLimit));
+  options.push_back(stateOption("name", papplPrinterGetName(printer), stateNameLimit));
+  options.push_back(stateOption("did", deviceId != nullptr ? deviceId : "", stateTextLimit));
+  options.push_back(stateOption("uri", papplPrinterGetDeviceURI(printer), stateTextLimit));
+  options.push_back(stateOption("driver", papplPrinterGetDriverName(printer), stateNameLimit));
+  if (!state.line(optionLine("<Printer", options) + ">")) {
     return;
   }
   std::array<char, 2048> buffer{};
@@ -371,7 +387,9 @@ void keepState(pappl_system_t* system, const std::string& path) {
   // The path is the save callback's for the whole run of the system, which
   // is the program's: one system, one state file.
   static std::string kept;
-  kept = !path.empty() ? path : std::string(papplGetTempDir()) + "/tarn-printer" + std::to_string(::getuid()) + ".state";
+  kept = !path.empty()
+             ? path
+             : std::string(papplGetTempDir()) + "/tarn-printer" + std::to_string(::getuid()) + ".state";
   papplSystemLoadState(system, kept.c_str());
   papplSystemSetSaveCallback(system, saveState, &kept);
 }

@@ -838,7 +838,7 @@ PYTHON
     # The server, with a job waiting, would wait for it on SIGTERM: it stops
     # as on a crash, once it has saved all of it.
     # (The server saves when a connection wakes it after a change.)
-    saved() { curl_page / > /dev/null; grep -q "^Job id=\"$held\"" "$work/config/tarn-printer.state" && grep -q 'name="back"' "$work/config/tarn-printer.state"; }
+    saved() { curl_page / > /dev/null; grep -qE "^Job .* id=\"$held\"" "$work/config/tarn-printer.state" && grep -q 'name="back"' "$work/config/tarn-printer.state"; }
     wait_until 20 saved || fail "the state was not saved"
     restart_app KILL
     printers=$(app printers 2> /dev/null | sort | tr '\n' ' ')
