@@ -280,6 +280,7 @@ bool JobOutput::finish() {
     return true;
   }
   // Every byte acknowledged by the printer: nothing left in the send queue.
+  int lowest = -1;
   for (;;) {
     int queued = 0;
     if (::ioctl(socket, SIOCOUTQ, &queued) != 0) {
@@ -305,6 +306,13 @@ bool JobOutput::finish() {
       }
       fail("The printer closed the connection before it took the whole job");
       return false;
+    }
+    // A cancelled job's end waits on while the printer goes on taking it.
+    if (lowest < 0 || queued < lowest) {
+      lowest = queued;
+      if (cancelWaits >= 0) {
+        cancelWaits = serverStopping() ? stopWaitSlices : cancelWaitSlices;
+      }
     }
     pollfd watch{socket, POLLIN, 0};
     if (::poll(&watch, 1, sliceMilliseconds) > 0 && (watch.revents & POLLIN) != 0) {

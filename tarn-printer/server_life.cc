@@ -4,6 +4,8 @@
 
 #include "server_life.h"
 
+#include "state_recovery.h"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -30,11 +32,6 @@ namespace tarn::printer {
 
 namespace {
 
-constexpr int processingState = 5;  // IPP_JSTATE_PROCESSING
-constexpr int pendingState = 3;     // IPP_JSTATE_PENDING
-constexpr int abortedState = 8;     // IPP_JSTATE_ABORTED
-// The mark of a job put back after an interruption: errors-detected.
-constexpr long putBackMark = PAPPL_JREASON_ERRORS_DETECTED;
 // A stop gives the job being printed this long to end its output.
 constexpr int stopWaitTenths = 80;
 
@@ -46,67 +43,6 @@ constexpr int papplEndTenths = 20;
 int stopSignalPipe[2] = {-1, -1};
 struct sigaction papplTermAction {};
 struct sigaction papplIntAction {};
-
-// One option of a state file line: NAME="VALUE", with \ before \ and ".
-struct Option {
-  std::string name;
-  std::string value;
-};
-
-std::vector<Option> parseOptions(std::string_view text) {
-  std::vector<Option> options;
-  std::size_t at = 0;
-  while (at < text.size()) {
-    while (at < text.size() && text[at] == ' ') {
-      ++at;
-    }
-    const std::size_t equals = text.find('=', at);
-    if (equals == std::string_view::npos) {
-      break;
-    }
-    Option option{std::string(text.substr(at, equals - at)), {}};
-    at = equals + 1;
-    const bool quoted = at < text.size() && text[at] == '"';
-    if (quoted) {
-      ++at;
-    }
-    while (at < text.size() && (quoted ? text[at] != '"' : text[at] != ' ')) {
-      if (text[at] == '\\' && at + 1 < text.size()) {
-        ++at;
-      }
-      option.value += text[at++];
-    }
-    if (quoted && at < text.size()) {
-      ++at;
-    }
-    options.push_back(std::move(option));
-  }
-  return options;
-}
-
-std::string writeOptions(const std::vector<Option>& options) {
-  std::string line = "Job";
-  for (const Option& option : options) {
-    line += " " + option.name + "=\"";
-    for (char c : option.value) {
-      if (c == '\\' || c == '"') {
-        line += '\\';
-      }
-      line += c;
-    }
-    line += '"';
-  }
-  return line;
-}
-
-std::string* findValue(std::vector<Option>& options, std::string_view name) {
-  for (Option& option : options) {
-    if (option.name == name) {
-      return &option.value;
-    }
-  }
-  return nullptr;
-}
 
 extern "C" void onStopSignal(int signal) {
   const int saved = errno;
@@ -290,38 +226,6 @@ std::string stateFilePath(const char* baseName) {
   const char* temporary = papplGetTempDir();
   return std::string(temporary != nullptr ? temporary : "/tmp") + "/" + base + std::to_string(::getuid()) +
          ".state";
-}
-
-std::string recoverInterruptedJobs(std::string_view state) {
-  std::string result;
-  while (!state.empty()) {
-    const std::size_t end = state.find('\n');
-    std::string_view line = state.substr(0, end);
-    state = end == std::string_view::npos ? std::string_view() : state.substr(end + 1);
-    const bool newline = end != std::string_view::npos;
-    if (line.starts_with("Job ")) {
-      std::vector<Option> options = parseOptions(line.substr(4));
-      std::string* jobState = findValue(options, "state");
-      if (jobState != nullptr && std::atoi(jobState->c_str()) == processingState) {
-        std::string* reasons = findValue(options, "state_reasons");
-        const long before = reasons != nullptr ? std::atol(reasons->c_str()) : 0;
-        const bool putBackBefore = (before & putBackMark) != 0;
-        const long after = putBackBefore ? (before | PAPPL_JREASON_ABORTED_BY_SYSTEM) : (before | putBackMark);
-        *jobState = std::to_string(putBackBefore ? abortedState : pendingState);
-        if (reasons != nullptr) {
-          *reasons = std::to_string(after);
-        } else {
-          options.push_back({"state_reasons", std::to_string(after)});
-        }
-        result += writeOptions(options);
-        result += newline ? "\n" : "";
-        continue;
-      }
-    }
-    result += line;
-    result += newline ? "\n" : "";
-  }
-  return result;
 }
 
 bool recoverStateFile(const std::string& path) {

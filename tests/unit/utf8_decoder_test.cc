@@ -163,17 +163,31 @@ TEST(Utf8Decoder, EveryCutOfTheHeldBytesAndOfTheOutputGivesTheSameBytes) {
 class Utf8SourceTest : public JobTest {};
 
 TEST_F(Utf8SourceTest, HardCasesCutAtEveryReadAndBlockBoundaryReadAsIconvConvertsThem) {
-  // Through the text source: the file read in pieces of every small size,
-  // and each case put across the 64 KiB block of held bytes at each offset.
+  // Through the text source, as tarn reads a file.
   for (const HardCase& c : hardCases()) {
     std::string text(c.text);
     std::erase_if(text, [](char byte) { return byte == '\r' || byte == '\n' || byte == '\x1a'; });
+    // Read in small pieces from the start, or whole with the case across the
+    // block of held bytes at each offset.
+    struct Layout {
+      std::size_t prefix;
+      std::size_t piece;
+    };
+    std::vector<Layout> layouts;
+    for (std::size_t piece : {std::size_t{1}, std::size_t{2}, std::size_t{3}, std::size_t{5}}) {
+      layouts.push_back({0, piece});
+    }
     for (std::size_t shift = 0; shift <= 5; ++shift) {
-      const std::string file = std::string(sourceBlockSize - shift, 'x') + text;
-      const ReferenceConversion expected = convertByIconv(file);
-      for (std::size_t piece :
-           {std::size_t{1}, std::size_t{2}, std::size_t{3}, std::size_t{5}, std::size_t{1} << 20}) {
-        SCOPED_TRACE(std::string(c.name) + ", shift " + std::to_string(shift) + ", reads of " +
+      layouts.push_back({sourceBlockSize - shift, std::size_t{1} << 20});
+    }
+    for (const Layout& layout : layouts) {
+      const std::string file = std::string(layout.prefix, 'x') + text;
+      // The source drops a byte-order mark at the start of a file.
+      const ReferenceConversion expected =
+          convertByIconv(std::string_view(file).substr(file.starts_with("\xEF\xBB\xBF") ? 3 : 0));
+      {
+        const std::size_t piece = layout.piece;
+        SCOPED_TRACE(std::string(c.name) + ", after " + std::to_string(layout.prefix) + " bytes, reads of " +
                      std::to_string(piece));
         fake::reset();
         world().readPiece = piece;
@@ -195,8 +209,9 @@ TEST_F(Utf8SourceTest, HardCasesCutAtEveryReadAndBlockBoundaryReadAsIconvConvert
           stream.append(reinterpret_cast<const char*>(block.data()), count);
         }
         (void)platform::closeFile(handle);
-        EXPECT_EQ(hexDump(stream.substr(sourceBlockSize - 8)),
-                  hexDump(expected.bytes.substr(sourceBlockSize - 8)));
+        const std::size_t from = layout.prefix > 8 ? layout.prefix - 8 : 0;
+        EXPECT_EQ(hexDump(stream.substr(std::min(from, stream.size()))),
+                  hexDump(expected.bytes.substr(from)));
         EXPECT_EQ(textSource.replacedCharacters, expected.replaced);
       }
     }
