@@ -11,7 +11,6 @@
 #include "document_type.h"
 #include "job_settings.h"
 #include "page_placement.h"
-#include "picture_job.h"
 #include "raster_job.h"
 #include "server_life.h"
 #include "status_reader.h"
@@ -106,7 +105,6 @@ bool fillDriver(pappl_system_t* system, const char* driverName, const char* /*de
   // The system is PAPPL's own, made by its main loop; the typing of
   // documents sent without a format is set here, where the system is at hand.
   papplSystemSetMIMECallback(system, typeDocument, nullptr);
-  addPictureFilters(system);
   watchPrinters(system);
   watchServerStop(system, stateFilePath("tarn-printer"));
   papplSystemSetMaxClients(system, clientLimit);

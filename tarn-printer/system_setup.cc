@@ -23,6 +23,7 @@
 #include "driver.h"
 #include "escapedtext/escaped_text.h"
 #include "main_context.h"
+#include "picture_job.h"
 #include "server_life.h"
 #include "settings_page.h"
 #include "state_file.h"
@@ -255,6 +256,8 @@ pappl_system_t* makeSystem(int optionCount, cups_option_t* options, void* data) 
     papplSystemSetHostName(system, name);
   }
   papplSystemSetPrinterDrivers(system, driverCount, drivers.data(), pickDriver, printerCreated, fillDriver, nullptr);
+  // PAPPL takes filters only before the system runs.
+  addPictureFilters(system);
   // The server's state (printers, settings, job history) is written by this
   // program (state_file.cc); the system made to list drivers has none.
   if (context->serving) {

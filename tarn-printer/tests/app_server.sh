@@ -41,7 +41,7 @@ set_app_runner() {
   # In the sanitizer build, what PAPPL and libcups leak is theirs.
   app_runner=(env -i PATH=/usr/bin:/bin HOME="$work/home" XDG_CONFIG_HOME="$work/config"
     TMPDIR="$work/tmp" LANG=C ${client_timeout:+TARN_PRINTER_CLIENT_TIMEOUT=$client_timeout}
-    LSAN_OPTIONS="suppressions=$work/bin/leak_suppressions.txt")
+    LSAN_OPTIONS="suppressions=$work/bin/leak_suppressions.txt:fast_unwind_on_malloc=0")
   if [ "$(id -u)" -eq 0 ] && [ -z "${app_as_root:-}" ]; then
     app_runner+=(setpriv --reuid=nobody --regid=nogroup --clear-groups --)
   fi

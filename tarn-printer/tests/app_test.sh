@@ -143,9 +143,6 @@ server_peak() { awk '/^VmHWM:/ { print $2 }' "/proc/$app_pid/status"; }
 case $case_name in
   hostile)
     add_raw_printer office
-    # PAPPL takes the picture decoders when the system starts: the server
-    # is started again with its printer.
-    restart_app
     pages=$build/printer/tests/tarn_test_raster_pages
     files=$work/files
     "$pages" grey "$files/wide.pwg" 20000 300 300 || fail "cannot write wide.pwg"
