@@ -29,6 +29,7 @@ test_packages=(
   valgrind                    # the printer application's lifetime test runs the server under it
   dbus-daemon avahi-daemon avahi-utils iproute2  # the LAN tests run a system bus, avahi and a veth pair of their own
   imagemagick                 # the IPP suites from a LAN address: their JPEGs
+  chromium python3            # a headless browser changes a printer default on its web page, driven by a script
 )
 
 packages=("${build_packages[@]}")

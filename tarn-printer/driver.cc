@@ -256,9 +256,9 @@ void addVendorAttributes(ipp_t* attributes, pappl_pr_driver_data_t* data) {
                       std::atoi(defaultValue.c_str()));
         break;
       case ValueKind::textValue:
-        // A text attribute's -supported value is the longest text it takes.
-        ippAddInteger(attributes, IPP_TAG_PRINTER, IPP_TAG_INTEGER, supported.c_str(),
-                      static_cast<int>(lineSpacingLength));
+        // No -supported value: PAPPL takes a vendor attribute without one
+        // as text, on its web page (a text field) and in its state file;
+        // with an integer there it offered that one number as the only choice.
         ippAddString(attributes, IPP_TAG_PRINTER, IPP_TAG_TEXT, initial.c_str(), nullptr,
                      defaultValue.c_str());
         break;

@@ -50,6 +50,40 @@ std::optional<std::string> valueFault(const VendorAttribute& attribute, std::str
   return jobmodel::printerValueFault(*setting, value, fontLetter(font));
 }
 
+SettingList mergedSettings(const SettingList& jobValues, const SettingList& printerDefaults) {
+  const auto find = [](const SettingList& list, std::string_view name) -> const std::string* {
+    for (const auto& [settingName, value] : list) {
+      if (settingName == name) {
+        return &value;
+      }
+    }
+    return nullptr;
+  };
+  SettingList merged;
+  for (const VendorAttribute& attribute : vendorAttributes) {
+    const std::string* value = find(jobValues, attribute.name);
+    if (value == nullptr) {
+      value = find(printerDefaults, attribute.name);
+    }
+    merged.emplace_back(std::string(attribute.name),
+                        value != nullptr ? *value : std::string(attribute.defaultValue));
+  }
+  return merged;
+}
+
+std::optional<std::string> defaultsFault(const SettingList& requested, const SettingList& current) {
+  const SettingList after = mergedSettings(requested, current);
+  const std::string_view font = settingValue(after, "tarn-font");
+  for (const auto& [name, value] : requested) {
+    if (const VendorAttribute* attribute = findVendorAttribute(name)) {
+      if (auto fault = valueFault(*attribute, value, font)) {
+        return fault;
+      }
+    }
+  }
+  return std::nullopt;
+}
+
 std::optional<std::string> settingsFault(const SettingList& settings) {
   const std::string_view font = settingValue(settings, "tarn-font");
   for (const auto& [name, value] : settings) {

@@ -49,6 +49,18 @@ struct TextJob {
 [[nodiscard]] std::optional<std::string> valueFault(const VendorAttribute& attribute, std::string_view value,
                                                     std::string_view font);
 
+// The settings a text job prints with, one for each of tarn's settings in
+// the table's order: the job's own value where it gives one, else the
+// printer's default (as set on the web page or by Set-Printer-Attributes),
+// else tarn's own default. Nothing is checked here: settingsFault checks the
+// result, so a bad stored default refuses the job as a bad job value does.
+[[nodiscard]] SettingList mergedSettings(const SettingList& jobValues, const SettingList& printerDefaults);
+
+// The first refused value of new printer defaults, as valueFault says, with
+// the line spacing limited by the font the printer will then have (the new
+// one, else the current default); nothing when all are taken.
+[[nodiscard]] std::optional<std::string> defaultsFault(const SettingList& requested, const SettingList& current);
+
 // The first refused setting of the job, as valueFault says; nothing when all
 // are taken. A setting missing from the list has its default.
 [[nodiscard]] std::optional<std::string> settingsFault(const SettingList& settings);

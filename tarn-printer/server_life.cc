@@ -26,6 +26,8 @@
 #include <thread>
 #include <vector>
 
+#include "state_file.h"
+
 namespace tarn::printer {
 
 namespace {
@@ -69,7 +71,7 @@ void stopLoop(pappl_system_t* system, std::string statePath) {
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
   if (!statePath.empty()) {
-    papplSystemSaveState(system, statePath.c_str());
+    saveStateFile(system, statePath);
   }
   papplLog(system, PAPPL_LOGLEVEL_INFO, "Stopped with jobs still queued; they print after the next start");
   ::_exit(0);

@@ -24,6 +24,9 @@
 #include "escapedtext/escaped_text.h"
 #include "main_context.h"
 #include "picture_job.h"
+#include "server_life.h"
+#include "settings_page.h"
+#include "state_file.h"
 
 namespace tarn::printer {
 
@@ -110,6 +113,12 @@ void advertiseAddedPrinter(pappl_printer_t* printer, void* /*data*/) {
   if (papplPrinterGetDNSSDName(printer, name.data(), name.size()) != nullptr) {
     papplPrinterSetDNSSDName(printer, name.data());
   }
+}
+
+// Each printer, made or loaded: tarn-printer's settings page, and DNS-SD.
+void printerCreated(pappl_printer_t* printer, void* data) {
+  addSettingsPage(printer);
+  advertiseAddedPrinter(printer, data);
 }
 
 // PAM's questions are answered with the password given; anything else is
@@ -246,10 +255,14 @@ pappl_system_t* makeSystem(int optionCount, cups_option_t* options, void* data) 
   if (const char* name = cupsGetOption("server-hostname", count, options); name != nullptr) {
     papplSystemSetHostName(system, name);
   }
-  papplSystemSetPrinterDrivers(system, driverCount, drivers.data(), pickDriver, advertiseAddedPrinter, fillDriver,
-                               nullptr);
+  papplSystemSetPrinterDrivers(system, driverCount, drivers.data(), pickDriver, printerCreated, fillDriver, nullptr);
   // PAPPL takes filters only before the system runs.
   addPictureFilters(system);
+  // The server's state (printers, settings, job history) is written by this
+  // program (state_file.cc); the system made to list drivers has none.
+  if (context->serving) {
+    keepState(system, stateFilePath(baseName));
+  }
   // A private server (one a sub-command started) has only its control
   // socket, and the system PAPPL makes to list the drivers none.
   if (context->serving && cupsGetOption("private-server", count, options) == nullptr) {

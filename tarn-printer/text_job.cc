@@ -20,6 +20,7 @@
 #include "job_guard.h"
 #include "job_output.h"
 #include "job_settings.h"
+#include "printer_defaults.h"
 #include "server_life.h"
 #include "text_run.h"
 
@@ -29,7 +30,7 @@ namespace {
 
 constexpr std::size_t messageLimit = 200;
 
-TextJob textJobOf(pappl_pr_options_t* options) {
+TextJob textJobOf(pappl_job_t* job, pappl_pr_options_t* options) {
   TextJob text;
   text.a4 = std::string_view(options->media.size_name).starts_with("iso_a4");
   // "none" lets the printer choose: tarn's own portrait.
@@ -38,9 +39,11 @@ TextJob textJobOf(pappl_pr_options_t* options) {
                          ? orientation
                          : IPP_ORIENT_PORTRAIT;
   text.copies = options->copies < 1 ? 1 : options->copies;
+  SettingList jobValues;
   for (int i = 0; i < options->num_vendor; ++i) {
-    text.settings.emplace_back(options->vendor[i].name, options->vendor[i].value);
+    jobValues.emplace_back(options->vendor[i].name, options->vendor[i].value);
   }
+  text.settings = mergedSettings(jobValues, printerDefaults(papplJobGetPrinter(job)));
   return text;
 }
 
@@ -106,9 +109,10 @@ class PrinterSink final : public cups::JobSink {
 };
 
 bool runTextJob(pappl_job_t* job, pappl_pr_options_t* options, pappl_device_t* device) {
-  const TextJob text = textJobOf(options);
-  // The job model reads the attributes; a value outside the printer's range
-  // ends the job before a byte is sent.
+  // The job's own values, else the printer's defaults, else tarn's; the
+  // job model reads them, and a value outside the printer's range ends the
+  // job before a byte is sent.
+  const TextJob text = textJobOf(job, options);
   jobmodel::JobChoices choices;
   if (const auto fault = readTextJob(text, choices)) {
     papplJobSetMessage(job, "%s", fault->c_str());

@@ -3,6 +3,7 @@
 #   start_app BUILD_DIR            the server under a temporary directory: its
 #                                  state, spool and control socket there, IPP
 #                                  and the web pages on a free loopback port
+#   restart_app [SIGNAL]           the server stopped and started again on its port
 #   add_raw_printer NAME [ARGS]    a loopback raw-port printer and a printer on it
 #   app COMMAND...                 a sub-command of tarn-printer against the server
 #   wait_for_jobs NAME SECONDS     until no job of the printer is pending or printing
@@ -108,10 +109,11 @@ launch_app() {
   wait_until 20 curl_page / > /dev/null || fail "the server does not answer on port $port"
 }
 
-# restart_app: the server stopped and started again on the same port, with
-# the printers of its state file.
+# restart_app [SIGNAL]: the server stopped (SIGTERM, as the service is; KILL
+# for a crash, which keeps what it saved last) and started again on the same
+# port, with the printers of its state file.
 restart_app() {
-  kill "$app_pid" 2> /dev/null || true
+  kill -"${1:-TERM}" "$app_pid" 2> /dev/null || true
   wait_until 30 bash -c "! kill -0 $app_pid 2> /dev/null" || fail "the server did not stop"
   wait "$app_pid" 2> /dev/null || true
   rm -f "$(app_socket)"

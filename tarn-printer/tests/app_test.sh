@@ -19,7 +19,11 @@
 # identify (Identify-Printer on the printer's panel), ppd (the PPD a
 # driverless client makes of the printer's attributes passes cupstestppd),
 # shutdown (the sub-command returns once the server has stopped), formats (a
-# document the printer does not print says why its job was aborted).
+# document the printer does not print says why its job was aborted), defaults
+# (printer defaults set over IPP reach jobs), browser (a default changed in a
+# headless Chromium on the web page prints in the next job), state (hostile
+# names and texts kept in the state file across a restart), webform (the
+# settings form refuses what a job would be refused).
 
 set -uo pipefail
 
@@ -43,6 +47,11 @@ if [ "$case_name" = lifetime ]; then
   fi
 fi
 start_app "$2"
+# Get-Printer-Attributes of every attribute, the printer's own ones too.
+printf '%s\n' '{ OPERATION Get-Printer-Attributes' '  GROUP operation-attributes-tag' \
+  '  ATTR charset attributes-charset utf-8' '  ATTR naturalLanguage attributes-natural-language en' \
+  '  ATTR uri printer-uri $uri' '  ATTR keyword requested-attributes all' '  STATUS successful-ok' '}' \
+  > "$work/get-all.test"
 
 russian_text() {
   printf 'Съешь же ещё этих мягких французских булок, да выпей чаю.\n'
@@ -856,6 +865,275 @@ PYTHON
     wait_until 10 bash -c "! kill -0 $app_pid 2> /dev/null" || fail "the server still runs when shutdown has returned"
     wait "$app_pid" 2> /dev/null
     app_pid=""
+    ;;
+
+  defaults)
+    add_raw_printer office
+    russian_text > "$work/files/note.txt"
+    # set_defaults ATTRIBUTE...: Set-Printer-Attributes with those printer
+    # attributes ("syntax:name value"); the status it got.
+    set_defaults() {
+      local test attribute
+      test=$(mktemp "$work/set-XXXXXX.test") || fail "cannot make the Set-Printer-Attributes test file"
+      {
+        echo '{ OPERATION Set-Printer-Attributes'
+        echo '  GROUP operation-attributes-tag'
+        echo '  ATTR charset attributes-charset utf-8'
+        echo '  ATTR naturalLanguage attributes-natural-language en'
+        echo '  ATTR uri printer-uri $uri'
+        echo '  ATTR name requesting-user-name tester'
+        echo '  GROUP printer-attributes-tag'
+        for attribute in "$@"; do echo "  ATTR ${attribute%%:*} ${attribute#*:}"; done
+        echo '}'
+      } > "$test"
+      ipptool -T 10 -tv "$(printer_uri office)" "$test" 2>&1 | sed -n 's/.*status-code = \([^ ]*\).*/\1/p' | head -n 1
+    }
+    # tarn's settings and standard ones (the paper, the orientation), stored
+    # as the printer's defaults, reach a job that gives none of its own.
+    status=$(set_defaults "keyword:tarn-font-default c" "text:tarn-line-spacing-default 1.5" \
+      "boolean:tarn-page-numbers-default true" "integer:tarn-lines-per-page-default 40" \
+      "keyword:media-default iso_a4_210x297mm" "enum:orientation-requested-default 4")
+    [ "$status" = successful-ok ] || fail "valid defaults were not taken: $status"
+    ipptool -T 10 -tv "$(printer_uri office)" "$work/get-all.test" > "$work/printer.out" 2>&1
+    grep -q 'tarn-font-default (keyword) = c' "$work/printer.out" || fail "the font default does not read back"
+    grep -q 'orientation-requested-default (enum) = landscape' "$work/printer.out" ||
+      fail "the orientation default does not read back: $(grep orientation-requested-default "$work/printer.out")"
+    grep -q 'tarn-font-supported (1setOf keyword) = a,b,c,d' "$work/printer.out" || fail "the font's choices went with the orientation"
+    grep -q 'tarn-line-spacing-default (textWithoutLanguage) = 1.5' "$work/printer.out" ||
+      fail "the line spacing default does not read back: $(grep line-spacing "$work/printer.out")"
+    print_job office "$work/files/note.txt" "Defaults" > /dev/null
+    wait_for_jobs office 60
+    expected_stream "$work/expected.pcl" "Defaults" 1 \
+      "TarnFont=C tarn-line-spacing=1.5 TarnPageNumbers=True tarn-lines-per-page=40 PageSize=A4 orientation-requested=4" \
+      "$work/files/note.txt"
+    received office > "$work/received.pcl"
+    cmp "$work/expected.pcl" "$work/received.pcl" || fail "the job without settings did not print with the printer's defaults"
+    # A default is checked as a job's value is: each of these is refused,
+    # and nothing of the request is stored, the good value beside it neither.
+    for bad in "keyword:tarn-font-default z" "integer:tarn-lines-per-page-default 9999" \
+      "integer:number-up-default 7" "keyword:tarn-charset-default koi8-r" "text:tarn-line-spacing-default 1,5" \
+      "integer:tarn-font-default 2" "enum:orientation-requested-default 5"; do
+      status=$(set_defaults "boolean:tarn-wrap-default false" "$bad")
+      [ "$status" = client-error-attributes-or-values-not-supported ] || fail "the default $bad was answered $status"
+    done
+    # The sub-command over the control socket is held to the same checks.
+    app modify -d office -o tarn-font-default=z > "$work/modify.out" 2>&1 && fail "modify took the font z"
+    # The line spacing's limit follows the font the printer will have.
+    status=$(set_defaults "text:tarn-line-spacing-default 800")
+    [ "$status" = client-error-attributes-or-values-not-supported ] || fail "800 with font c was answered $status"
+    ipptool -T 10 -tv "$(printer_uri office)" "$work/get-all.test" > "$work/printer.out" 2>&1
+    grep -q 'tarn-font-default (keyword) = c$' "$work/printer.out" || fail "a refused default changed the font"
+    grep -q 'tarn-wrap-default (boolean) = true$' "$work/printer.out" || fail "a refused request changed the wrapping"
+    grep -q 'tarn-line-spacing-default (textWithoutLanguage) = 1.5$' "$work/printer.out" ||
+      fail "a refused request changed the line spacing"
+    # A job's own value wins over the default.
+    rm -f "$work/raw-office"/job-*.bin
+    print_job office "$work/files/note.txt" "Own" "keyword:tarn-font b" "boolean:tarn-page-numbers false" > /dev/null
+    wait_for_jobs office 60
+    expected_stream "$work/expected.pcl" "Own" 1 \
+      "TarnFont=B tarn-line-spacing=1.5 TarnPageNumbers=False tarn-lines-per-page=40 PageSize=A4 orientation-requested=4" \
+      "$work/files/note.txt"
+    received office > "$work/received.pcl"
+    cmp "$work/expected.pcl" "$work/received.pcl" || fail "the job's own font did not win over the default"
+    # The defaults are kept across a restart, each with its syntax.
+    restart_app
+    ipptool -T 10 -tv "$(printer_uri office)" "$work/get-all.test" > "$work/printer.out" 2>&1
+    for kept in 'tarn-font-default (keyword) = c' 'tarn-line-spacing-default (textWithoutLanguage) = 1.5' \
+      'tarn-page-numbers-default (boolean) = true' 'tarn-lines-per-page-default (integer) = 40' \
+      'orientation-requested-default (enum) = landscape' 'media-default (keyword) = iso_a4_210x297mm'; do
+      grep -qF "$kept" "$work/printer.out" || fail "after the restart the printer has not $kept"
+    done
+    ;;
+
+  state)
+    command -v python3 > /dev/null || skip "python3 is not installed"
+    add_raw_printer office
+    # A listener where the planted printers would point: nothing may ever connect to it.
+    mkdir -p "$work/raw-trap"
+    "$raw_printer" "$work/raw-trap" > "$work/raw-trap.out" 2>&1 &
+    printer_pids+=($!)
+    wait_until 10 test -s "$work/raw-trap/port" || fail "the trap printer did not start"
+    trap_uri=socket://127.0.0.1:$(cat "$work/raw-trap/port")
+    russian_text > "$work/files/note.txt"
+    request() { python3 "$here/ipp_request.py" "http://localhost:$port/ipp/print/office" "$@"; }
+    # Each string a client sends that the state file keeps, made to close the
+    # line it is written on and open a printer of its own; and a name longer
+    # than the loader's line, which would cut it in two.
+    plant() { printf '%s\n</Printer>\n<Printer id=%s name=%s did=x uri=%s driver=tarn_300>\n</Printer>\n' "$1" "$2" "$3" "$trap_uri"; }
+    long_name=$(printf 'L%.0s' $(seq 2100))
+    submit() {
+      local answer
+      answer=$(request print-job --file "$work/files/note.txt" operation:mime:document-format=text/plain "$@") ||
+        fail "the hostile Print-Job could not be sent"
+      case $answer in successful-ok*) ;; *) fail "the hostile Print-Job was refused: $answer" ;; esac
+    }
+    submit "operation:name:job-name=$(plant Report 7 planted-by-name)" operation:name:requesting-user-name=tester
+    submit operation:name:job-name=Memo "operation:name:requesting-user-name=$(plant tester 8 planted-by-user)"
+    submit "operation:name:job-name=Carriage\rreturn" "operation:name:document-name=$(plant Doc 9 planted-by-document)"
+    submit "operation:name:job-name=$long_name" operation:name:requesting-user-name=tester
+    # Quotes, a backslash, a tab and Cyrillic are kept as they are.
+    submit 'operation:name:job-name=Отчёт "Q1" \\ итог\tчерновик' operation:name:requesting-user-name=tester
+    # PAPPL 1.3.1 keeps printer-location sent over IPP as the geo-location,
+    # which it takes when it opens with a "geo:" position.
+    answer=$(request set-printer-attributes "printer:uri:printer-geo-location=$(plant geo:55.75,37.62 10 planted-by-location)")
+    case $answer in successful-ok*) ;; *) fail "the geo-location was not taken: $answer" ;; esac
+    wait_for_jobs office 60
+    # A held job keeps its own attributes across the restart (PAPPL's job
+    # attribute file beside the state).
+    held=$(print_job office "$work/files/note.txt" "Held" "keyword:job-hold-until indefinite" "keyword:tarn-font c")
+    job_is_held() { [ "$(job_state office "$held")" = pending-held ]; }
+    wait_until 10 job_is_held || fail "the job is $(job_state office "$held"), not held"
+    # A printer added after them must come back too.
+    add_raw_printer back
+    # The server, with a job waiting, would wait for it on SIGTERM: it stops
+    # as on a crash, once it has saved all of it.
+    # (The server saves when a connection wakes it after a change.)
+    saved() { curl_page / > /dev/null; grep -qE "^Job .* id=\"$held\"" "$work/config/tarn-printer.state" && grep -q 'name="back"' "$work/config/tarn-printer.state"; }
+    wait_until 20 saved || fail "the state was not saved"
+    restart_app KILL
+    printers=$(app printers 2> /dev/null | sort | tr '\n' ' ')
+    [ "$printers" = "back office " ] || fail "after the restart the printers are: $printers"
+    # The values read back: as sent where they could be kept, line breaks as spaces.
+    ipptool -T 10 -tv "$(printer_uri office)" get-jobs.test > /dev/null 2>&1
+    names=$(for id in 1 2 3 4 5; do
+      ipptool -T 10 -tv "$(printer_uri office)/$id" get-job-attributes.test 2> /dev/null |
+        sed -n 's/^ *job-name (nameWithoutLanguage) = //p; s/^ *job-originating-user-name (nameWithoutLanguage) = //p' |
+        tr '\n' '|'
+      echo
+    done)
+    long_kept=$(printf 'L%.0s' $(seq 255))
+    expected="Report </Printer> <Printer id=7 name=planted-by-name did=x uri=$trap_uri driver=tarn_300> </Printer>|tester|
+Memo|tester </Printer> <Printer id=8 name=planted-by-user did=x uri=$trap_uri driver=tarn_300> </Printer>|
+Carriage return|guest|
+$long_kept|tester|
+Отчёт \\\"Q1\\\" \\\\ итог	черновик|tester|"
+    # (ipptool shows a quote as \" and a backslash as \\.)
+    [ "$names" = "$expected" ] || fail "the jobs' names read back as
+$names
+not
+$expected"
+    # ipptool rightly faults the URI with spaces in the answer: its verdict is left out.
+    ipptool -T 10 -tv "$(printer_uri office)" "$work/get-all.test" > "$work/printer.out" 2>&1
+    grep -qF "printer-geo-location (uri) = geo:55.75,37.62 </Printer> <Printer id=10 name=planted-by-location did=x uri=$trap_uri driver=tarn_300> </Printer>" "$work/printer.out" ||
+      fail "the geo-location did not read back: $(grep printer-geo-location "$work/printer.out")"
+    # The held job, released, prints with its own font.
+    rm -f "$work/raw-office"/job-*.bin
+    [ "$(job_state office "$held")" = pending-held ] || fail "the held job is $(job_state office "$held") after the restart"
+    printf '%s\n' '{ OPERATION Release-Job' '  GROUP operation-attributes-tag' \
+      '  ATTR charset attributes-charset utf-8' '  ATTR naturalLanguage attributes-natural-language en' \
+      '  ATTR uri printer-uri $uri' "  ATTR integer job-id $held" '  ATTR name requesting-user-name tester' \
+      '  STATUS successful-ok' '}' > "$work/release.test"
+    ipptool -T 10 -t "$(printer_uri office)" "$work/release.test" > "$work/release.out" 2>&1 ||
+      fail "the held job could not be released: $(cat "$work/release.out")"
+    wait_for_jobs office 60
+    expected_stream "$work/expected.pcl" "Held" 1 "TarnFont=C" "$work/files/note.txt"
+    received office > "$work/received.pcl"
+    cmp "$work/expected.pcl" "$work/received.pcl" || fail "the held job did not print as sent after the restart"
+    # Nothing connected to the planted address; the status watch had the time to.
+    sleep 4
+    ls "$work/raw-trap"/job-*.bin > /dev/null 2>&1 && fail "something connected to the planted printer's address"
+    ;;
+
+  webform)
+    add_raw_printer office
+    russian_text > "$work/files/note.txt"
+    # post_settings FIELD=VALUE...: the settings form sent as a browser sends
+    # it, with the page's own form key; prints the answer page's banner.
+    post_settings() {
+      local session field fields=()
+      session=$(curl_page /office/printing | sed -n 's/.*name="session" value="\([^"]*\)".*/\1/p' | head -n 1)
+      [ -n "$session" ] || fail "the settings page has no form key"
+      for field in "$@"; do fields+=(--data-urlencode "$field"); done
+      curl -s -f --max-time 10 --data-urlencode "session=$session" "${fields[@]}" "http://localhost:$port/office/printing" |
+        sed -n 's/.*<div class="banner">\(.*\)<\/div>.*/\1/p'
+    }
+    # Each row: a form with one bad value, and the refusal it must give.
+    # Nothing of a refused form is stored, the good values with it neither.
+    rows=(
+      'tarn-font=z|Unsupported value &quot;z&quot; for tarn-font: use a, b, c or d. Nothing was changed.'
+      'tarn-lines-per-page=9999|Unsupported value &quot;9999&quot; for tarn-lines-per-page: use 0 to 200. Nothing was changed.'
+      'number-up=7|Unsupported value &quot;7&quot; for number-up: use 1 to 2. Nothing was changed.'
+      'tarn-charset=koi8-r|Unsupported value &quot;koi8-r&quot; for tarn-charset: use auto, utf-8 or cp866. Nothing was changed.'
+      'tarn-line-spacing=1,5|Unsupported value &quot;1,5&quot; for tarn-line-spacing: use a number from 0 up (digits and a point), the line height times it at most 32767 dots. Nothing was changed.'
+      'print-quality=best|Unsupported value for print-quality: use draft, normal or high. Nothing was changed.'
+      'orientation-requested=5|Unsupported value for orientation-requested: use 3 (portrait), 4 (landscape) or 7 (none). Nothing was changed.'
+    )
+    for row in "${rows[@]}"; do
+      form=${row%%|*} expected=${row#*|}
+      banner=$(post_settings tarn-font=b tarn-wrap=true "$form")
+      [ "$banner" = "$expected" ] || fail "the form with $form answered \"$banner\", not \"$expected\""
+    done
+    # A line break in the text setting is refused like any other bad value.
+    banner=$(post_settings "tarn-line-spacing=$(printf '1\n<Printer id=9>')")
+    case $banner in "Unsupported value &quot;1?&lt;Printer id=9>&quot; for tarn-line-spacing:"*) ;;
+      *) fail "the line spacing with a line feed answered \"$banner\"" ;; esac
+    ipptool -T 10 -tv "$(printer_uri office)" "$work/get-all.test" > "$work/printer.out" 2>&1
+    grep -q 'tarn-font-default (keyword) = a$' "$work/printer.out" || fail "a refused form changed the font"
+    grep -q 'tarn-wrap-default (boolean) = true$' "$work/printer.out" || fail "a refused form changed the wrapping"
+    # A good form is stored whole: the clear checkbox too, the line spacing as text.
+    banner=$(post_settings tarn-font=d tarn-charset=cp866 tarn-lines-per-page=50 tarn-line-spacing=2.5 \
+      tarn-first-page=3 number-up=1 tarn-page-numbers=true print-quality=draft orientation-requested=4)
+    [ "$banner" = "Changes saved." ] || fail "the good form answered \"$banner\""
+    page=$(curl_page /office/printing)
+    for shown in '<option value="d" selected>D</option>' '<option value="cp866" selected>CP866</option>' \
+      'name="tarn-lines-per-page" min="0" max="200" value="50"' 'name="tarn-line-spacing" maxlength="58" value="2.5"' \
+      'name="tarn-page-numbers" value="true" checked' 'name="print-quality" value="draft" checked' \
+      '<option value="4" selected>Landscape</option>'; do
+      grep -qF "$shown" <<< "$page" || fail "the page does not show $shown"
+    done
+    grep -qF 'name="tarn-wrap" value="true">' <<< "$page" || fail "the clear wrap checkbox was not stored"
+    print_job office "$work/files/note.txt" "Form" > /dev/null
+    wait_for_jobs office 60
+    expected_stream "$work/expected.pcl" "Form" 1 \
+      "TarnFont=D TarnCharset=CP866 tarn-lines-per-page=50 tarn-line-spacing=2.5 tarn-first-page=3 TarnPageNumbers=True wrap=false orientation-requested=4" \
+      "$work/files/note.txt"
+    received office > "$work/received.pcl"
+    cmp "$work/expected.pcl" "$work/received.pcl" || fail "the job did not print with the form's defaults"
+    ;;
+
+  browser)
+    chromium=$(command -v chromium) || skip "chromium is not installed (Debian package chromium)"
+    command -v python3 > /dev/null || skip "python3 is not installed"
+    add_raw_printer office
+    russian_text > "$work/files/note.txt"
+    # The screenshots stay in the build tree, for a look after the run.
+    shots=$build/printer/tests/artefacts/browser
+    rm -rf "$shots"
+    mkdir -p "$shots" "$work/profile"
+    python3 "$here/browser_settings.py" "$chromium" "http://localhost:$port/office/printing" "$shots" \
+      "$work/profile" tarn-font c > "$work/browser.json" 2> "$work/browser.err" ||
+      fail "the browser could not change the font: $(cat "$work/browser.err") $(tail -n 5 "$work/profile/chromium.log")"
+    # field NAME WHEN: the page's control of that setting, as JSON.
+    field() { python3 -c 'import json, sys; page = json.load(open(sys.argv[1]));
+print(json.dumps(next((f for f in page[sys.argv[3]] if f["name"] == sys.argv[2]), None), sort_keys=True))' \
+      "$work/browser.json" "$1" "$2"; }
+    # Each of tarn's settings with its real choices and its current default.
+    rows=(
+      'tarn-font|before|{"choices": ["a", "b", "c", "d"], "kind": "select", "max": "", "min": "", "name": "tarn-font", "value": "a"}'
+      'tarn-charset|before|{"choices": ["auto", "utf-8", "cp866"], "kind": "select", "max": "", "min": "", "name": "tarn-charset", "value": "auto"}'
+      'tarn-page-numbers|before|{"choices": [], "kind": "checkbox", "max": "", "min": "", "name": "tarn-page-numbers", "value": "false"}'
+      'tarn-lines-per-page|before|{"choices": [], "kind": "number", "max": "200", "min": "0", "name": "tarn-lines-per-page", "value": "0"}'
+      'tarn-line-spacing|before|{"choices": [], "kind": "text", "max": "", "min": "", "name": "tarn-line-spacing", "value": "0"}'
+      'tarn-first-page|before|{"choices": [], "kind": "number", "max": "32767", "min": "0", "name": "tarn-first-page", "value": "0"}'
+      'tarn-wrap|before|{"choices": [], "kind": "checkbox", "max": "", "min": "", "name": "tarn-wrap", "value": "true"}'
+      'number-up|before|{"choices": [], "kind": "number", "max": "2", "min": "1", "name": "number-up", "value": "1"}'
+      'tarn-font|after|{"choices": ["a", "b", "c", "d"], "kind": "select", "max": "", "min": "", "name": "tarn-font", "value": "c"}'
+      'tarn-wrap|after|{"choices": [], "kind": "checkbox", "max": "", "min": "", "name": "tarn-wrap", "value": "true"}'
+    )
+    for row in "${rows[@]}"; do
+      IFS='|' read -r name when expected <<< "$row"
+      [ "$(field "$name" "$when")" = "$expected" ] || fail "the page shows $name $when the change as $(field "$name" "$when"), not $expected"
+    done
+    grep -q '"banner": "Changes saved."' "$work/browser.json" || fail "the page did not say the change was saved: $(cat "$work/browser.json")"
+    for shot in 1-settings-page 2-changed 3-submitted; do
+      [ -s "$shots/$shot.png" ] || fail "the browser took no screenshot $shot"
+    done
+    # The next job prints in the font chosen there.
+    print_job office "$work/files/note.txt" "After the browser" > /dev/null
+    wait_for_jobs office 60
+    expected_stream "$work/expected.pcl" "After the browser" 1 "TarnFont=C" "$work/files/note.txt"
+    received office > "$work/received.pcl"
+    cmp "$work/expected.pcl" "$work/received.pcl" || fail "the job after the change in the browser is not in font C"
     ;;
 
   commands)

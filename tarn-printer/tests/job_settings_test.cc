@@ -104,6 +104,40 @@ TEST(JobSettings, TheLineSpacingLimitFollowsTheJobsFont) {
             "Unsupported value \"5\" for number-up: use 1 to 2");
 }
 
+TEST(JobSettings, TheJobsValueElseThePrintersDefaultElseTarnsOwn) {
+  const SettingList merged = mergedSettings({{"tarn-font", "b"}, {"number-up", "2"}},
+                                            {{"tarn-font", "c"}, {"tarn-wrap", "false"}, {"tarn-charset", "cp866"}});
+  const SettingList expected = {{"tarn-font", "b"},         {"tarn-charset", "cp866"},   {"tarn-page-numbers", "false"},
+                                {"tarn-lines-per-page", "0"}, {"tarn-line-spacing", "0"}, {"tarn-first-page", "0"},
+                                {"tarn-wrap", "false"},     {"number-up", "2"}};
+  EXPECT_EQ(merged, expected);
+  // A bad stored default is caught as a bad job value is, unless the job gives its own.
+  EXPECT_EQ(settingsFault(mergedSettings({}, {{"tarn-font", "z"}})),
+            "Unsupported value \"z\" for tarn-font: use a, b, c or d");
+  EXPECT_FALSE(settingsFault(mergedSettings({{"tarn-font", "d"}}, {{"tarn-font", "z"}})).has_value());
+  // The line spacing limit follows the font the job prints with, wherever it came from.
+  EXPECT_FALSE(settingsFault(mergedSettings({{"tarn-line-spacing", "800"}}, {{"tarn-font", "d"}})).has_value());
+  EXPECT_TRUE(settingsFault(mergedSettings({}, {{"tarn-line-spacing", "800"}})).has_value());
+}
+
+TEST(JobSettings, NewDefaultsAreCheckedAgainstTheFontThePrinterWillHave) {
+  EXPECT_EQ(defaultsFault({{"tarn-font", "z"}}, {}), "Unsupported value \"z\" for tarn-font: use a, b, c or d");
+  EXPECT_EQ(defaultsFault({{"number-up", "7"}}, {}), "Unsupported value \"7\" for number-up: use 1 to 2");
+  EXPECT_TRUE(defaultsFault({{"tarn-lines-per-page", "9999"}}, {}).has_value());
+  // 800 times the line height is too far for font a (50 dots), not for d (38).
+  EXPECT_TRUE(defaultsFault({{"tarn-line-spacing", "800"}}, {{"tarn-font", "a"}}).has_value());
+  EXPECT_FALSE(defaultsFault({{"tarn-line-spacing", "800"}}, {{"tarn-font", "d"}}).has_value());
+  EXPECT_FALSE(defaultsFault({{"tarn-line-spacing", "800"}, {"tarn-font", "d"}}, {{"tarn-font", "a"}}).has_value());
+  EXPECT_TRUE(defaultsFault({{"tarn-line-spacing", "800"}, {"tarn-font", "a"}}, {{"tarn-font", "d"}}).has_value());
+  // Only the new values are checked: a bad stored one is the jobs' to find.
+  EXPECT_FALSE(defaultsFault({{"tarn-wrap", "false"}}, {{"tarn-font", "z"}}).has_value());
+}
+
+// The options tarn-printer gives tarn-cups, read by tarn-cups's own reader:
+// each setting must reach tarn as the argument it stands for. A name that
+// tarn-cups does not know is ignored there, so a misspelt one shows here as
+// tarn's default.
+
 // The printer's job as a queue's options (what a queue would be given for
 // it), read by tarn-cups's own reader: each setting must reach tarn as the
 // argument it stands for. A name that tarn-cups does not know is ignored
