@@ -40,7 +40,8 @@ std::string withHoldingPlace(std::string line, std::string_view place) {
   if (place.empty() || !line.starts_with(standardOutputPrinter)) {
     return line;
   }
-  return "Cannot keep the printer stream in " + std::string(place) + line.substr(standardOutputPrinter.size());
+  return "Cannot keep the printer stream in " + std::string(place) +
+         line.substr(standardOutputPrinter.size());
 }
 
 // The word before the first blank, and the rest after it.
@@ -65,8 +66,7 @@ void takeProgressLine(ProgressTranslator& translator, std::string_view line) {
   if (kind == "page") {
     const std::string_view page = firstWord(line);
     // Page numbers go on past what an int holds; only the sheets are counted.
-    const bool pageIsNumber =
-        !page.empty() && page.find_first_not_of("0123456789") == std::string_view::npos;
+    const bool pageIsNumber = !page.empty() && page.find_first_not_of("0123456789") == std::string_view::npos;
     if (const auto sheet = number(line); sheet && pageIsNumber) {
       translator.sheets = std::max(translator.sheets, *sheet);
       translator.messages.push_back({MessageKind::info, "Printing page " + std::string(page)});
@@ -158,7 +158,8 @@ void takeProgressText(ProgressTranslator& translator, std::string_view text) {
 }
 
 void takeConsoleText(ProgressTranslator& translator, std::string_view text) {
-  takeLines(translator.pendingConsole, text, [&](std::string_view line) { takeConsoleLine(translator, line); });
+  takeLines(translator.pendingConsole, text,
+            [&](std::string_view line) { takeConsoleLine(translator, line); });
 }
 
 void finishTexts(ProgressTranslator& translator) {

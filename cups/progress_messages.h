@@ -36,10 +36,10 @@ struct ProgressTranslator {
   std::string holdingPlace;
   std::string pendingProgress;
   std::string pendingConsole;
-  std::vector<Message> messages;  // taken away by the caller
+  std::vector<Message> messages;      // taken away by the caller
   std::vector<Message> consoleLines;  // tarn's console, kept until the end
   std::size_t consoleBytes = 0;
-  int sheets = 0;        // the sheets tarn started, from its page lines
+  int sheets = 0;  // the sheets tarn started, from its page lines
   bool errorSeen = false;
   bool endSeen = false;  // the stream is complete
 };

@@ -138,8 +138,8 @@ Reading readPages(cups_raster_t* raster, RasterSource& source, pclraster::Raster
     if (!readPageHeader(raster, source, header, bad)) {
       if (cancelRequested()) return Reading::cancelled;
       if (!bad) break;
-      say("ERROR:", "The page raster has a cut or bad header for page " + std::to_string(pageCopies.size() + 1) +
-                        "; nothing was printed");
+      say("ERROR:", "The page raster has a cut or bad header for page " +
+                        std::to_string(pageCopies.size() + 1) + "; nothing was printed");
       return Reading::failed;
     }
     if (cancelRequested()) return Reading::cancelled;

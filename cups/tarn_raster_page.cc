@@ -88,10 +88,12 @@ std::string planRasterPage(const cups_page_header2_t& header, RasterPagePlan& pl
   // of the whole page starts at the paper's edge.
   const int width = static_cast<int>(header.cupsWidth);
   const int height = static_cast<int>(header.cupsHeight);
-  const int rasterLeft = width >= frame.physicalWidth - 2 ? 0 : pointsToDots(header.ImagingBoundingBox[0], dpi);
+  const int rasterLeft =
+      width >= frame.physicalWidth - 2 ? 0 : pointsToDots(header.ImagingBoundingBox[0], dpi);
   const int topMargin = static_cast<int>(header.PageSize[1]) - static_cast<int>(header.ImagingBoundingBox[3]);
-  const int rasterTop =
-      height >= frame.physicalHeight - 2 || header.ImagingBoundingBox[3] == 0 ? 0 : pointsToDots(topMargin, dpi);
+  const int rasterTop = height >= frame.physicalHeight - 2 || header.ImagingBoundingBox[3] == 0
+                            ? 0
+                            : pointsToDots(topMargin, dpi);
   plan.firstDot = frame.leftOffset - rasterLeft;
   plan.topRows = std::max(rasterTop, 0);
   plan.setup.resolution = dpi;

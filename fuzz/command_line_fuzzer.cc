@@ -57,7 +57,8 @@ void checkSettings() {
   check(highestSelected != 0, "a slot within the sheet is selected");
   check(settings.lastSelectedSlot == highestSelected, "the last selected slot is the highest selected");
   for (int slot = 1; slot <= maxSlots; ++slot) {
-    check(settings.slotLeftOffset[slot] >= 0 && settings.slotLeftOffset[slot] <= 999, "left offset is 0..999");
+    check(settings.slotLeftOffset[slot] >= 0 && settings.slotLeftOffset[slot] <= 999,
+          "left offset is 0..999");
   }
   check(settings.linesPerPage == -1 || (settings.linesPerPage >= 1 && settings.linesPerPage <= 200),
         "lines per page is -1 or 1..200");

@@ -14,9 +14,9 @@
 //   exactly; each character sent must be the one read, turned counter-
 //   clockwise dot by dot, with the descriptor of the turned character.
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
-#include <array>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -110,7 +110,8 @@ std::vector<Character> charactersOf(std::string_view font) {
 }
 
 bool dot(std::string_view raster, int width, int column, int row) {
-  const auto byte = static_cast<std::uint8_t>(raster[static_cast<std::size_t>(row * ((width + 7) / 8) + column / 8)]);
+  const auto byte =
+      static_cast<std::uint8_t>(raster[static_cast<std::size_t>(row * ((width + 7) / 8) + column / 8)]);
   return (byte & (0x80 >> (column % 8))) != 0;
 }
 
@@ -124,9 +125,11 @@ void checkTurned(const Character& read, const Character& sent) {
   }
   check(sent.descriptor[4] == 1, "a turned character is landscape");
   check(sent.word(6) == static_cast<std::int16_t>(-read.word(8)), "the left offset is minus the top offset");
-  check(sent.word(8) == static_cast<std::int16_t>(read.word(6) + width), "the top offset is left offset + width");
+  check(sent.word(8) == static_cast<std::int16_t>(read.word(6) + width),
+        "the top offset is left offset + width");
   check(sent.word(10) == height && sent.word(12) == width, "width and height change places");
-  check(sent.raster.size() == static_cast<std::size_t>((height + 7) / 8 * width), "the raster has whole rows");
+  check(sent.raster.size() == static_cast<std::size_t>((height + 7) / 8 * width),
+        "the raster has whole rows");
   for (int newRow = 0; newRow < width; ++newRow) {
     for (int newColumn = 0; newColumn < (height + 7) / 8 * 8; ++newColumn) {
       const bool expected = newColumn < height && dot(read.raster, width, width - 1 - newRow, newColumn);

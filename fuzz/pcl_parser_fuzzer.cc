@@ -31,14 +31,16 @@ class CheckedEvents final : public view::StreamEvents {
   }
 
   void onCommand(const view::ParsedCommand& command) override {
-    check(command.position < stream_.size() && stream_[command.position] == 27, "a command begins at its ESC");
+    check(command.position < stream_.size() && stream_[command.position] == 27,
+          "a command begins at its ESC");
     check(command.position >= last_, "commands come in stream order");
     last_ = command.position;
     if (!command.data.empty()) {
       const std::uint8_t* begin = stream_.data();
       const std::uint8_t* end = begin + stream_.size();
-      check(command.data.data() > begin + command.position && command.data.data() + command.data.size() <= end,
-            "binary data lies in the stream behind its command");
+      check(
+          command.data.data() > begin + command.position && command.data.data() + command.data.size() <= end,
+          "binary data lies in the stream behind its command");
     }
   }
 

@@ -164,7 +164,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   fuzzing::check(ended, "the reader ends the job");
   fuzzing::checkLineEnds(stream);
-  fuzzing::check(stream == fuzzing::expectedStream(files, linesPerPage), "the stream is the lines with their ends");
+  fuzzing::check(stream == fuzzing::expectedStream(files, linesPerPage),
+                 "the stream is the lines with their ends");
   const std::string console = fake::consoleText();
   fuzzing::check(fuzzing::countOf(console, " Reading file ") == files.size(), "every file is announced once");
   fuzzing::check(console.find(" The end.\n") != std::string::npos, "the job ends with \" The end.\"");

@@ -51,8 +51,8 @@ http_t* connectToServer(const char* baseName) {
   };
   if (getuid() == 0) sockets[0] = sockets[1];
   for (const std::string& socket : sockets) {
-    if (http_t* http = httpConnect2(socket.c_str(), 0, nullptr, AF_UNSPEC, HTTP_ENCRYPTION_IF_REQUESTED, 1, 30000,
-                                    nullptr);
+    if (http_t* http = httpConnect2(socket.c_str(), 0, nullptr, AF_UNSPEC, HTTP_ENCRYPTION_IF_REQUESTED, 1,
+                                    30000, nullptr);
         http != nullptr) {
       return http;
     }
@@ -68,8 +68,9 @@ http_t* connectToUri(const char* baseName, const char* uri, std::string& resourc
   std::array<char, 256> host{};
   std::array<char, 1024> path{};
   int port = 0;
-  if (httpSeparateURI(HTTP_URI_CODING_ALL, uri, scheme.data(), scheme.size(), userPart.data(), userPart.size(),
-                      host.data(), host.size(), &port, path.data(), path.size()) < HTTP_URI_STATUS_OK ||
+  if (httpSeparateURI(HTTP_URI_CODING_ALL, uri, scheme.data(), scheme.size(), userPart.data(),
+                      userPart.size(), host.data(), host.size(), &port, path.data(),
+                      path.size()) < HTTP_URI_STATUS_OK ||
       (std::strcmp(scheme.data(), "ipp") != 0 && std::strcmp(scheme.data(), "ipps") != 0)) {
     complain(baseName, std::string("not an ipp: or ipps: URI: ") + uri);
     return nullptr;
@@ -97,7 +98,8 @@ struct PrinterEntry {
 
 // The server's printers, in its order.
 bool listPrinters(http_t* http, std::array<PrinterEntry, 64>& entries, std::size_t& count) {
-  static constexpr std::array<const char*, 3> wanted = {"printer-id", "printer-name", "printer-uri-supported"};
+  static constexpr std::array<const char*, 3> wanted = {"printer-id", "printer-name",
+                                                        "printer-uri-supported"};
   ipp_t* request = ippNewRequest(IPP_OP_GET_PRINTERS);
   ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "system-uri", nullptr, systemUri);
   addUser(request);
@@ -198,7 +200,8 @@ int showPrinters(const char* baseName) {
     complain(baseName, "cannot list the printers: " + lastError());
     return 1;
   }
-  for (std::size_t index = 0; index < count; ++index) std::printf("%s\n", escapedText(entries[index].name).c_str());
+  for (std::size_t index = 0; index < count; ++index)
+    std::printf("%s\n", escapedText(entries[index].name).c_str());
   return 0;
 }
 

@@ -14,11 +14,11 @@
 #include <vector>
 
 #include "document_type.h"
-#include "pjljob/job_frame.h"
 #include "job_settings.h"
 #include "page_placement.h"
 #include "papers/papers.h"
 #include "picture_job.h"
+#include "pjljob/job_frame.h"
 #include "raster_job.h"
 #include "server_life.h"
 #include "status_reader.h"
@@ -180,14 +180,18 @@ void addEverywhereAttributes(ipp_t* attributes) {
   // Validate-Job answers with no preferred values.
   ippAddBoolean(attributes, IPP_TAG_PRINTER, "preferred-attributes-supported", 0);
   // Black dots have no colour rendering to choose: the printer decides.
-  ippAddString(attributes, IPP_TAG_PRINTER, IPP_TAG_KEYWORD, "print-rendering-intent-default", nullptr, "auto");
-  ippAddString(attributes, IPP_TAG_PRINTER, IPP_TAG_KEYWORD, "print-rendering-intent-supported", nullptr, "auto");
+  ippAddString(attributes, IPP_TAG_PRINTER, IPP_TAG_KEYWORD, "print-rendering-intent-default", nullptr,
+               "auto");
+  ippAddString(attributes, IPP_TAG_PRINTER, IPP_TAG_KEYWORD, "print-rendering-intent-supported", nullptr,
+               "auto");
   // One-sided only: no back side is printed, so none is turned.
-  ippAddString(attributes, IPP_TAG_PRINTER, IPP_TAG_KEYWORD, "pwg-raster-document-sheet-back", nullptr, "normal");
+  ippAddString(attributes, IPP_TAG_PRINTER, IPP_TAG_KEYWORD, "pwg-raster-document-sheet-back", nullptr,
+               "normal");
   // No operator has left a message: the printer's own panel text is on its web page.
   ippAddString(attributes, IPP_TAG_PRINTER, IPP_TAG_TEXT, "printer-message-from-operator", nullptr, "");
   // No attribute of a job can be changed once it is made (no Set-Job-Attributes).
-  ippAddString(attributes, IPP_TAG_PRINTER, IPP_TAG_KEYWORD, "job-settable-attributes-supported", nullptr, "none");
+  ippAddString(attributes, IPP_TAG_PRINTER, IPP_TAG_KEYWORD, "job-settable-attributes-supported", nullptr,
+               "none");
   // What Set-Printer-Attributes takes from PAPPL's list for this printer, and
   // tarn's defaults; PAPPL 1.3 names its own list printer-settable-attributes.
   std::vector<std::string> settable = {"media-col-default",

@@ -22,10 +22,10 @@ namespace tarn::printer {
 
 // The attributes, their kinds, values and defaults are the job model's own
 // table: the queue's options are checked by the same one.
+using jobmodel::lineSpacingLength;
 using jobmodel::ValueKind;
 using jobmodel::VendorAttribute;
 using jobmodel::vendorAttributes;
-using jobmodel::lineSpacingLength;
 
 // The attribute of that name, or null.
 [[nodiscard]] const VendorAttribute* findVendorAttribute(std::string_view name);
@@ -59,7 +59,8 @@ struct TextJob {
 // The first refused value of new printer defaults, as valueFault says, with
 // the line spacing limited by the font the printer will then have (the new
 // one, else the current default); nothing when all are taken.
-[[nodiscard]] std::optional<std::string> defaultsFault(const SettingList& requested, const SettingList& current);
+[[nodiscard]] std::optional<std::string> defaultsFault(const SettingList& requested,
+                                                       const SettingList& current);
 
 // The first refused setting of the job, as valueFault says; nothing when all
 // are taken. A setting missing from the list has its default.

@@ -61,9 +61,10 @@ int main(int argumentTotal, char** arguments) {
       std::fprintf(stderr, "tarn-printer: cannot put back the jobs interrupted in %s\n", state.c_str());
     }
   }
-  const int status = papplMainloop(argumentTotal, arguments, TARN_PRINTER_VERSION, footerHtml, tarn::printer::driverCount,
-                                   tarn::printer::drivers.data(), tarn::printer::pickDriver, tarn::printer::fillDriver,
-                                   ownCommandWord, runOwn, tarn::printer::makeSystem, nullptr, &context);
+  const int status =
+      papplMainloop(argumentTotal, arguments, TARN_PRINTER_VERSION, footerHtml, tarn::printer::driverCount,
+                    tarn::printer::drivers.data(), tarn::printer::pickDriver, tarn::printer::fillDriver,
+                    ownCommandWord, runOwn, tarn::printer::makeSystem, nullptr, &context);
   tarn::printer::stopWatchingPrinters();
   return status;
 }

@@ -72,7 +72,8 @@ constexpr std::array<PaperInches, 2> paperInches = {{
 
 std::optional<std::string> imageSizeFault(const ImageSize& image) {
   if (image.width <= 0 || image.height <= 0) {
-    return "The page has no dots (" + std::to_string(image.width) + " by " + std::to_string(image.height) + ")";
+    return "The page has no dots (" + std::to_string(image.width) + " by " + std::to_string(image.height) +
+           ")";
   }
   if (image.width > pageSideLimit || image.height > pageSideLimit) {
     return "The page is " + std::to_string(image.width) + " by " + std::to_string(image.height) +

@@ -99,8 +99,8 @@ struct RowFeeder {
   GreyOrder grey = GreyOrder::whiteHigh;
   pclraster::RasterWriter* writer = nullptr;
   long nextPrinterRow = 0;
-  long rowsSummed = 0;               // image rows in `sums` so far
-  std::vector<std::uint32_t> sums;   // lightness summed under each printer dot
+  long rowsSummed = 0;              // image rows in `sums` so far
+  std::vector<std::uint32_t> sums;  // lightness summed under each printer dot
   std::vector<std::uint8_t> bits;
 };
 

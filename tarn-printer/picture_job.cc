@@ -55,17 +55,19 @@ struct Decode {
   RasterJob* raster = nullptr;
   pappl_pr_options_t* options = nullptr;
   FILE* file = nullptr;
-  std::string error;             // the decoder's own words for a fault
-  std::string fault;             // the job's message when it fails
-  std::vector<std::uint8_t> row;     // one decoded row
-  std::vector<std::uint8_t> grey;    // the row as grey dots
-  std::vector<std::uint8_t> whole;   // an interlaced PNG, decoded whole
+  std::string error;                // the decoder's own words for a fault
+  std::string fault;                // the job's message when it fails
+  std::vector<std::uint8_t> row;    // one decoded row
+  std::vector<std::uint8_t> grey;   // the row as grey dots
+  std::vector<std::uint8_t> whole;  // an interlaced PNG, decoded whole
   std::vector<png_bytep> rowPointers;
   std::jmp_buf jump{};
 };
 
 ImageSize pictureSize(long width, long height, double densityX, double densityY) {
-  const auto usable = [](double density) { return density >= 50 && density <= 2400 ? density : defaultDensity; };
+  const auto usable = [](double density) {
+    return density >= 50 && density <= 2400 ? density : defaultDensity;
+  };
   return {width, height, usable(densityX), usable(densityY)};
 }
 
@@ -240,12 +242,13 @@ void jpegMessage(j_common_ptr info, int level) {
 unsigned decodeEighths(const Decode& decode, const ImageSize& full) {
   const pclraster::Paper paper = paperNamed(decode.options);
   const int resolution = decode.raster->placement.resolution;
-  const pclraster::PageFrame frame = pclraster::pageFrame(paper, pclraster::Orientation::portrait, resolution);
+  const pclraster::PageFrame frame =
+      pclraster::pageFrame(paper, pclraster::Orientation::portrait, resolution);
   const Placement trial =
       placeImage(full, paper, resolution, pictureScaling(decode.options), printableArea(frame, resolution));
   const double printedRows = trial.dotsPerImageRowDown * static_cast<double>(full.height);
-  const double printedColumns = printedRows * static_cast<double>(full.width) / static_cast<double>(full.height) *
-                                (full.resolutionY / full.resolutionX);
+  const double printedColumns = printedRows * static_cast<double>(full.width) /
+                                static_cast<double>(full.height) * (full.resolutionY / full.resolutionX);
   unsigned eighths = 1;
   while (eighths < 8 && (static_cast<double>(full.width) * eighths / 8 < printedColumns ||
                          static_cast<double>(full.height) * eighths / 8 < printedRows)) {
@@ -345,7 +348,8 @@ bool printPicture(pappl_job_t* job, pappl_device_t* device, void* /*data*/) {
     return succeeded;
   }
   papplJobSetImpressions(job, 1);
-  const std::unique_ptr<pappl_pr_options_t, OptionsDeleter> options(papplJobCreatePrintOptions(job, 1, false));
+  const std::unique_ptr<pappl_pr_options_t, OptionsDeleter> options(
+      papplJobCreatePrintOptions(job, 1, false));
   SettingList settings;
   for (int i = 0; i < options->num_vendor; ++i) {
     settings.emplace_back(options->vendor[i].name, options->vendor[i].value);

@@ -41,7 +41,8 @@ void send(RasterJob& raster, std::string_view bytes) {
 }
 
 void sendPending(RasterJob& raster) {
-  send(raster, std::string_view(reinterpret_cast<const char*>(raster.pageBytes.data()), raster.pageBytes.size()));
+  send(raster,
+       std::string_view(reinterpret_cast<const char*>(raster.pageBytes.data()), raster.pageBytes.size()));
   raster.pageBytes.clear();
 }
 
@@ -96,7 +97,7 @@ bool startSheets(RasterJob& raster, pclraster::Paper paper, int copies) {
   raster.output = std::make_unique<JobOutput>(raster.job, raster.device);
   raster.writeFailed = raster.output->failed();
   send(raster, pjljob::pjlJobStart(raster.name, paper == pclraster::Paper::a4 ? pjljob::JobPaper::a4
-                                                                               : pjljob::JobPaper::letter));
+                                                                              : pjljob::JobPaper::letter));
   pclraster::startJob(raster.writer, [&raster](std::span<const std::uint8_t> bytes) {
     raster.pageBytes.insert(raster.pageBytes.end(), bytes.begin(), bytes.end());
   });
@@ -191,14 +192,15 @@ bool startRasterPage(pappl_job_t* job, pappl_pr_options_t* options, pappl_device
   // 8-bit grey, as is every Apple raster page PAPPL reads.
   const cups_page_header2_t& header = options->header;
   const ImageSize image{static_cast<long>(header.cupsWidth), static_cast<long>(header.cupsHeight),
-                        static_cast<double>(header.HWResolution[0]), static_cast<double>(header.HWResolution[1])};
+                        static_cast<double>(header.HWResolution[0]),
+                        static_cast<double>(header.HWResolution[1])};
   std::optional<std::string> fault;
   if (header.cupsBitsPerPixel != 8 || header.cupsBitsPerColor != 8 ||
       (header.cupsColorSpace != CUPS_CSPACE_W && header.cupsColorSpace != CUPS_CSPACE_SW &&
        header.cupsColorSpace != CUPS_CSPACE_K)) {
-    fault = "Page " + std::to_string(page) + " is not 8-bit grey (" + std::to_string(header.cupsBitsPerPixel) +
-            " bits, colour space " + std::to_string(static_cast<int>(header.cupsColorSpace)) +
-            "); the printer takes 8-bit grey";
+    fault = "Page " + std::to_string(page) + " is not 8-bit grey (" +
+            std::to_string(header.cupsBitsPerPixel) + " bits, colour space " +
+            std::to_string(static_cast<int>(header.cupsColorSpace)) + "); the printer takes 8-bit grey";
   } else if (header.cupsBytesPerLine != header.cupsWidth) {
     fault = "Page " + std::to_string(page) + " has rows of " + std::to_string(header.cupsBytesPerLine) +
             " bytes for " + std::to_string(header.cupsWidth) + " dots";

@@ -4,8 +4,6 @@
 
 #include "server_life.h"
 
-#include "state_recovery.h"
-
 #include <dirent.h>
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -14,12 +12,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
-#include <csignal>
-#include <algorithm>
-#include <cstdlib>
 #include <chrono>
+#include <csignal>
+#include <cstdlib>
 #include <fstream>
 #include <mutex>
 #include <sstream>
@@ -27,6 +25,7 @@
 #include <vector>
 
 #include "state_file.h"
+#include "state_recovery.h"
 
 namespace tarn::printer {
 
@@ -63,7 +62,8 @@ void stopLoop(pappl_system_t* system, std::string statePath) {
   char byte = 0;
   while (::read(stopSignalPipe[0], &byte, 1) < 0 && errno == EINTR) {
   }
-  papplLog(system, PAPPL_LOGLEVEL_INFO, "Stopping: the job being printed ends now and is printed again after the next start");
+  papplLog(system, PAPPL_LOGLEVEL_INFO,
+           "Stopping: the job being printed ends now and is printed again after the next start");
   for (int tenth = 0; tenth < stopWaitTenths && jobsPrinting.load() > 0; ++tenth) {
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
@@ -111,7 +111,6 @@ void startPrinterJobs(pappl_printer_t* printer, void* /*data*/) {
 constexpr int clientLookSeconds = 5;
 constexpr unsigned clientIdleMilliseconds = 60 * 1000;
 constexpr unsigned clientAnswerlessMilliseconds = 10 * 60 * 1000;
-
 
 int localPort(int descriptor) {
   sockaddr_storage local{};
@@ -168,8 +167,7 @@ void lookAtClients(int port, unsigned idleLimit) {
     if (::getsockopt(descriptor, IPPROTO_TCP, TCP_INFO, &info, &length) != 0) {
       continue;
     }
-    const bool idle =
-        info.tcpi_last_data_recv > idleLimit && info.tcpi_last_data_sent > idleLimit;
+    const bool idle = info.tcpi_last_data_recv > idleLimit && info.tcpi_last_data_sent > idleLimit;
     const bool slow = info.tcpi_last_data_sent > clientAnswerlessMilliseconds;
     if (idle || slow) {
       ::shutdown(descriptor, SHUT_RDWR);

@@ -6,11 +6,10 @@
 
 #include "server_stop.h"
 
+#include <pappl/pappl.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
-
-#include <pappl/pappl.h>
 
 #include <cerrno>
 #include <chrono>
@@ -64,7 +63,8 @@ int shutDownServer(const char* programName) {
   const std::string base = name.substr(name.rfind('/') + 1);
   // As PAPPL's sub-commands do: the user's own server, else root's.
   std::string path = controlSocket(base, ::getuid());
-  http_t* http = httpConnect2(path.c_str(), 0, nullptr, AF_UNSPEC, HTTP_ENCRYPTION_IF_REQUESTED, 1, 30000, nullptr);
+  http_t* http =
+      httpConnect2(path.c_str(), 0, nullptr, AF_UNSPEC, HTTP_ENCRYPTION_IF_REQUESTED, 1, 30000, nullptr);
   if (http == nullptr && ::getuid() != 0) {
     path = controlSocket(base, 0);
     http = httpConnect2(path.c_str(), 0, nullptr, AF_UNSPEC, HTTP_ENCRYPTION_IF_REQUESTED, 1, 30000, nullptr);

@@ -11,9 +11,9 @@ namespace tarn::printer {
 
 namespace {
 
-constexpr int processingState = 5;  // IPP_JSTATE_PROCESSING
-constexpr int pendingState = 3;     // IPP_JSTATE_PENDING
-constexpr int abortedState = 8;     // IPP_JSTATE_ABORTED
+constexpr int processingState = 5;     // IPP_JSTATE_PROCESSING
+constexpr int pendingState = 3;        // IPP_JSTATE_PENDING
+constexpr int abortedState = 8;        // IPP_JSTATE_ABORTED
 constexpr long abortedBySystem = 0x1;  // PAPPL_JREASON_ABORTED_BY_SYSTEM
 // The mark of a job put back after an interruption: errors-detected.
 constexpr long putBackMark = 0x40;  // PAPPL_JREASON_ERRORS_DETECTED

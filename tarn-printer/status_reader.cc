@@ -167,7 +167,6 @@ bool askOverSocket(const std::string& host, const std::string& port, PrinterStat
   return false;
 }
 
-
 // Sets the printer's reasons and panel link; called with the memory locked,
 // so that the link's removal and addition are one change.
 void showStatusLocked(pappl_printer_t* printer, const PrinterStatus& status) {
@@ -243,7 +242,8 @@ void readPrinterStatus(pappl_system_t* system, int number) {
   }
   if (!answered) {
     record.printers[number].askAgain = Clock::now() + silentPause;
-    papplLogPrinter(printer, PAPPL_LOGLEVEL_DEBUG, "The printer does not answer in PJL; it is just printed to");
+    papplLogPrinter(printer, PAPPL_LOGLEVEL_DEBUG,
+                    "The printer does not answer in PJL; it is just printed to");
     return;
   }
   showStatusLocked(printer, status);

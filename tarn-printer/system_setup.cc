@@ -129,7 +129,8 @@ struct Credentials {
 
 int answerPam(int count, const struct pam_message** messages, struct pam_response** responses, void* data) {
   const auto* credentials = static_cast<const Credentials*>(data);
-  auto* answers = static_cast<pam_response*>(std::calloc(static_cast<std::size_t>(count), sizeof(pam_response)));
+  auto* answers =
+      static_cast<pam_response*>(std::calloc(static_cast<std::size_t>(count), sizeof(pam_response)));
   if (answers == nullptr) return PAM_BUF_ERR;
   for (int index = 0; index < count; ++index) {
     const int style = messages[index]->msg_style;
@@ -156,7 +157,8 @@ bool passwordIsRight(pappl_client_t* client, const char* service, const char* us
   if (result == PAM_SUCCESS) result = pam_acct_mgmt(handle, PAM_SILENT);
   if (result != PAM_SUCCESS) {
     // The name is the client's: escaped, it cannot forge a line of the log.
-    papplLogClient(client, PAPPL_LOGLEVEL_WARN, "Login of \"%s\" refused: %s", tarn::text::escapedText(user).c_str(),
+    papplLogClient(client, PAPPL_LOGLEVEL_WARN, "Login of \"%s\" refused: %s",
+                   tarn::text::escapedText(user).c_str(),
                    handle != nullptr ? pam_strerror(handle, result) : "PAM is not available");
   }
   if (handle != nullptr) pam_end(handle, result);
@@ -194,7 +196,8 @@ http_status_t authorize(pappl_client_t* client, const char* group, gid_t groupId
     // Without a login the owner of a request is the user it names, as IPP
     // has it: so a phone may cancel the job it sent, and only that.
     ipp_t* request = papplClientGetRequest(client);
-    const char* user = ippGetString(ippFindAttribute(request, "requesting-user-name", IPP_TAG_NAME), 0, nullptr);
+    const char* user =
+        ippGetString(ippFindAttribute(request, "requesting-user-name", IPP_TAG_NAME), 0, nullptr);
     if (papplClientGetUsername(client) == nullptr && user != nullptr) papplClientSetUsername(client, user);
     return HTTP_STATUS_CONTINUE;
   }
@@ -245,17 +248,18 @@ pappl_system_t* makeSystem(int optionCount, cups_option_t* options, void* data) 
   const char* authService = cupsGetOption("auth-service", count, options);
   context->authService = authService != nullptr ? authService : defaultAuthService;
 
-  pappl_system_t* system = papplSystemCreate(serverOptions(cupsGetOption("server-options", count, options)),
-                                             baseName, port, "_print,_universal", spool.c_str(),
-                                             cupsGetOption("log-file", count, options),
-                                             logLevel(cupsGetOption("log-level", count, options)), nullptr, false);
+  pappl_system_t* system =
+      papplSystemCreate(serverOptions(cupsGetOption("server-options", count, options)), baseName, port,
+                        "_print,_universal", spool.c_str(), cupsGetOption("log-file", count, options),
+                        logLevel(cupsGetOption("log-level", count, options)), nullptr, false);
   if (system == nullptr) return nullptr;
   papplSystemSetAdminGroup(system, context->adminGroup.c_str());
   papplSystemSetAuthCallback(system, "Basic", authorize, context);
   if (const char* name = cupsGetOption("server-hostname", count, options); name != nullptr) {
     papplSystemSetHostName(system, name);
   }
-  papplSystemSetPrinterDrivers(system, driverCount, drivers.data(), pickDriver, printerCreated, fillDriver, nullptr);
+  papplSystemSetPrinterDrivers(system, driverCount, drivers.data(), pickDriver, printerCreated, fillDriver,
+                               nullptr);
   // PAPPL takes filters only before the system runs.
   addPictureFilters(system);
   // The server's state (printers, settings, job history) is written by this
@@ -269,7 +273,8 @@ pappl_system_t* makeSystem(int optionCount, cups_option_t* options, void* data) 
     const char* listen = cupsGetOption("listen", count, options);
     if (listen == nullptr) listen = cupsGetOption("listen-hostname", count, options);
     if (!papplSystemAddListeners(system, listen)) {
-      std::fprintf(stderr, "%s: Cannot listen on %s.\n", baseName, listen != nullptr ? listen : "the host's addresses");
+      std::fprintf(stderr, "%s: Cannot listen on %s.\n", baseName,
+                   listen != nullptr ? listen : "the host's addresses");
       papplSystemDelete(system);
       return nullptr;
     }

@@ -186,19 +186,23 @@ TEST(JobOptions, BadValuesNameTheOptionAndTheValue) {
       {{{"tarn-first-page", "-1"}},
        "Unsupported value \"-1\" for option tarn-first-page: use a whole number from 1 to 32767"},
       {{{"tarn-line-spacing", "-1"}},
-       "Unsupported value \"-1\" for option tarn-line-spacing: use a number from 0 up (digits and a point), the line height times "
+       "Unsupported value \"-1\" for option tarn-line-spacing: use a number from 0 up (digits and a point), "
+       "the line height times "
        "it at "
        "most 32767 dots"},
       {{{"tarn-line-spacing", "nan"}},
-       "Unsupported value \"nan\" for option tarn-line-spacing: use a number from 0 up (digits and a point), the line height "
+       "Unsupported value \"nan\" for option tarn-line-spacing: use a number from 0 up (digits and a point), "
+       "the line height "
        "times it "
        "at most 32767 dots"},
       // The driverless printer takes digits and a point; so does the queue.
       {{{"tarn-line-spacing", "2e-1"}},
-       "Unsupported value \"2e-1\" for option tarn-line-spacing: use a number from 0 up (digits and a point), "
+       "Unsupported value \"2e-1\" for option tarn-line-spacing: use a number from 0 up (digits and a "
+       "point), "
        "the line height times it at most 32767 dots"},
       {{{"tarn-line-spacing", "656"}},
-       "Unsupported value \"656\" for option tarn-line-spacing: use a number from 0 up (digits and a point), the line height "
+       "Unsupported value \"656\" for option tarn-line-spacing: use a number from 0 up (digits and a point), "
+       "the line height "
        "times it "
        "at most 32767 dots"},
       // A value that would smuggle a second message line or PJL into the log is shown defused.

@@ -11,14 +11,15 @@ namespace {
 
 TEST(ProgressMessages, PagesProgressAndTheEnd) {
   ProgressTranslator translator;
-  const std::vector<std::string> pieces = {"info Loading font LFNAR\n",
-                                           "info Reading file /dev/stdin\n",
-                                           "page 1 1\npa",
-                                           "ge 2 1\n",
-                                           "page 3 2\n",
-                                           "info 2 characters had no equivalent in code page 866 and were printed as ?\n",
-                                           "info The end.\n",
-                                           "end 2\n"};
+  const std::vector<std::string> pieces = {
+      "info Loading font LFNAR\n",
+      "info Reading file /dev/stdin\n",
+      "page 1 1\npa",
+      "ge 2 1\n",
+      "page 3 2\n",
+      "info 2 characters had no equivalent in code page 866 and were printed as ?\n",
+      "info The end.\n",
+      "end 2\n"};
   for (const std::string& piece : pieces) {
     takeProgressText(translator, piece);
   }
@@ -40,7 +41,8 @@ TEST(ProgressMessages, PagesProgressAndTheEnd) {
 // or a page is only passed to the log.
 TEST(ProgressMessages, TheConsoleIsOnlyLogged) {
   ProgressTranslator translator;
-  takeConsoleText(translator, " \u250C\u2500\u2510\n Printing page # 1 2\n The end.\n Illegal value -b0\n \n");
+  takeConsoleText(translator,
+                  " \u250C\u2500\u2510\n Printing page # 1 2\n The end.\n Illegal value -b0\n \n");
   finishTexts(translator);
   EXPECT_EQ(messageLines(translator.messages),
             "DEBUG: tarn: \u250C\u2500\u2510\n"
@@ -100,14 +102,16 @@ TEST(ProgressMessages, ACutLineIsNotTaken) {
 TEST(ProgressMessages, TheDocumentIsNamedByTheJobsTitle) {
   ProgressTranslator translator;
   translator.documentName = "\u041E\u0442\u0447\u0451\u0442.txt";
-  takeProgressText(translator, "info Reading file /dev/stdin\nerror Cannot read /dev/stdin: Input/output error\n");
+  takeProgressText(translator,
+                   "info Reading file /dev/stdin\nerror Cannot read /dev/stdin: Input/output error\n");
   EXPECT_EQ(messageLines(translator.messages),
             "INFO: Reading file \u041E\u0442\u0447\u0451\u0442.txt\n"
             "ERROR: Cannot read \u041E\u0442\u0447\u0451\u0442.txt: Input/output error\n");
   // A title cannot start a message line of its own.
   takeConsoleText(translator, "  Reading file /dev/stdin\n");
   finishTexts(translator);
-  EXPECT_TRUE(messageLines(translator.messages).ends_with("DEBUG: tarn: Reading file \u041E\u0442\u0447\u0451\u0442.txt\n"));
+  EXPECT_TRUE(messageLines(translator.messages)
+                  .ends_with("DEBUG: tarn: Reading file \u041E\u0442\u0447\u0451\u0442.txt\n"));
   ProgressTranslator hostile;
   hostile.documentName = "x\nPAGE: 1 99";
   takeProgressText(hostile, "info Reading file /dev/stdin\n");
@@ -118,7 +122,8 @@ TEST(ProgressMessages, TheDocumentIsNamedByTheJobsTitle) {
 TEST(ProgressMessages, AFullHoldingPlaceIsNamed) {
   ProgressTranslator translator;
   translator.holdingPlace = "/var/tmp/jobs";
-  takeProgressText(translator, "error Cannot write to printer - (standard output): No space left on device\n");
+  takeProgressText(translator,
+                   "error Cannot write to printer - (standard output): No space left on device\n");
   EXPECT_EQ(messageLines(translator.messages),
             "ERROR: Cannot keep the printer stream in /var/tmp/jobs: No space left on device\n");
 }

@@ -2,10 +2,9 @@
 #include "text_run.h"
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <cerrno>
 #include <cstdlib>
@@ -77,11 +76,15 @@ const std::string frameStart =
 const std::string frameEnd = "\x1b%-12345X@PJL EOJ NAME=\"notes\"\r\n\x1b%-12345X";
 
 TEST_F(TextRunTest, AFinishedJobGoesToTheSinkInItsFrame) {
-  standIn(R"(printf '\033Ehello\f'; printf 'info Reading file /dev/stdin\npage 1 1\ninfo The end.\nend 1\n' >&3)");
+  standIn(
+      R"(printf '\033Ehello\f'; printf 'info Reading file /dev/stdin\npage 1 1\ninfo The end.\nend 1\n' >&3)");
   const TextJobOutcome outcome = run();
   EXPECT_EQ(outcome.end, TextJobEnd::printed);
   EXPECT_EQ(outcome.sheets, 1);
-  EXPECT_EQ(sink.printer, frameStart + "\x1b" "Ehello\f" + frameEnd);
+  EXPECT_EQ(sink.printer, frameStart +
+                              "\x1b"
+                              "Ehello\f" +
+                              frameEnd);
   EXPECT_EQ(sink.told, "INFO: Reading file notes.txt\nINFO: Printing page 1\nINFO: The end.\n");
 }
 
@@ -98,10 +101,13 @@ TEST_F(TextRunTest, WithoutTheEndNothingIsSent) {
     const char* told;
   };
   const Row rows[] = {
-      {R"(printf 'data'; printf 'page 1 1\n' >&3)", "INFO: Printing page 1\nERROR: tarn did not finish the job (exit status 0)\n"},
-      {R"(printf 'data'; printf 'error File x not found\nerror Job terminated.\n' >&3)", "ERROR: File x not found\n"},
+      {R"(printf 'data'; printf 'page 1 1\n' >&3)",
+       "INFO: Printing page 1\nERROR: tarn did not finish the job (exit status 0)\n"},
+      {R"(printf 'data'; printf 'error File x not found\nerror Job terminated.\n' >&3)",
+       "ERROR: File x not found\n"},
       {R"(printf 'data'; printf 'end 1' >&3)", "ERROR: tarn did not finish the job (exit status 0)\n"},
-      {R"(printf 'data'; printf 'end 1\n' >&3; exit 3)", "ERROR: tarn did not finish the job (exit status 3)\n"},
+      {R"(printf 'data'; printf 'end 1\n' >&3; exit 3)",
+       "ERROR: tarn did not finish the job (exit status 3)\n"},
       // The console's words decide nothing.
       {R"(printf 'data'; printf ' The end.\n' >&2)", "ERROR: tarn did not finish the job (exit status 0)\n"},
   };

@@ -34,16 +34,17 @@ struct QueueRequest {
 
 // What a client's job says to the driverless printer.
 struct PrinterRequest {
-  std::string media;       // the PWG media name of the job's paper
-  int orientation = 3;     // orientation-requested: 3 portrait, 4 landscape, 5 and 6 the reverse ones
+  std::string media;    // the PWG media name of the job's paper
+  int orientation = 3;  // orientation-requested: 3 portrait, 4 landscape, 5 and 6 the reverse ones
   int copies = 1;
-  OptionList settings;     // the vendor attributes of the job, each with the job's or the printer's value
+  OptionList settings;  // the vendor attributes of the job, each with the job's or the printer's value
 };
 
 // Fills `choices` from a printer job. Returns the refusal of the first value
 // outside the table; nothing when all is well. An attribute missing from the
 // list has its default.
-[[nodiscard]] std::optional<std::string> readPrinterRequest(const PrinterRequest& request, JobChoices& choices);
+[[nodiscard]] std::optional<std::string> readPrinterRequest(const PrinterRequest& request,
+                                                            JobChoices& choices);
 
 // The same choices as a queue's option list ("name=value ..."): what a
 // queue would be given for this job. Every value is one of the table's, so

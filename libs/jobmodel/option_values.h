@@ -58,12 +58,33 @@ enum class Setting : std::uint8_t {
 };
 
 inline constexpr std::array<SettingRule, 14> settingRules = {{
-    {"TarnFont", "tarn-font", ValueKind::keyword, ValueKind::keyword, {"A", "B", "C", "D"}, {"a", "b", "c", "d"},
-     0, 0, "a"},
-    {"TarnCharset", "tarn-charset", ValueKind::keyword, ValueKind::keyword, {"Auto", "UTF-8", "CP866"},
-     {"auto", "utf-8", "cp866"}, 0, 0, "auto"},
-    {"TarnPageNumbers", "tarn-page-numbers", ValueKind::keyword, ValueKind::boolean, {"False", "True"}, {}, 0,
-     0, "false"},
+    {"TarnFont",
+     "tarn-font",
+     ValueKind::keyword,
+     ValueKind::keyword,
+     {"A", "B", "C", "D"},
+     {"a", "b", "c", "d"},
+     0,
+     0,
+     "a"},
+    {"TarnCharset",
+     "tarn-charset",
+     ValueKind::keyword,
+     ValueKind::keyword,
+     {"Auto", "UTF-8", "CP866"},
+     {"auto", "utf-8", "cp866"},
+     0,
+     0,
+     "auto"},
+    {"TarnPageNumbers",
+     "tarn-page-numbers",
+     ValueKind::keyword,
+     ValueKind::boolean,
+     {"False", "True"},
+     {},
+     0,
+     0,
+     "false"},
     {"tarn-lines-per-page", "tarn-lines-per-page", ValueKind::range, ValueKind::range, {}, {}, 1, 200, "0"},
     {"tarn-line-spacing", "tarn-line-spacing", ValueKind::textValue, ValueKind::textValue, {}, {}, 0, 0, "0"},
     {"tarn-first-page", "tarn-first-page", ValueKind::range, ValueKind::range, {}, {}, 1, 32767, "0"},
@@ -98,15 +119,15 @@ struct VendorAttribute {
 };
 
 inline constexpr std::array<Setting, 8> vendorSettings = {
-    Setting::font,      Setting::charset, Setting::pageNumbers, Setting::linesPerPage,
-    Setting::lineSpacing, Setting::firstPage, Setting::wrap,      Setting::numberUp};
+    Setting::font,        Setting::charset,   Setting::pageNumbers, Setting::linesPerPage,
+    Setting::lineSpacing, Setting::firstPage, Setting::wrap,        Setting::numberUp};
 
 [[nodiscard]] constexpr VendorAttribute vendorAttributeOf(Setting setting) {
   const SettingRule& rule = ruleOf(setting);
   // The page numbers' first page and the page length have 0 for "not set".
   const bool zeroUnset = setting == Setting::linesPerPage || setting == Setting::firstPage;
-  return {rule.printerName, rule.printerKind, rule.printerChoices, zeroUnset ? 0 : rule.low, rule.high,
-          rule.printerDefault};
+  return {rule.printerName,         rule.printerKind, rule.printerChoices,
+          zeroUnset ? 0 : rule.low, rule.high,        rule.printerDefault};
 }
 
 inline constexpr std::array<VendorAttribute, 8> vendorAttributes = [] {

@@ -69,8 +69,8 @@ std::string queueOptions(const JobChoices& choices) {
     return std::string(ruleOf(setting).queueName) + "=" + std::string(ruleOf(setting).queueChoices[index]);
   };
   std::string options = choice(Setting::paper, static_cast<std::size_t>(choices.paper));
-  options += choices.orientation == Orientation::landscape ? " orientation-requested=4"
-                                                           : " orientation-requested=3";
+  options +=
+      choices.orientation == Orientation::landscape ? " orientation-requested=4" : " orientation-requested=3";
   options += " " + choice(Setting::font, static_cast<std::size_t>(choices.font - 'A'));
   options += " " + choice(Setting::charset, static_cast<std::size_t>(choices.charset));
   options += " " + choice(Setting::pageNumbers, choices.pageNumbers ? 1 : 0);

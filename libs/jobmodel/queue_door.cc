@@ -68,7 +68,8 @@ std::optional<std::string> pickJobChoice(const QueueRequest& request, Setting se
   return std::nullopt;
 }
 
-std::optional<std::string> pickBoolean(const QueueRequest& request, Setting setting, std::optional<bool>& picked) {
+std::optional<std::string> pickBoolean(const QueueRequest& request, Setting setting,
+                                       std::optional<bool>& picked) {
   picked.reset();
   if (const auto value = jobValue(request, setting)) {
     picked = booleanValue(Door::queue, *value);
@@ -151,7 +152,8 @@ std::optional<std::string> charsetOfContent(std::string_view name, Charset& char
       return std::nullopt;
     }
   }
-  return "Unsupported character set \"" + quoting::quotedForMessage(name) + "\" of the document: use UTF-8 or IBM866";
+  return "Unsupported character set \"" + quoting::quotedForMessage(name) +
+         "\" of the document: use UTF-8 or IBM866";
 }
 
 // cpi=10, 12 and 17 are the fonts of those pitches: A, C and D (16.67 cpi).

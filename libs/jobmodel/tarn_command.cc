@@ -69,13 +69,14 @@ TarnCommand tarnCommand(const JobChoices& choices) {
   }
 
   constexpr std::array<const char*, 3> charsetNames = {"auto", "UTF-8", "CP866"};
-  command.environment = {"TARN_PRINTER=-",
-                         "TARN_ESCAPES=drop",
-                         std::string("TARN_CHARSET=") + charsetNames[static_cast<std::size_t>(choices.charset)],
-                         "TARN_LINE_ENDS=any",
-                         choices.wrap ? "TARN_WRAP=on" : "TARN_WRAP=off",
-                         choices.paper == Paper::a4 ? "TARN_PAPER=a4" : "TARN_PAPER=letter",
-                         "NO_COLOR=1"};
+  command.environment = {
+      "TARN_PRINTER=-",
+      "TARN_ESCAPES=drop",
+      std::string("TARN_CHARSET=") + charsetNames[static_cast<std::size_t>(choices.charset)],
+      "TARN_LINE_ENDS=any",
+      choices.wrap ? "TARN_WRAP=on" : "TARN_WRAP=off",
+      choices.paper == Paper::a4 ? "TARN_PAPER=a4" : "TARN_PAPER=letter",
+      "NO_COLOR=1"};
   return command;
 }
 

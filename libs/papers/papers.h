@@ -27,8 +27,8 @@ struct PaperFacts {
   // page (and right of it), along the edge that is the width.
   int portraitOffset;
   int landscapeOffset;
-  int widthHundredthsMm;   // the short edge in hundredths of a millimetre
-  int lengthHundredthsMm;  // the long edge
+  int widthHundredthsMm;    // the short edge in hundredths of a millimetre
+  int lengthHundredthsMm;   // the long edge
   std::int16_t pointsWide;  // the short edge in PostScript points
   std::int16_t pointsLong;
 };

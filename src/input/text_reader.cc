@@ -55,7 +55,6 @@ void closeInput() {
   textReader.inputOpen = false;
 }
 
-
 // Takes the next line of the file into the line buffer: its text up to its
 // CR, a ^Z, the end of the file, or 255 bytes. The rest of a longer line is
 // dropped, up to and including its CR and one LF after it; a ^Z stays, so
@@ -138,7 +137,8 @@ namespace {
     writeConsole(" ");
     writeConsole(DecimalText(textSource.replacedCharacters).view());
     writeConsoleLine(" characters had no equivalent in code page 866 and were printed as ?");
-    reportCount(textSource.replacedCharacters, " characters had no equivalent in code page 866 and were printed as ?");
+    reportCount(textSource.replacedCharacters,
+                " characters had no equivalent in code page 866 and were printed as ?");
   }
   // A line of its own: these characters do have their code page 866 bytes,
   // but the printer's own font of choices B and D has other characters

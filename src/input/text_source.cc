@@ -141,8 +141,8 @@ bool convertPiece(platform::FileHandle file, int& error) {
       }
       continue;
     }
-    const Utf8Decoded decoded =
-        decodeUtf8(input, available, output, outputLeft, source.fileEnded ? TextEnd::endOfFile : TextEnd::cut);
+    const Utf8Decoded decoded = decodeUtf8(input, available, output, outputLeft,
+                                           source.fileEnded ? TextEnd::endOfFile : TextEnd::cut);
     source.filePosition += decoded.used;
     source.convertedLength += decoded.produced;
     source.replacedCharacters += decoded.replaced;
@@ -254,7 +254,8 @@ void readTextSettings() {
     // are read as the automatic choice decides (a code page 866 file still
     // prints as it is), anywhere else as code page 866.
     source.characterSet = platform::localeUsesUtf8() ? CharacterSet::chosenPerFile : CharacterSet::cp866;
-  } else if (sameLetters(characterSet, "CP866") || sameLetters(characterSet, "IBM866") || characterSet == "866") {
+  } else if (sameLetters(characterSet, "CP866") || sameLetters(characterSet, "IBM866") ||
+             characterSet == "866") {
     source.characterSet = CharacterSet::cp866;
   } else if (sameLetters(characterSet, "UTF-8") || sameLetters(characterSet, "UTF8")) {
     source.characterSet = CharacterSet::utf8;

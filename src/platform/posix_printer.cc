@@ -94,11 +94,11 @@ struct Printer {
   // mode is left as it is, so every write waits for room first and writes no
   // more than the pipe buffer guarantees to take at once.
   bool inheritedBlocking = false;
-  bool regularFile = false;      // a capture file or a regular file as the standard output
+  bool regularFile = false;        // a capture file or a regular file as the standard output
   std::size_t unflushedBytes = 0;  // written to a capture file since its last write-out began
   off_t writeOutStarted = 0;       // the capture file's bytes before this are on their way to the disk
   bool keptOnDisk = false;         // a capture file with a name: the job is on the disk before it is done
-  bool sendingShutDown = false;  // the socket's last byte is acknowledged, its FIN sent
+  bool sendingShutDown = false;    // the socket's last byte is acknowledged, its FIN sent
   pid_t child = -1;
   std::array<std::uint8_t, 65536> buffer{};
   std::size_t head = 0;   // first byte not yet written

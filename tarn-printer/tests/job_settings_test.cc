@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "job_settings.h"
 
-#include "job_options.h"
-
 #include <gtest/gtest.h>
 
 #include <optional>
 #include <string>
+
+#include "job_options.h"
 
 namespace tarn::printer {
 namespace {
@@ -105,30 +105,36 @@ TEST(JobSettings, TheLineSpacingLimitFollowsTheJobsFont) {
 }
 
 TEST(JobSettings, TheJobsValueElseThePrintersDefaultElseTarnsOwn) {
-  const SettingList merged = mergedSettings({{"tarn-font", "b"}, {"number-up", "2"}},
-                                            {{"tarn-font", "c"}, {"tarn-wrap", "false"}, {"tarn-charset", "cp866"}});
-  const SettingList expected = {{"tarn-font", "b"},         {"tarn-charset", "cp866"},   {"tarn-page-numbers", "false"},
-                                {"tarn-lines-per-page", "0"}, {"tarn-line-spacing", "0"}, {"tarn-first-page", "0"},
-                                {"tarn-wrap", "false"},     {"number-up", "2"}};
+  const SettingList merged =
+      mergedSettings({{"tarn-font", "b"}, {"number-up", "2"}},
+                     {{"tarn-font", "c"}, {"tarn-wrap", "false"}, {"tarn-charset", "cp866"}});
+  const SettingList expected = {
+      {"tarn-font", "b"},           {"tarn-charset", "cp866"},  {"tarn-page-numbers", "false"},
+      {"tarn-lines-per-page", "0"}, {"tarn-line-spacing", "0"}, {"tarn-first-page", "0"},
+      {"tarn-wrap", "false"},       {"number-up", "2"}};
   EXPECT_EQ(merged, expected);
   // A bad stored default is caught as a bad job value is, unless the job gives its own.
   EXPECT_EQ(settingsFault(mergedSettings({}, {{"tarn-font", "z"}})),
             "Unsupported value \"z\" for tarn-font: use a, b, c or d");
   EXPECT_FALSE(settingsFault(mergedSettings({{"tarn-font", "d"}}, {{"tarn-font", "z"}})).has_value());
   // The line spacing limit follows the font the job prints with, wherever it came from.
-  EXPECT_FALSE(settingsFault(mergedSettings({{"tarn-line-spacing", "800"}}, {{"tarn-font", "d"}})).has_value());
+  EXPECT_FALSE(
+      settingsFault(mergedSettings({{"tarn-line-spacing", "800"}}, {{"tarn-font", "d"}})).has_value());
   EXPECT_TRUE(settingsFault(mergedSettings({}, {{"tarn-line-spacing", "800"}})).has_value());
 }
 
 TEST(JobSettings, NewDefaultsAreCheckedAgainstTheFontThePrinterWillHave) {
-  EXPECT_EQ(defaultsFault({{"tarn-font", "z"}}, {}), "Unsupported value \"z\" for tarn-font: use a, b, c or d");
+  EXPECT_EQ(defaultsFault({{"tarn-font", "z"}}, {}),
+            "Unsupported value \"z\" for tarn-font: use a, b, c or d");
   EXPECT_EQ(defaultsFault({{"number-up", "7"}}, {}), "Unsupported value \"7\" for number-up: use 1 to 2");
   EXPECT_TRUE(defaultsFault({{"tarn-lines-per-page", "9999"}}, {}).has_value());
   // 800 times the line height is too far for font a (50 dots), not for d (38).
   EXPECT_TRUE(defaultsFault({{"tarn-line-spacing", "800"}}, {{"tarn-font", "a"}}).has_value());
   EXPECT_FALSE(defaultsFault({{"tarn-line-spacing", "800"}}, {{"tarn-font", "d"}}).has_value());
-  EXPECT_FALSE(defaultsFault({{"tarn-line-spacing", "800"}, {"tarn-font", "d"}}, {{"tarn-font", "a"}}).has_value());
-  EXPECT_TRUE(defaultsFault({{"tarn-line-spacing", "800"}, {"tarn-font", "a"}}, {{"tarn-font", "d"}}).has_value());
+  EXPECT_FALSE(
+      defaultsFault({{"tarn-line-spacing", "800"}, {"tarn-font", "d"}}, {{"tarn-font", "a"}}).has_value());
+  EXPECT_TRUE(
+      defaultsFault({{"tarn-line-spacing", "800"}, {"tarn-font", "a"}}, {{"tarn-font", "d"}}).has_value());
   // Only the new values are checked: a bad stored one is the jobs' to find.
   EXPECT_FALSE(defaultsFault({{"tarn-wrap", "false"}}, {{"tarn-font", "z"}}).has_value());
 }
@@ -159,14 +165,17 @@ TEST(FilterOptions, TarnCupsReadsEverySettingBack) {
        "-fD -op -b60", cups::Paper::letter, "CP866", false},
       {TextJob{false, 3, 1, {{"tarn-page-numbers", "true"}}}, "-fA -op -b58 -n1", cups::Paper::letter, "auto",
        true},
-      {TextJob{false, 3, 1, {{"tarn-first-page", "7"}}}, "-fA -op -b58 -n7", cups::Paper::letter, "auto", true},
-      {TextJob{false, 3, 1, {{"tarn-lines-per-page", "30"}}}, "-fA -op -b30", cups::Paper::letter, "auto", true},
-      {TextJob{false, 3, 1, {{"tarn-line-spacing", "1.5"}}}, "-fA -op -b40 -i1.5", cups::Paper::letter, "auto",
+      {TextJob{false, 3, 1, {{"tarn-first-page", "7"}}}, "-fA -op -b58 -n7", cups::Paper::letter, "auto",
        true},
+      {TextJob{false, 3, 1, {{"tarn-lines-per-page", "30"}}}, "-fA -op -b30", cups::Paper::letter, "auto",
+       true},
+      {TextJob{false, 3, 1, {{"tarn-line-spacing", "1.5"}}}, "-fA -op -b40 -i1.5", cups::Paper::letter,
+       "auto", true},
       {TextJob{true, 3, 1, {{"number-up", "2"}, {"tarn-font", "c"}}}, "-fC -ol -m2 -p1 -l0 -p2 -l67 -b43",
        cups::Paper::a4, "auto", true},
       // Unset values stay out: tarn then does as it does on its own.
-      {TextJob{false, 3, 1, {{"tarn-lines-per-page", "0"}, {"tarn-first-page", "0"}, {"tarn-line-spacing", "0"}}},
+      {TextJob{
+           false, 3, 1, {{"tarn-lines-per-page", "0"}, {"tarn-first-page", "0"}, {"tarn-line-spacing", "0"}}},
        "-fA -op -b60", cups::Paper::letter, "auto", true},
   };
   for (const Row& row : rows) {
@@ -189,7 +198,8 @@ TEST(FilterOptions, TarnCupsReadsEverySettingBack) {
     cups::FilterJob job;
     ASSERT_EQ(cups::readJobRequest(request, job), std::nullopt);
     std::string arguments;
-    for (const std::string& argument : job.tarnArguments) arguments += (arguments.empty() ? "" : " ") + argument;
+    for (const std::string& argument : job.tarnArguments)
+      arguments += (arguments.empty() ? "" : " ") + argument;
     EXPECT_EQ(arguments, row.arguments);
     EXPECT_EQ(job.paper, row.paper);
     EXPECT_EQ(job.charset, row.charset);
@@ -210,10 +220,12 @@ TEST(TextJobs, TheWholeJobIsCheckedAtThePrinter) {
   EXPECT_EQ(faultOf(TextJob{false, 6, 1, {}}),
             "Unsupported value \"6\" for orientation-requested: use 3 (portrait) or 4 (landscape)");
   EXPECT_EQ(faultOf(TextJob{false, 3, 10000, {}}), "Unsupported number of copies \"10000\": use 1 to 9999");
-  EXPECT_EQ(faultOf(TextJob{true, 4, 9999, {{"tarn-font", "d"}, {"tarn-line-spacing", "862"}}}), std::nullopt);
-  EXPECT_EQ(faultOf(TextJob{false, 3, 1, {{"tarn-font", "d"}, {"tarn-line-spacing", "862.3026316"}}}),
-            "Unsupported value \"862.3026316\" for tarn-line-spacing: use a number from 0 up (digits and a point), "
-            "the line height times it at most 32767 dots");
+  EXPECT_EQ(faultOf(TextJob{true, 4, 9999, {{"tarn-font", "d"}, {"tarn-line-spacing", "862"}}}),
+            std::nullopt);
+  EXPECT_EQ(
+      faultOf(TextJob{false, 3, 1, {{"tarn-font", "d"}, {"tarn-line-spacing", "862.3026316"}}}),
+      "Unsupported value \"862.3026316\" for tarn-line-spacing: use a number from 0 up (digits and a point), "
+      "the line height times it at most 32767 dots");
 }
 
 }  // namespace

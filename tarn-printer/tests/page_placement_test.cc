@@ -12,7 +12,8 @@ using pclraster::Paper;
 
 TEST(PagePlacement, PageOfThePaperLandsDotForDot) {
   const Placement placement =
-      placeImage({2550, 3300, 300, 300}, Paper::letter, 300, Scaling::automatic, sheetArea(pclraster::pageFrame(Paper::letter, pclraster::Orientation::portrait, 300)));
+      placeImage({2550, 3300, 300, 300}, Paper::letter, 300, Scaling::automatic,
+                 sheetArea(pclraster::pageFrame(Paper::letter, pclraster::Orientation::portrait, 300)));
   ASSERT_EQ(placement.firstColumn.size(), 2400U);
   // The logical page starts 75 dots into the sheet: printer dot 0 is the page's dot 75.
   EXPECT_EQ(placement.firstColumn.front(), 75);
@@ -39,7 +40,8 @@ TEST(PagePlacement, ScaledAndClippedPagesStayInsideTheirRows) {
   };
   for (const Case& row : cases) {
     SCOPED_TRACE(row.name);
-    const pclraster::PageFrame frame = pclraster::pageFrame(Paper::letter, pclraster::Orientation::portrait, 300);
+    const pclraster::PageFrame frame =
+        pclraster::pageFrame(Paper::letter, pclraster::Orientation::portrait, 300);
     const Placement placement = placeImage(row.image, Paper::letter, 300, row.scaling, sheetArea(frame));
     EXPECT_NEAR(placement.dotsPerImageRowDown, row.rowsDown, 1e-9);
     const bool reached = placement.endColumn.front() > placement.firstColumn.front();
@@ -76,8 +78,10 @@ TEST(PagePlacement, MarginsAreThePrintableArea) {
 
 // A one-dot line of a 600 dpi page still prints at 300 dpi.
 TEST(PagePlacement, ThinLinesSurviveScalingDown) {
-  const pclraster::PageFrame frame = pclraster::pageFrame(Paper::letter, pclraster::Orientation::portrait, 300);
-  const Placement placement = placeImage({5100, 6600, 600, 600}, Paper::letter, 300, Scaling::automatic, sheetArea(frame));
+  const pclraster::PageFrame frame =
+      pclraster::pageFrame(Paper::letter, pclraster::Orientation::portrait, 300);
+  const Placement placement =
+      placeImage({5100, 6600, 600, 600}, Paper::letter, 300, Scaling::automatic, sheetArea(frame));
   pclraster::RasterWriter writer;
   pclraster::startJob(writer, nullptr);
   pclraster::PageSetup setup;

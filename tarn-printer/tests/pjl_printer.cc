@@ -92,9 +92,10 @@ void writeAll(int socket, const std::string& bytes) {
 
 int main(int argumentTotal, char** arguments) {
   if (argumentTotal < 2) {
-    std::fprintf(stderr,
-                 "usage: tarn_test_pjl_printer DIR [--paper-out-after BYTES] [--slow] [--ustatus-every BYTES] "
-                 "[--never-read] [--hang-up-after BYTES] [--answer-after MILLISECONDS]\n");
+    std::fprintf(
+        stderr,
+        "usage: tarn_test_pjl_printer DIR [--paper-out-after BYTES] [--slow] [--ustatus-every BYTES] "
+        "[--never-read] [--hang-up-after BYTES] [--answer-after MILLISECONDS]\n");
     return 2;
   }
   const std::string directory = arguments[1];

@@ -45,8 +45,8 @@ TEST(PjlStatus, ReadsUnsolicitedStatusInPiecesAndPassesOverOtherAnswers) {
 // A header is the words alone: a line that goes on after them (another
 // answer that begins alike) opens no block, and its variables are not read.
 TEST(PjlStatus, AHeaderWithMoreWordsOpensNoBlock) {
-  for (std::string_view header : {"@PJL INFO STATUSES", "@PJL INFO STATUS ALL", "@PJL USTATUS DEVICE TIMED",
-                                  "@PJL USTATUS DEVICEX"}) {
+  for (std::string_view header :
+       {"@PJL INFO STATUSES", "@PJL INFO STATUS ALL", "@PJL USTATUS DEVICE TIMED", "@PJL USTATUS DEVICEX"}) {
     SCOPED_TRACE(std::string(header));
     StatusReader reader;
     const auto blocks = takeStatusBytes(reader, std::string(header) + "\r\nCODE=41001\r\nONLINE=FALSE\r\n\f");

@@ -120,7 +120,8 @@ int writeGrey(const char* path, unsigned width, unsigned height, unsigned dpi, u
   std::vector<unsigned char> row(width);
   for (unsigned y = 0; y < rows; ++y) {
     for (unsigned x = 0; x < width; ++x) {
-      const bool black = frameName.empty() ? y % 10 == 0 : frameBlack(frame, static_cast<int>(x), static_cast<int>(y));
+      const bool black =
+          frameName.empty() ? y % 10 == 0 : frameBlack(frame, static_cast<int>(x), static_cast<int>(y));
       row[x] = black ? 0 : 255;
     }
     cupsRasterWritePixels(raster, row.data(), width);
@@ -134,7 +135,8 @@ int writeGrey(const char* path, unsigned width, unsigned height, unsigned dpi, u
 int framed(const char* path, const std::string& paper, long sides, long ends) {
   const auto sheet = readSheet(path);
   const Frame frame = frameOf(paper, sides, ends);
-  if (sheet.size() != static_cast<std::size_t>(frame.height) || sheet[0].size() != static_cast<std::size_t>(frame.width)) {
+  if (sheet.size() != static_cast<std::size_t>(frame.height) ||
+      sheet[0].size() != static_cast<std::size_t>(frame.width)) {
     return fail(std::string(path) + " is not a " + paper + " sheet at 300 dpi");
   }
   long wrong = 0;
@@ -199,7 +201,8 @@ int kept(const char* pwgPath, const char* sheetPath) {
     return fail("the page CUPS drew does not run from edge to edge");
   }
   if (lost != 0) {
-    return fail(std::to_string(lost) + " of " + std::to_string(black) + " black dots are not on the sheet; the first: " + first);
+    return fail(std::to_string(lost) + " of " + std::to_string(black) +
+                " black dots are not on the sheet; the first: " + first);
   }
   return 0;
 }
@@ -276,8 +279,9 @@ int writePng(const char* path, int width, int height) {
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png_create_info_struct(png);
   png_init_io(png, file);
-  png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8, PNG_COLOR_TYPE_GRAY,
-               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
+               PNG_COLOR_TYPE_GRAY, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+               PNG_FILTER_TYPE_DEFAULT);
   png_write_info(png, info);
   std::vector<png_byte> row(static_cast<std::size_t>(width));
   for (int y = 0; y < height; ++y) {
@@ -358,7 +362,8 @@ int dark(const char* path) {
 
 int main(int argumentTotal, char** arguments) {
   if (argumentTotal < 3) {
-    return fail("usage: tarn_test_raster_pages pwg|jpeg|grey|frame|framed|bigjpeg|bigpng|compare|dark FILE ...");
+    return fail(
+        "usage: tarn_test_raster_pages pwg|jpeg|grey|frame|framed|bigjpeg|bigpng|compare|dark FILE ...");
   }
   const std::string what = arguments[1];
   const auto number = [&](int index, unsigned long otherwise) {
@@ -366,19 +371,20 @@ int main(int argumentTotal, char** arguments) {
   };
   if (what == "grey" && argumentTotal >= 6) {
     const auto height = static_cast<unsigned>(number(4, 0));
-    return writeGrey(arguments[2], static_cast<unsigned>(number(3, 0)), height, static_cast<unsigned>(number(5, 300)),
-                     static_cast<unsigned>(number(6, height)), argumentTotal > 7 && std::string(arguments[7]) == "urf",
-                     "");
+    return writeGrey(arguments[2], static_cast<unsigned>(number(3, 0)), height,
+                     static_cast<unsigned>(number(5, 300)), static_cast<unsigned>(number(6, height)),
+                     argumentTotal > 7 && std::string(arguments[7]) == "urf", "");
   }
   if (what == "frame" && argumentTotal == 6) {
     const auto sides = static_cast<long>(number(4, 0));
     const auto ends = static_cast<long>(number(5, 0));
     const Frame frame = frameOf(arguments[3], sides, ends);
-    return writeGrey(arguments[2], static_cast<unsigned>(frame.width), static_cast<unsigned>(frame.height), 300,
-                     static_cast<unsigned>(frame.height), false, arguments[3], sides, ends);
+    return writeGrey(arguments[2], static_cast<unsigned>(frame.width), static_cast<unsigned>(frame.height),
+                     300, static_cast<unsigned>(frame.height), false, arguments[3], sides, ends);
   }
   if (what == "framed" && argumentTotal == 6) {
-    return framed(arguments[2], arguments[3], static_cast<long>(number(4, 0)), static_cast<long>(number(5, 0)));
+    return framed(arguments[2], arguments[3], static_cast<long>(number(4, 0)),
+                  static_cast<long>(number(5, 0)));
   }
   if (what == "kept" && argumentTotal == 4) {
     return kept(arguments[2], arguments[3]);

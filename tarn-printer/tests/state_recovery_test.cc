@@ -24,11 +24,13 @@ TEST(StateRecovery, AJobLeftProcessingIsPutBackOnceThenAborted) {
        "Job id=\"3\" state=\"3\" state_reasons=\"4194368\"\n"},
       {"pending, held and ended jobs stay", "Job id=\"4\" state=\"3\"\nJob id=\"5\" state=\"9\"\n",
        "Job id=\"4\" state=\"3\"\nJob id=\"5\" state=\"9\"\n"},
-      {"a name that says state=5 is only a name", "Job id=\"6\" name=\"x state=\\\"5\\\" \\\\\" state=\"9\"\n",
+      {"a name that says state=5 is only a name",
+       "Job id=\"6\" name=\"x state=\\\"5\\\" \\\\\" state=\"9\"\n",
        "Job id=\"6\" name=\"x state=\\\"5\\\" \\\\\" state=\"9\"\n"},
       {"quotes and backslashes survive the rewrite", "Job id=\"7\" name=\"a \\\"b\\\" c\\\\\" state=\"5\"\n",
        "Job id=\"7\" name=\"a \\\"b\\\" c\\\\\" state=\"3\" state_reasons=\"64\"\n"},
-      {"other lines are kept byte for byte", "<Printer office>\nDeviceURI socket://x state=\"5\"\nJob id=\"8\" state=\"5\"",
+      {"other lines are kept byte for byte",
+       "<Printer office>\nDeviceURI socket://x state=\"5\"\nJob id=\"8\" state=\"5\"",
        "<Printer office>\nDeviceURI socket://x state=\"5\"\nJob id=\"8\" state=\"3\" state_reasons=\"64\""},
   };
   for (const Row& row : rows) {

@@ -72,8 +72,8 @@ TEST_F(CharsetTest, AUtf8FilePrintsWholeInAUtf8LocaleAndAsBeforeInTheCLocale) {
   ASSERT_EQ(dos.status, 0) << dos.standardError;
   const std::string asBefore = readWholeFile(capture);
   EXPECT_NE(asBefore, converted);
-  for (const std::map<std::string, std::string>& locale :
-       std::vector<std::map<std::string, std::string>>{{}, {{"LC_ALL", "C"}, {"LANG", "C.UTF-8"}}, {{"LANG", "POSIX"}}}) {
+  for (const std::map<std::string, std::string>& locale : std::vector<std::map<std::string, std::string>>{
+           {}, {{"LC_ALL", "C"}, {"LANG", "C.UTF-8"}}, {{"LANG", "POSIX"}}}) {
     SCOPED_TRACE(locale.size());
     const ProgramRun run = tarn({"notes.txt", "-n1"}, {.environment = locale});
     EXPECT_EQ(run.status, 0);

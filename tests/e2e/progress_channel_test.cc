@@ -16,8 +16,8 @@ class ProgressChannelTest : public TarnFixture {
       options.environment["TARN_PRINTER"] = capture;
     }
     options.workingDirectory = directory.path();
-    return runProgram("/bin/sh", {"-c", "exec \"$0\" -m2 -p1 -l0 -p2 -l40 pages.txt " + redirections, program},
-                      options);
+    return runProgram("/bin/sh",
+                      {"-c", "exec \"$0\" -m2 -p1 -l0 -p2 -l40 pages.txt " + redirections, program}, options);
   }
 };
 
@@ -57,8 +57,8 @@ TEST_F(ProgressChannelTest, NoOtherDescriptorTakesTheLines) {
     EXPECT_EQ(hexDump(run.standardOutput), hexDump(plain.standardOutput));
     EXPECT_EQ(run.standardError, plain.standardError);
   }
-  const ProgramRun toFile = tarnThroughShell("3>progress.txt", {.environment = {{"TARN_PRINTER", "-"},
-                                                                                 {"TARN_PROGRESS_FD", "3"}}});
+  const ProgramRun toFile =
+      tarnThroughShell("3>progress.txt", {.environment = {{"TARN_PRINTER", "-"}, {"TARN_PROGRESS_FD", "3"}}});
   EXPECT_EQ(hexDump(toFile.standardOutput), hexDump(plain.standardOutput));
   EXPECT_EQ(readWholeFile(directory.file("progress.txt")), "");
 }

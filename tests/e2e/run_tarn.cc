@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "e2e/run_tarn.h"
 
-#include "support/scratch_cleanup.h"
-
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -18,6 +16,8 @@
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+
+#include "support/scratch_cleanup.h"
 
 namespace tarn::testing {
 

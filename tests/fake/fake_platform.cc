@@ -126,7 +126,8 @@ bool localeUsesUtf8() {
   for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG"}) {
     const std::string_view name = environmentValue(variable);
     if (!name.empty()) {
-      const std::string codeset(name.substr(name.find('.') == std::string_view::npos ? name.size() : name.find('.') + 1));
+      const std::string codeset(
+          name.substr(name.find('.') == std::string_view::npos ? name.size() : name.find('.') + 1));
       std::string folded;
       for (const char c : codeset.substr(0, codeset.find('@'))) {
         if (c != '-') {

@@ -57,7 +57,7 @@ struct World {
   std::vector<ConsolePiece> console;
   std::uint8_t attribute = 0x07;
   std::string standardOutput;
-  bool consoleOnStandardOutput = false;  // the console's text goes to standardOutput
+  bool consoleOnStandardOutput = false;            // the console's text goes to standardOutput
   std::size_t breakAfterConsoleWrites = SIZE_MAX;  // Ctrl-C pressed during this write
   std::size_t breakAfterPrinterOffers = SIZE_MAX;  // Ctrl-C pressed during this offer
   std::size_t consoleWrites = 0;

@@ -116,10 +116,14 @@ TEST_F(CommandLineTest, HelpAndVersionEndTheRunInOrder) {
       {{"a.txt", "--help", "-x"}, banner, help},  // acts where it stands; what follows is not examined
       {{"--version"}, banner, " Version 1.7\n \n"},
       {{"-x", "--help"},
-       "{3}" + bannerText + "{12}Illegal option -x\n{10}" + usageText + "   Job terminated.{7} \n\n", ""},
+       "{3}" + bannerText + "{12}Illegal option -x\n{10}" + usageText + "   Job terminated.{7} \n\n",
+       ""},
       {{"--helpme"},
-       "{3}" + bannerText + "{12}Illegal option --helpme\n{10}" + usageText + "   Job terminated.{7} \n\n", ""},
-      {{"--"}, "{3}" + bannerText + "{12}Illegal option --\n{10}" + usageText + "   Job terminated.{7} \n\n", ""},
+       "{3}" + bannerText + "{12}Illegal option --helpme\n{10}" + usageText + "   Job terminated.{7} \n\n",
+       ""},
+      {{"--"},
+       "{3}" + bannerText + "{12}Illegal option --\n{10}" + usageText + "   Job terminated.{7} \n\n",
+       ""},
   };
   for (const LongOptionCase& c : cases) {
     SCOPED_TRACE(c.arguments.front());

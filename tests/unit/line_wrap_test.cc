@@ -72,9 +72,9 @@ TEST(LinePosition, BytesTakeTheColumnsThePrinterMoves) {
   EXPECT_EQ(columnsOf("abcdefg\t"), 8);
   EXPECT_EQ(columnsOf("abcdefgh\t"), 16);
   EXPECT_EQ(columnsOf("\x0e\x0f\n\b"), 0);
-  EXPECT_EQ(columnsOf("\x1b(s3Bab"), 2);   // a parameterized command
-  EXPECT_EQ(columnsOf("\x1b&l1o0O!"), 1);  // combined with a lower-case letter
-  EXPECT_EQ(columnsOf("\x1b(10Ux"), 1);    // no group letter
+  EXPECT_EQ(columnsOf("\x1b(s3Bab"), 2);     // a parameterized command
+  EXPECT_EQ(columnsOf("\x1b&l1o0O!"), 1);    // combined with a lower-case letter
+  EXPECT_EQ(columnsOf("\x1b(10Ux"), 1);      // no group letter
   EXPECT_EQ(columnsOf("\x1b(s16.67Hx"), 1);  // a value with a fraction
   EXPECT_EQ(columnsOf("\x1b"
                       "Eab"),
@@ -174,8 +174,8 @@ TEST_F(WrappingTest, RunsOfPlainTextWrapAsByteByByte) {
   std::string text;
   for (int line = 0; line < 400; ++line) {
     text += std::string(static_cast<std::size_t>(line % 97), 'a' + line % 26) + " word	x(s3B " +
-            std::string(static_cast<std::size_t>(line % 13), '\x8c') + " \x0e" + std::string(line % 300, 'q') +
-            (line % 7 == 0 ? "\f" : "") + (line % 11 == 0 ? "  \r\n" : "\r\n");
+            std::string(static_cast<std::size_t>(line % 13), '\x8c') + " \x0e" +
+            std::string(line % 300, 'q') + (line % 7 == 0 ? "\f" : "") + (line % 11 == 0 ? "  \r\n" : "\r\n");
   }
   for (std::int16_t offset : {0, 40, 70, 78, 79, 85}) {
     SCOPED_TRACE(offset);

@@ -43,7 +43,8 @@ TEST_F(ProgressTest, SheetsFollowTheSlotsOfThePageNumbers) {
 
 TEST_F(ProgressTest, AComplaintIsAnErrorLineAndNoEndFollows) {
   EXPECT_EQ(run({"missing.txt"}), 0);
-  EXPECT_NE(world().progress.find("error File missing.txt not found\n"), std::string::npos) << world().progress;
+  EXPECT_NE(world().progress.find("error File missing.txt not found\n"), std::string::npos)
+      << world().progress;
   EXPECT_EQ(world().progress.find("end "), std::string::npos);
   EXPECT_EQ(world().progress.find("page "), std::string::npos);
 }

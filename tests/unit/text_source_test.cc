@@ -308,7 +308,8 @@ TEST_F(TextSourceTest, AnUnsetCharacterSetFollowsTheLocale) {
   // On a UTF-8 system a code page 866 file still prints as it is.
   fake::reset();
   world().environment["LANG"] = "C.UTF-8";
-  EXPECT_EQ(hexDump(streamOf({"\x8C\xA8\xE0\nx\r\n", "\xD0\x9C\n"}, "")), hexDump("\x8C\xA8\xE0\nx\r\n\x8C\r\n"));
+  EXPECT_EQ(hexDump(streamOf({"\x8C\xA8\xE0\nx\r\n", "\xD0\x9C\n"}, "")),
+            hexDump("\x8C\xA8\xE0\nx\r\n\x8C\r\n"));
 }
 
 TEST(Utf8Validity, CharacterLengths) {

@@ -68,7 +68,9 @@ void pitch(Interpreter& printer, const ParsedCommand& command, FontSlot slot) {
 }
 
 // ESC ( s <characters per inch> H
-void primaryPitch(Interpreter& printer, const ParsedCommand& command) { pitch(printer, command, FontSlot::primary); }
+void primaryPitch(Interpreter& printer, const ParsedCommand& command) {
+  pitch(printer, command, FontSlot::primary);
+}
 
 // ESC ) s <characters per inch> H
 void secondaryPitch(Interpreter& printer, const ParsedCommand& command) {

@@ -60,7 +60,8 @@ void topMargin(Interpreter& printer, const ParsedCommand& command) {
 void textLength(Interpreter& printer, const ParsedCommand& command) {
   PrinterState& state = printer.state();
   const long lines = command.value.integer();
-  if (lines <= 0 || state.topMargin + lines * state.verticalMotionIndex > printer.geometry().logicalLength()) return;
+  if (lines <= 0 || state.topMargin + lines * state.verticalMotionIndex > printer.geometry().logicalLength())
+    return;
   state.textLengthLines = static_cast<int>(lines);
 }
 

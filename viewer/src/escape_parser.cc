@@ -76,7 +76,8 @@ class Parser {
       ++next_;
       command.parameter = static_cast<char>(combining ? parameter - 32 : parameter);
       if (carriesData(command.parameterized, command.group, command.parameter)) {
-        const std::size_t wanted = command.value.number > 0 ? static_cast<std::size_t>(command.value.number) : 0;
+        const std::size_t wanted =
+            command.value.number > 0 ? static_cast<std::size_t>(command.value.number) : 0;
         const std::size_t available = stream_.size() - next_;
         command.data = stream_.subspan(next_, std::min(wanted, available));
         next_ += command.data.size();

@@ -427,8 +427,8 @@ struct PdfDocument::Parts {
     // image it enlarges then still draws whole dots.
     const int width = glyph.width * scale;
     const int height = glyph.height * scale;
-    drawing += "BI /W " + std::to_string(width) + " /H " + std::to_string(height) +
-               " /BPC 1 /IM true /D [1 0] ID\n";
+    drawing +=
+        "BI /W " + std::to_string(width) + " /H " + std::to_string(height) + " /BPC 1 /IM true /D [1 0] ID\n";
     const int rowBytes = (width + 7) / 8;
     for (int row = 0; row < glyph.height; ++row) {
       std::string packed(static_cast<std::size_t>(rowBytes), '\0');

@@ -105,9 +105,10 @@ void RasterPage::orDots(int y, int x, const std::uint64_t* source, long first, i
   int byte = x / 8;
   for (int pixel = byte * 8; pixel < end; pixel += 64, ++word, byte += 8) {
     // Inside the row both words are there to read; the ends are checked.
-    std::uint64_t dots = word >= 0 && word + 1 <= lastWord
-                             ? (shift == 0 ? source[word] : source[word] << shift | source[word + 1] >> (64 - shift))
-                             : (shift == 0 ? at(word) : at(word) << shift | at(word + 1) >> (64 - shift));
+    std::uint64_t dots =
+        word >= 0 && word + 1 <= lastWord
+            ? (shift == 0 ? source[word] : source[word] << shift | source[word + 1] >> (64 - shift))
+            : (shift == 0 ? at(word) : at(word) << shift | at(word + 1) >> (64 - shift));
     // Only the pixels [x, end) take dots.
     if (pixel < x) dots &= ~std::uint64_t{0} >> (x - pixel);
     if (end - pixel < 64) dots &= ~(~std::uint64_t{0} >> (end - pixel));

@@ -78,12 +78,13 @@ std::vector<std::string> SheetReport::lines(int sheetNumber) const {
       list += hexCode(code);
       if (times > 1) list += " (" + std::to_string(times) + " times)";
     }
-    result.push_back(prefix + std::to_string(total) + (total == 1 ? " character" : " characters") + " without a glyph in " +
-                     font + ": " + list);
+    result.push_back(prefix + std::to_string(total) + (total == 1 ? " character" : " characters") +
+                     " without a glyph in " + font + ": " + list);
   }
   if (missingInOtherFonts_ > 0) {
     result.push_back(prefix + std::to_string(missingInOtherFonts_) +
-                     (missingInOtherFonts_ == 1 ? " character" : " characters") + " without a glyph in other fonts");
+                     (missingInOtherFonts_ == 1 ? " character" : " characters") +
+                     " without a glyph in other fonts");
   }
   if (pastRightMargin_.count > 0) {
     result.push_back(prefix + std::to_string(pastRightMargin_.count) +
@@ -102,7 +103,8 @@ std::vector<std::string> SheetReport::lines(int sheetNumber) const {
                      place(rasterOutsidePrintable_.firstX, rasterOutsidePrintable_.firstY) + ")");
   }
   for (const std::string& text : notes_) result.push_back(prefix + text);
-  if (notesLeftOut_ > 0) result.push_back(prefix + "and " + std::to_string(notesLeftOut_) + " more such problems");
+  if (notesLeftOut_ > 0)
+    result.push_back(prefix + "and " + std::to_string(notesLeftOut_) + " more such problems");
   return result;
 }
 

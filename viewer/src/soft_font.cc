@@ -44,7 +44,8 @@ std::optional<FontHeader> parseFontHeader(std::span<const std::uint8_t> data, st
     problem = "font header format " + std::to_string(format) + ", only bitmap fonts (0) are printed";
   } else if (header.fontType > 2) {
     problem = "font type " + std::to_string(header.fontType) + " outside 0..2";
-  } else if (outside(header.cellWidth, 1, largestCellSize) || outside(header.cellHeight, 1, largestCellSize)) {
+  } else if (outside(header.cellWidth, 1, largestCellSize) ||
+             outside(header.cellHeight, 1, largestCellSize)) {
     problem = "cell of " + std::to_string(header.cellWidth) + " x " + std::to_string(header.cellHeight) +
               " dots outside 1..16384";
   } else if (header.baseline > header.cellHeight) {
@@ -93,19 +94,23 @@ std::optional<SoftCharacter> parseCharacter(std::span<const std::uint8_t> data, 
     return std::nullopt;
   }
   if (characterClass != characterClassBitmap) {
-    problem = "character class " + std::to_string(characterClass) + ", only uncompressed bitmaps (1) are printed";
+    problem =
+        "character class " + std::to_string(characterClass) + ", only uncompressed bitmaps (1) are printed";
     return std::nullopt;
   }
   if (orientation > 1) {
     problem = "character orientation " + std::to_string(orientation) + " outside 0..1";
     return std::nullopt;
   }
-  if (outside(leftOffset, -largestOffset, largestOffset) || outside(topOffset, -largestOffset, largestOffset)) {
-    problem = "offsets " + std::to_string(leftOffset) + ", " + std::to_string(topOffset) + " outside -16384..16384";
+  if (outside(leftOffset, -largestOffset, largestOffset) ||
+      outside(topOffset, -largestOffset, largestOffset)) {
+    problem =
+        "offsets " + std::to_string(leftOffset) + ", " + std::to_string(topOffset) + " outside -16384..16384";
     return std::nullopt;
   }
   if (width > largestRasterSide || height > largestRasterSide) {
-    problem = "raster of " + std::to_string(width) + " x " + std::to_string(height) + " dots, more than 16384";
+    problem =
+        "raster of " + std::to_string(width) + " x " + std::to_string(height) + " dots, more than 16384";
     return std::nullopt;
   }
   if (deltaX < 0) {
@@ -117,14 +122,16 @@ std::optional<SoftCharacter> parseCharacter(std::span<const std::uint8_t> data, 
   const std::size_t rasterStart = 2 + static_cast<std::size_t>(descriptorSize);
   if (rasterBytes > static_cast<std::size_t>(largestRasterBytes) || rasterBytes > data.size() - rasterStart) {
     problem = "raster of " + std::to_string(width) + " x " + std::to_string(height) + " dots needs " +
-              std::to_string(rasterBytes) + " bytes, the command holds " + std::to_string(data.size() - rasterStart);
+              std::to_string(rasterBytes) + " bytes, the command holds " +
+              std::to_string(data.size() - rasterStart);
     return std::nullopt;
   }
 
   // Every field is in range and the raster lies inside the data: copy it.
   const std::span<const std::uint8_t> raster = data.subspan(rasterStart, rasterBytes);
   const auto rasterDot = [&](int column, int row) {
-    const std::uint8_t byte = raster[static_cast<std::size_t>(row) * bytesPerRow + static_cast<std::size_t>(column) / 8];
+    const std::uint8_t byte =
+        raster[static_cast<std::size_t>(row) * bytesPerRow + static_cast<std::size_t>(column) / 8];
     return static_cast<std::uint8_t>((byte >> (7 - column % 8)) & 1);
   };
   SoftCharacter character;
@@ -135,7 +142,8 @@ std::optional<SoftCharacter> parseCharacter(std::span<const std::uint8_t> data, 
     glyph.leftOffset = leftOffset;
     glyph.topOffset = topOffset;
     glyph.resize(width, height);
-    for (int row = 0; row < height; ++row) glyph.setRow(row, raster.data() + static_cast<std::size_t>(row) * bytesPerRow);
+    for (int row = 0; row < height; ++row)
+      glyph.setRow(row, raster.data() + static_cast<std::size_t>(row) * bytesPerRow);
   } else {
     // A landscape raster lies on the sheet a quarter turn counter-clockwise
     // from the way the text reads: its top edge is the character's right

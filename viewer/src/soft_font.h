@@ -15,17 +15,17 @@ namespace tarn::view {
 
 // The fields of a downloaded bitmap font header that printing depends on.
 struct FontHeader {
-  int headerSize = 0;     // bytes 0-1
-  int fontType = 0;       // byte 3: 0 7-bit, 1 8-bit, 2 PC-8
-  int baseline = 0;       // bytes 6-7, dots from the top of the cell
-  int cellWidth = 0;      // bytes 8-9
-  int cellHeight = 0;     // bytes 10-11
+  int headerSize = 0;                               // bytes 0-1
+  int fontType = 0;                                 // byte 3: 0 7-bit, 1 8-bit, 2 PC-8
+  int baseline = 0;                                 // bytes 6-7, dots from the top of the cell
+  int cellWidth = 0;                                // bytes 8-9
+  int cellHeight = 0;                               // bytes 10-11
   Orientation orientation = Orientation::portrait;  // byte 12
   bool proportional = false;                        // byte 13
-  int symbolSet = 0;             // bytes 14-15
-  int pitchQuarterDots = 0;      // bytes 16-17
-  int heightQuarterDots = 0;     // bytes 18-19
-  int typeface = 0;              // byte 25, the typeface number's low byte
+  int symbolSet = 0;                                // bytes 14-15
+  int pitchQuarterDots = 0;                         // bytes 16-17
+  int heightQuarterDots = 0;                        // bytes 18-19
+  int typeface = 0;                                 // byte 25, the typeface number's low byte
 };
 
 // The limits a downloaded font is held to before anything of it is copied.

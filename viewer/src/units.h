@@ -11,10 +11,10 @@ namespace tarn::view {
 using Units = std::int64_t;
 
 inline constexpr Units unitsPerInch = 7200;
-inline constexpr Units unitsPerDot = 24;         // one PCL unit at 300 dpi
-inline constexpr Units unitsPerQuarterDot = 6;   // font pitch and delta X
-inline constexpr Units unitsPerDecipoint = 10;   // ESC &a n H, ESC &a n V
-inline constexpr Units unitsPerVmiStep = 150;    // ESC &l n C counts 1/48 inch
+inline constexpr Units unitsPerDot = 24;        // one PCL unit at 300 dpi
+inline constexpr Units unitsPerQuarterDot = 6;  // font pitch and delta X
+inline constexpr Units unitsPerDecipoint = 10;  // ESC &a n H, ESC &a n V
+inline constexpr Units unitsPerVmiStep = 150;   // ESC &l n C counts 1/48 inch
 
 constexpr Units dots(std::int64_t count) { return count * unitsPerDot; }
 

@@ -37,7 +37,9 @@ class EventLog final : public StreamEvents {
     if (!command.data.empty()) word += "[" + std::string(command.data.begin(), command.data.end()) + "]";
     add(word);
   }
-  void onMalformed(std::string_view, std::size_t position) override { add("bad@" + std::to_string(position)); }
+  void onMalformed(std::string_view, std::size_t position) override {
+    add("bad@" + std::to_string(position));
+  }
 
   std::string text;
 
@@ -60,8 +62,15 @@ struct GrammarCase {
 TEST(EscapeParser, FollowsThePclGrammar) {
   const GrammarCase cases[] = {
       {"plain text and control bytes", "Ab\r\n\x0e", "'A' 'b' #13 #10 #14"},
-      {"two-character command", "\x1b" "E" "x", "two E@0 'x'"},
-      {"two-character commands 9 and =", "\x1b" "9\x1b=", "two 9@0 two =@2"},
+      {"two-character command",
+       "\x1b"
+       "E"
+       "x",
+       "two E@0 'x'"},
+      {"two-character commands 9 and =",
+       "\x1b"
+       "9\x1b=",
+       "two 9@0 two =@2"},
       {"parameterised command", "\x1b&l0O", "&lO=0"},
       {"combined command", "\x1b&a5l0R", "&aL=5 &aR=0"},
       {"combined command of four", "\x1b(s0p16.67h8.5v3T", "(sP=0 (sH=16.67 (sV=8.5 (sT=3"},
@@ -69,11 +78,24 @@ TEST(EscapeParser, FollowsThePclGrammar) {
       {"decimal value", "\x1b&l7.25C", "&lC=7.25"},
       {"no group character", "\x1b(10U\x1b)5X", "(U=10 )X=5"},
       {"no value", "\x1b&lO", "&lO"},
-      {"binary data is not parsed", "\x1b)s4W\x1b" "E\r\nZ", ")sW=4[\x1b" "E\r\n] 'Z'"},
-      {"binary data inside a combined command", "\x1b(s2w\x01\x02" "3B", "(sW=2[\x01\x02] (sB=3"},
-      {"transparent print data", "\x1b&p2X\x1b\x0e" "A", "&pX=2[\x1b\x0e] 'A'"},
+      {"binary data is not parsed",
+       "\x1b)s4W\x1b"
+       "E\r\nZ",
+       ")sW=4[\x1b"
+       "E\r\n] 'Z'"},
+      {"binary data inside a combined command",
+       "\x1b(s2w\x01\x02"
+       "3B",
+       "(sW=2[\x01\x02] (sB=3"},
+      {"transparent print data",
+       "\x1b&p2X\x1b\x0e"
+       "A",
+       "&pX=2[\x1b\x0e] 'A'"},
       {"unknown command is parsed whole", "\x1b&z7Qa", "&zQ=7 'a'"},
-      {"escape before a control byte", "\x1b\x01" "A", "bad@0 #1 'A'"},
+      {"escape before a control byte",
+       "\x1b\x01"
+       "A",
+       "bad@0 #1 'A'"},
       {"escape at the end", "A\x1b", "'A' bad@1"},
       {"command cut off", "\x1b&l0", "bad@0"},
       {"command broken by a control byte", "\x1b&l1\rB", "bad@0 #13 'B'"},

@@ -70,7 +70,11 @@ std::u32string wordsOfUtf8(const std::string& bytes) {
   WordText words;
   for (std::size_t at = 0; at < bytes.size();) {
     const auto lead = static_cast<unsigned char>(bytes[at]);
-    const int length = lead < 0x80 ? 1 : (lead >> 5) == 6 ? 2 : (lead >> 4) == 14 ? 3 : (lead >> 3) == 30 ? 4 : 1;
+    const int length = lead < 0x80         ? 1
+                       : (lead >> 5) == 6  ? 2
+                       : (lead >> 4) == 14 ? 3
+                       : (lead >> 3) == 30 ? 4
+                                           : 1;
     char32_t character = length == 1 ? lead : lead & (0x7F >> length);
     for (int next = 1; next < length && at + next < bytes.size(); ++next) {
       character = character << 6 | (static_cast<unsigned char>(bytes[at + next]) & 0x3F);
@@ -87,7 +91,8 @@ std::size_t editDistance(const std::u32string& from, const std::u32string& to) {
   for (std::size_t i = 1; i <= from.size(); ++i) {
     current[0] = i;
     for (std::size_t j = 1; j <= to.size(); ++j) {
-      current[j] = std::min({previous[j] + 1, current[j - 1] + 1, previous[j - 1] + (from[i - 1] == to[j - 1] ? 0 : 1)});
+      current[j] = std::min(
+          {previous[j] + 1, current[j - 1] + 1, previous[j - 1] + (from[i - 1] == to[j - 1] ? 0 : 1)});
     }
     std::swap(previous, current);
   }
@@ -127,9 +132,9 @@ TEST(EndToEnd, SampleTextComesBackThroughOcr) {
       const std::string name = std::string("-f") + fontLetter + " -o" + orientation;
       SCOPED_TRACE(name);
       const std::string capture = directory + "/job-" + fontLetter + orientation + ".pcl";
-      const auto printed = runCommand({tarn, std::string("-f") + fontLetter, std::string("-o") + orientation,
-                                       TARN_SAMPLE_TEXT},
-                                      "TARN_PRINTER=" + testing::quoted(capture));
+      const auto printed = runCommand(
+          {tarn, std::string("-f") + fontLetter, std::string("-o") + orientation, TARN_SAMPLE_TEXT},
+          "TARN_PRINTER=" + testing::quoted(capture));
       ASSERT_EQ(printed.status, 0) << printed.output;
       const std::string pattern = directory + "/sheet-" + fontLetter + orientation + "-%d.png";
       const auto viewed = runCommand({TARN_VIEW_BINARY, "--upright", "-o", pattern, capture});
@@ -141,12 +146,14 @@ TEST(EndToEnd, SampleTextComesBackThroughOcr) {
       std::string read;
       int sheets = 0;
       for (int sheet = 1;; ++sheet) {
-        const std::string image = directory + "/sheet-" + fontLetter + orientation + "-" + std::to_string(sheet) + ".png";
+        const std::string image =
+            directory + "/sheet-" + fontLetter + orientation + "-" + std::to_string(sheet) + ".png";
         if (!fileExists(image)) break;
         ++sheets;
         // One thread: tesseract's own threads crawl on a machine that runs
         // other tests at the same time.
-        const auto ocr = runCommand({"tesseract", image, "-", "-l", "rus+eng", "--psm", "4"}, "OMP_THREAD_LIMIT=1");
+        const auto ocr =
+            runCommand({"tesseract", image, "-", "-l", "rus+eng", "--psm", "4"}, "OMP_THREAD_LIMIT=1");
         ASSERT_EQ(ocr.status, 0) << ocr.output;
         read += ocr.output + "\n";
       }

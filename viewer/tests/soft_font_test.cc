@@ -54,13 +54,15 @@ TEST(SoftFont, CharacterFieldsAreRangeCheckedBeforeCopying) {
       {"raster one byte short", [](Bytes& data) { data.pop_back(); }, "needs 2 bytes, the command holds 1"},
       {"height larger than the raster", [](Bytes& data) { setWord(data, 12, 3); }, "needs 3 bytes"},
       {"width beyond the limit", [](Bytes& data) { setWord(data, 10, 16385); }, "more than 16384"},
-      {"huge raster claimed", [](Bytes& data) { setWord(data, 10, 16384), setWord(data, 12, 16384); }, "needs"},
+      {"huge raster claimed", [](Bytes& data) { setWord(data, 10, 16384), setWord(data, 12, 16384); },
+       "needs"},
       {"left offset beyond the limit", [](Bytes& data) { setWord(data, 6, 20000); }, "outside -16384..16384"},
       {"top offset beyond the limit", [](Bytes& data) { setWord(data, 8, 0x8000); }, "outside -16384..16384"},
       {"format other than bitmap", [](Bytes& data) { data[0] = 10; }, "character format 10"},
       {"compressed class", [](Bytes& data) { data[3] = 2; }, "character class 2"},
       {"continuation block", [](Bytes& data) { data[1] = 1; }, "continuation"},
-      {"descriptor size past the data", [](Bytes& data) { data[2] = static_cast<char>(200); }, "descriptor size 200"},
+      {"descriptor size past the data", [](Bytes& data) { data[2] = static_cast<char>(200); },
+       "descriptor size 200"},
       {"descriptor size too small", [](Bytes& data) { data[2] = 4; }, "descriptor size 4"},
       {"orientation 2", [](Bytes& data) { data[4] = 2; }, "orientation 2"},
       {"negative delta X", [](Bytes& data) { setWord(data, 14, 0xFFFF); }, "delta X -1"},
@@ -110,9 +112,9 @@ TEST(SoftFont, FontTypeDecidesWhichCodesPrint) {
     int code;
     bool printable;
   };
-  const Case cases[] = {{0, 31, false}, {0, 32, true},   {0, 127, true},  {0, 128, false}, {1, 159, false},
-                        {1, 160, true}, {1, 255, true},  {2, 1, true},    {2, 7, false},   {2, 15, false},
-                        {2, 16, true},  {2, 27, false},  {2, 176, true},  {2, 0, false}};
+  const Case cases[] = {{0, 31, false}, {0, 32, true},  {0, 127, true}, {0, 128, false}, {1, 159, false},
+                        {1, 160, true}, {1, 255, true}, {2, 1, true},   {2, 7, false},   {2, 15, false},
+                        {2, 16, true},  {2, 27, false}, {2, 176, true}, {2, 0, false}};
   for (const Case& codeCase : cases) {
     SCOPED_TRACE("type " + std::to_string(codeCase.fontType) + " code " + std::to_string(codeCase.code));
     EXPECT_EQ(printableInFontType(codeCase.fontType, codeCase.code), codeCase.printable);

@@ -121,7 +121,8 @@ TEST(OwnedChild, StopThenKillAndReap) {
     std::array<int, 2> pipe{};
     ASSERT_EQ(::pipe2(pipe.data(), O_CLOEXEC), 0);
     ChildProcess child;
-    ASSERT_EQ(child.start("/bin/sh", {"sh", "-c", row.script}, {"PATH=/usr/bin:/bin"}, {-1, pipe[1], pipe[1]}), 0);
+    ASSERT_EQ(
+        child.start("/bin/sh", {"sh", "-c", row.script}, {"PATH=/usr/bin:/bin"}, {-1, pipe[1], pipe[1]}), 0);
     ::close(pipe[1]);
     if (row.waitsTheGrace) {
       std::array<char, 16> ready{};

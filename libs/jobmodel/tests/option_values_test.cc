@@ -53,16 +53,20 @@ TEST(LineSpacing, TheMoveIsTheExactProductRoundedHalfUp) {
 }
 
 TEST(Refusals, EachDoorNamesTheSettingInItsOwnWords) {
-  EXPECT_EQ(refusal(Door::queue, Setting::font, "E"), "Unsupported value \"E\" for option TarnFont: use A, B, C or D");
-  EXPECT_EQ(refusal(Door::printer, Setting::font, "e"), "Unsupported value \"e\" for tarn-font: use a, b, c or d");
+  EXPECT_EQ(refusal(Door::queue, Setting::font, "E"),
+            "Unsupported value \"E\" for option TarnFont: use A, B, C or D");
+  EXPECT_EQ(refusal(Door::printer, Setting::font, "e"),
+            "Unsupported value \"e\" for tarn-font: use a, b, c or d");
   EXPECT_EQ(refusal(Door::queue, Setting::linesPerPage, "0"),
             "Unsupported value \"0\" for option tarn-lines-per-page: use a whole number from 1 to 200");
   EXPECT_EQ(refusal(Door::printer, Setting::linesPerPage, "201"),
             "Unsupported value \"201\" for tarn-lines-per-page: use 0 to 200");
   EXPECT_EQ(refusal(Door::printer, Setting::orientation, "5"),
             "Unsupported value \"5\" for orientation-requested: use 3 (portrait) or 4 (landscape)");
-  EXPECT_EQ(refusal(Door::queue, Setting::wrap, "x"), "Unsupported value \"x\" for option wrap: use true or false");
-  EXPECT_EQ(refusal(Door::printer, Setting::wrap, "x"), "Unsupported value \"x\" for tarn-wrap: use true or false");
+  EXPECT_EQ(refusal(Door::queue, Setting::wrap, "x"),
+            "Unsupported value \"x\" for option wrap: use true or false");
+  EXPECT_EQ(refusal(Door::printer, Setting::wrap, "x"),
+            "Unsupported value \"x\" for tarn-wrap: use true or false");
 }
 
 // The value is quoted as every message quotes one: defused and cut.

@@ -76,14 +76,15 @@ TEST(Ppd, ThePapersAreTheTablesPapers) {
         area = line.substr(line.find('"'));
       }
     }
-    EXPECT_EQ(dimension, "\"" + std::to_string(paper.pointsWide) + " " + std::to_string(paper.pointsLong) + "\"");
+    EXPECT_EQ(dimension,
+              "\"" + std::to_string(paper.pointsWide) + " " + std::to_string(paper.pointsLong) + "\"");
     const auto points = [](int dots) {
       std::array<char, 32> text{};
       std::snprintf(text.data(), text.size(), "%g", dots * 0.24);
       return std::string(text.data());
     };
-    EXPECT_EQ(area, "\"" + points(paper.portraitOffset) + " 0 " + points(paper.shortEdge - paper.portraitOffset) +
-                        " " + points(paper.longEdge) + "\"");
+    EXPECT_EQ(area, "\"" + points(paper.portraitOffset) + " 0 " +
+                        points(paper.shortEdge - paper.portraitOffset) + " " + points(paper.longEdge) + "\"");
   }
 }
 

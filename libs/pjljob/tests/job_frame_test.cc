@@ -32,7 +32,8 @@ TEST(PanelMessage, ShowsPrintableTextOfAtMostSixteenCharacters) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.text);
-    EXPECT_EQ(pjlPanelMessage(row.text), "\x1b%-12345X@PJL RDYMSG DISPLAY=\"" + row.shown + "\"\r\n\x1b%-12345X");
+    EXPECT_EQ(pjlPanelMessage(row.text),
+              "\x1b%-12345X@PJL RDYMSG DISPLAY=\"" + row.shown + "\"\r\n\x1b%-12345X");
   }
 }
 

@@ -20,11 +20,11 @@ TEST(QuotedForMessage, PrintableAsciiUpToFortyCharacters) {
   const Row rows[] = {
       {"A4", "A4"},
       {"", ""},
-      {forty, forty},                        // exactly the limit: whole
-      {forty + "y", forty + "..."},          // one more: cut there
-      {"x\ny\rz\"w", "x?y?z?w"},             // no line end, no closing quote
-      {std::string("a\0b"sv), "a?b"},        // a NUL is a byte like any other
-      {"\xd0\x9f\xd1\x80", "????"},          // UTF-8 beyond ASCII: byte by byte
+      {forty, forty},                  // exactly the limit: whole
+      {forty + "y", forty + "..."},    // one more: cut there
+      {"x\ny\rz\"w", "x?y?z?w"},       // no line end, no closing quote
+      {std::string("a\0b"sv), "a?b"},  // a NUL is a byte like any other
+      {"\xd0\x9f\xd1\x80", "????"},    // UTF-8 beyond ASCII: byte by byte
       {"\x1b[2J\x7f", "?[2J?"},
   };
   for (const Row& row : rows) {
