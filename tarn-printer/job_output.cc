@@ -26,6 +26,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "device_uri.h"
 #include "server_life.h"
@@ -170,14 +171,46 @@ void JobOutput::readAvailable() {
   std::array<char, 4096> buffer{};
   for (;;) {
     const ssize_t count = ::recv(socket, buffer.data(), buffer.size(), MSG_DONTWAIT);
-    if (count <= 0) {
-      return;  // nothing more now; a closed or failed connection shows in the write
+    if (count == 0) {
+      // The printer may still read; its end of file is not looked for
+      // again (it would wake every wait at once).
+      peerEnded = true;
+      return;
+    }
+    if (count < 0) {
+      // A reset's error is reported once, to whoever reads it first: it is
+      // kept for the write or the wait that follows.
+      if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR && readError == 0) {
+        readError = errno;
+      }
+      return;
     }
     for (const PrinterStatus& status :
          takeStatusBytes(reader, std::string_view(buffer.data(), static_cast<std::size_t>(count)))) {
       showJobStatus(job, status);
     }
   }
+}
+
+// The printer's end of the connection, as the failure when it has failed.
+bool JobOutput::connectionFailed() {
+  int error = readError;
+  socklen_t length = sizeof error;
+  if (error == 0 && ::getsockopt(socket, SOL_SOCKET, SO_ERROR, &error, &length) != 0) {
+    error = 0;
+  }
+  tcp_info info{};
+  socklen_t infoLength = sizeof info;
+  // A reset connection is closed, with its error taken by then perhaps.
+  if (error == 0 && ::getsockopt(socket, IPPROTO_TCP, TCP_INFO, &info, &infoLength) == 0 &&
+      info.tcpi_state == TCP_CLOSE) {
+    error = ECONNRESET;
+  }
+  if (error == 0) {
+    return false;
+  }
+  fail("The printer closed the connection before it took the whole job (" + errorText(error) + ")");
+  return true;
 }
 
 void JobOutput::takeStatus() {
@@ -204,7 +237,7 @@ bool JobOutput::giveUpOnCancel() {
 
 bool JobOutput::waitWritable() {
   for (;;) {
-    pollfd watch{socket, POLLOUT | POLLIN, 0};
+    pollfd watch{socket, static_cast<short>(POLLOUT | (peerEnded ? 0 : POLLIN)), 0};
     const int ready = ::poll(&watch, 1, sliceMilliseconds);
     if (ready < 0 && errno != EINTR) {
       fail("Cannot write to the printer: " + std::string(std::strerror(errno)));
@@ -212,6 +245,9 @@ bool JobOutput::waitWritable() {
     }
     if (ready > 0 && (watch.revents & POLLIN) != 0) {
       readAvailable();
+      if (readError != 0 && connectionFailed()) {
+        return false;
+      }
     }
     if (ready > 0 && (watch.revents & (POLLOUT | POLLERR | POLLHUP)) != 0) {
       return true;
@@ -287,10 +323,9 @@ bool JobOutput::finish() {
       fail("Cannot follow the printer's connection: " + std::string(std::strerror(errno)));
       return false;
     }
-    int error = 0;
-    socklen_t length = sizeof error;
-    if (::getsockopt(socket, SOL_SOCKET, SO_ERROR, &error, &length) == 0 && error != 0) {
-      fail("The printer closed the connection before it took the whole job (" + errorText(error) + ")");
+    // A reset leaves the count of bytes not acknowledged as it was, and
+    // its error may have been taken by a read: the connection's state tells.
+    if (connectionFailed()) {
       return false;
     }
     // A reset empties the queue as well: an empty queue counts on a live connection.
@@ -314,9 +349,13 @@ bool JobOutput::finish() {
         cancelWaits = serverStopping() ? stopWaitSlices : cancelWaitSlices;
       }
     }
-    pollfd watch{socket, POLLIN, 0};
+    // Once the printer has closed its side, this waits the slice out.
+    pollfd watch{socket, static_cast<short>(peerEnded ? 0 : POLLIN), 0};
     if (::poll(&watch, 1, sliceMilliseconds) > 0 && (watch.revents & POLLIN) != 0) {
       readAvailable();
+    }
+    if (peerEnded && (watch.revents & (POLLHUP | POLLERR)) != 0) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(sliceMilliseconds));
     }
     if (giveUpOnCancel()) {
       return false;

@@ -52,6 +52,7 @@ class JobOutput {
   bool giveUpOnCancel();
   void fail(std::string text);
   void readAvailable();
+  bool connectionFailed();
 
   pappl_job_t* job;
   pappl_device_t* device;
@@ -59,6 +60,8 @@ class JobOutput {
   bool started = false;  // the preamble has gone
   bool ended = false;    // the connection was closed in order
   int cancelWaits = -1;  // quarter seconds left for a cancelled job's last bytes
+  bool peerEnded = false;  // the printer has closed its sending side
+  int readError = 0;       // the connection failed under a read (a reset)
   StatusReader reader;
   std::string failureText;
 };

@@ -12,6 +12,7 @@
 
 #include <array>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -29,6 +30,15 @@ namespace tarn::printer {
 namespace {
 
 constexpr std::size_t messageLimit = 200;
+// The filter's progress becomes the job's message at most this often.
+// PAPPL 1.3.1 copies a job's message into a Get-Jobs answer holding only
+// the printer's lock, while papplJobSetMessage frees the old message under
+// the job's: a message changed while a client lists the jobs can be read
+// after it is freed. Set for every page (thousands a second), that took a
+// client's listing into freed memory within seconds of a big job; so the
+// message changes seldom while the job runs, and its last progress is set
+// once at the job's end.
+constexpr auto progressMessageEvery = std::chrono::seconds(1);
 
 TextJob textJobOf(pappl_job_t* job, pappl_pr_options_t* options) {
   TextJob text;
@@ -74,10 +84,20 @@ class PrinterSink final : public cups::JobSink {
         break;
       case cups::MessageKind::info:
         // The filter's progress (files, fonts, every page) is the job's
-        // message and a debugging line of the log: a big job's pages would
-        // otherwise push the history of every other job out of the log.
+        // message, at most once a second (the rest waits for the next
+        // change or the end), and a debugging line of the log: a big job's
+        // pages would otherwise push the history of every other job out of
+        // the log.
         if (error_.empty() && !outputFailed_) {
-          papplJobSetMessage(job_, "%s", message.c_str());
+          const auto now = std::chrono::steady_clock::now();
+          if (progressShown_ && now - progressShownAt_ < progressMessageEvery) {
+            progress_ = message;
+          } else {
+            progress_.clear();
+            progressShown_ = true;
+            progressShownAt_ = now;
+            papplJobSetMessage(job_, "%s", message.c_str());
+          }
         }
         papplLogJob(job_, PAPPL_LOGLEVEL_DEBUG, "%s", message.c_str());
         break;
@@ -101,11 +121,22 @@ class PrinterSink final : public cups::JobSink {
 
   [[nodiscard]] bool outputFailed() const { return outputFailed_; }
 
+  // The last progress held back, once the filter has ended.
+  void showLastProgress() {
+    if (!progress_.empty() && error_.empty() && !outputFailed_) {
+      papplJobSetMessage(job_, "%s", progress_.c_str());
+    }
+    progress_.clear();
+  }
+
  private:
   pappl_job_t* job_;
   JobOutput& output_;
   std::string error_;
   bool outputFailed_ = false;
+  std::string progress_;
+  bool progressShown_ = false;
+  std::chrono::steady_clock::time_point progressShownAt_;
 };
 
 bool runTextJob(pappl_job_t* job, pappl_pr_options_t* options, pappl_device_t* device) {
@@ -153,6 +184,7 @@ bool runTextJob(pappl_job_t* job, pappl_pr_options_t* options, pappl_device_t* d
       // tarn lies beside this program's resolved executable.
       cups::runTextJob(childprocess::besideThisProgram("tarn"), filterJob, title != nullptr ? title : "",
                        document, holding, sink);
+  sink.showLastProgress();
   ::close(document);
   bool delivered = outcome.end == cups::TextJobEnd::printed || outcome.end == cups::TextJobEnd::cancelled;
   // A cancelled job's end (the printer reset) is confirmed like a whole job's.

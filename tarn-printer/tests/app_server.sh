@@ -16,8 +16,22 @@
 here_server=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 # shellcheck source=../../tests/support/test_cleanup.sh
 . "$here_server/../../tests/support/test_cleanup.sh"
+# On a failure: the log's errors and job lines, whether the server still
+# runs, and the end of what it wrote itself (a sanitizer's report, an abort).
 fail_details() {
   if [ -n "${work:-}" ] && [ -f "$work/logs/log" ]; then grep -E "^[EW] |\[Job [0-9]+\] [^ ]+ [^ ]+ [^=]*$" "$work/logs/log" | tail -n 30; fi
+  if [ -n "${app_pid:-}" ]; then
+    if kill -0 "$app_pid" 2> /dev/null; then
+      echo "The server (process $app_pid) is still running."
+    else
+      wait "$app_pid" 2> /dev/null
+      echo "The server (process $app_pid) has ended with status $?."
+    fi
+  fi
+  if [ -n "${work:-}" ] && [ -s "$work/server.out" ]; then
+    echo "The end of the server's own output:"
+    tail -n 40 "$work/server.out"
+  fi
 }
 
 export PATH=/usr/sbin:/usr/bin:/sbin:/bin

@@ -124,7 +124,8 @@ big_note() {
   done
 }
 
-# job_message ID: the job's job-state-message.
+# job_message ID [PRINTER]: the job's job-state-message (a job of office
+# unless PRINTER is given).
 job_message() {
   local test
   test=$(mktemp "$work/job-XXXXXX.test") || fail "cannot make the Get-Job-Attributes test file"
@@ -139,7 +140,7 @@ job_message() {
     echo '  STATUS successful-ok'
     echo '}'
   } > "$test"
-  ipptool -T 10 -tv "$(printer_uri office)" "$test" 2> /dev/null | sed -n 's/.*job-state-message (textWithoutLanguage) = //p'
+  ipptool -T 10 -tv "$(printer_uri "${2:-office}")" "$test" 2> /dev/null | sed -n 's/.*job-state-message (textWithoutLanguage) = //p'
 }
 
 # The server's peak memory so far, in kB.
@@ -576,14 +577,19 @@ CONF
 
   hangup)
     # The printer hangs up in the middle of the job: the job is aborted and
-    # says so.
-    printer_program=$build/printer/tests/tarn_test_pjl_printer add_raw_printer office --hang-up-after 20000
-    note_copies "$work/files/note.txt" 11
-    id=$(print_job office "$work/files/note.txt" "cut")
-    wait_for_jobs office 60
-    [ "$(job_state office "$id")" = aborted ] || fail "the job is $(job_state office "$id") after the printer hung up"
-    message=$(job_message "$id")
-    echo "$message" | grep -q "closed the connection" || fail "the job's message is \"$message\""
+    # says so. On office the job is far larger than the connection's
+    # buffers (a write fails); on small it fits in them whole, so that the
+    # hang-up comes while the server waits for the printer to take the rest.
+    for row in "office 11" "small 7"; do
+      read -r name doublings <<< "$row"
+      printer_program=$build/printer/tests/tarn_test_pjl_printer add_raw_printer "$name" --hang-up-after 20000
+      note_copies "$work/files/note-$name.txt" "$doublings"
+      id=$(print_job "$name" "$work/files/note-$name.txt" "cut")
+      wait_for_jobs "$name" 60
+      [ "$(job_state "$name" "$id")" = aborted ] || fail "$name: the job is $(job_state "$name" "$id") after the printer hung up"
+      message=$(job_message "$id" "$name")
+      echo "$message" | grep -q "closed the connection" || fail "$name: the job's message is \"$message\""
+    done
     ;;
 
   stop)

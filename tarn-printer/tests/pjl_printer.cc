@@ -201,7 +201,9 @@ int main(int argumentTotal, char** arguments) {
         ::usleep(10 * 1000);
       }
       std::size_t wanted = slow ? 8192 : buffer.size();
-      if (unsolicited && !hungUp && hangUpAfter >= 0) {
+      // Never past the hang-up's byte, also before the job's preamble is
+      // seen: a job that came whole into the buffers is not read whole.
+      if (!hungUp && hangUpAfter >= 0 && total < hangUpAfter) {
         wanted = std::min<std::size_t>(wanted, static_cast<std::size_t>(hangUpAfter - total));
       }
       const ssize_t count = ::recv(client, buffer.data(), wanted, 0);
