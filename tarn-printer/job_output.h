@@ -56,10 +56,10 @@ class JobOutput {
 
   pappl_job_t* job;
   pappl_device_t* device;
-  int socket = -1;       // the network printer's connection, or -1
-  bool started = false;  // the preamble has gone
-  bool ended = false;    // the connection was closed in order
-  int cancelWaits = -1;  // quarter seconds left for a cancelled job's last bytes
+  int socket = -1;         // the network printer's connection, or -1
+  bool started = false;    // the preamble has gone
+  bool ended = false;      // the connection was closed in order
+  int cancelWaits = -1;    // quarter seconds left for a cancelled job's last bytes
   bool peerEnded = false;  // the printer has closed its sending side
   int readError = 0;       // the connection failed under a read (a reset)
   StatusReader reader;
