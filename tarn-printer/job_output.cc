@@ -362,6 +362,10 @@ bool JobOutput::finish() {
     }
   }
   if (::shutdown(socket, SHUT_WR) != 0) {
+    // A reset that came just now leaves the socket unconnected.
+    if (errno == ENOTCONN && connectionFailed()) {
+      return false;
+    }
     fail("Cannot end the printer's connection: " + std::string(std::strerror(errno)));
     return false;
   }
