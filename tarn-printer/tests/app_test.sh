@@ -624,12 +624,14 @@ CONF
     first=$(print_job office "$work/files/note.txt" "first")
     wait_until 20 job_is office "$first" processing || fail "the first job is $(job_state office "$first"), not processing"
     second=$(print_job office "$work/files/note.txt" "second")
-    # The state file has the first job as processing, and the second.
-    # (PAPPL saves its state when a connection wakes its main loop.)
+    # The state file has the first job as processing, and the second with
+    # its document: a job the server was killed under before its document
+    # was kept is rightly aborted after the restart. (PAPPL saves its state
+    # when a connection wakes its main loop.)
     saved_processing() {
       app jobs -d office > /dev/null 2>&1
       grep -E "^Job .* id=\"$first\"" "$work/config/tarn-printer.state" 2> /dev/null | grep -q ' state="5"' &&
-        grep -qE "^Job .* id=\"$second\"" "$work/config/tarn-printer.state"
+        grep -E "^Job .* id=\"$second\"" "$work/config/tarn-printer.state" 2> /dev/null | grep -q ' filename="'
     }
     wait_until 20 saved_processing ||
       fail "the state file never had the job as processing: $(grep '^Job' "$work/config/tarn-printer.state")"
@@ -640,7 +642,8 @@ CONF
     launch_app
     wait_for_jobs office 60
     [ "$(job_state office "$first")" = completed ] || fail "the interrupted job is $(job_state office "$first") after the restart"
-    [ "$(job_state office "$second")" = completed ] || fail "the waiting job is $(job_state office "$second") after the restart"
+    [ "$(job_state office "$second")" = completed ] ||
+      fail "the waiting job is $(job_state office "$second") after the restart: $(job_message "$second" office)"
     received office > "$work/received.pcl"
     [ "$(occurrences "$work/expected-1.pcl" "$work/received.pcl")" -ge 1 ] || fail "the interrupted job was not printed whole"
     [ "$(occurrences "$work/expected-2.pcl" "$work/received.pcl")" -eq 1 ] || fail "the waiting job was not printed once"
