@@ -15,18 +15,6 @@ constexpr std::int64_t largestMove = 32767;
 
 char lowerCase(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
-bool sameLetters(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) {
-    return false;
-  }
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (lowerCase(a[i]) != lowerCase(b[i])) {
-      return false;
-    }
-  }
-  return true;
-}
-
 const std::array<std::string_view, 4>& choicesAt(Door door, const SettingRule& rule) {
   return door == Door::queue ? rule.queueChoices : rule.printerChoices;
 }
@@ -71,6 +59,18 @@ std::string allowedValues(Door door, Setting setting) {
 }
 
 }  // namespace
+
+bool sameLetters(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) {
+    return false;
+  }
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (lowerCase(a[i]) != lowerCase(b[i])) {
+      return false;
+    }
+  }
+  return true;
+}
 
 std::string refusal(Door door, Setting setting, std::string_view value) {
   const SettingRule& rule = ruleOf(setting);

@@ -159,6 +159,10 @@ inline constexpr std::size_t lineSpacingLength = 58;
 // A whole number written in decimal digits only, within [low, high].
 [[nodiscard]] std::optional<int> decimalInRange(std::string_view text, int low, int high);
 
+// Whether two names are the same but for the case of ASCII letters, as
+// libcups and the PPD compare option names and choices.
+[[nodiscard]] bool sameLetters(std::string_view a, std::string_view b);
+
 // The dots a line moves with this line spacing factor and font A..D: the
 // font's line height times the factor, rounded to the nearest dot with
 // halves up. The factor is decimal digits with at most one point among them

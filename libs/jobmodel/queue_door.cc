@@ -10,20 +10,6 @@ namespace tarn::jobmodel {
 
 namespace {
 
-char lowerCase(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool sameLetters(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) {
-    return false;
-  }
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (lowerCase(a[i]) != lowerCase(b[i])) {
-      return false;
-    }
-  }
-  return true;
-}
-
 // Option names are compared as libcups compares them, ignoring letter case.
 std::optional<std::string_view> findOption(const OptionList& options, std::string_view name) {
   for (const auto& [optionName, value] : options) {
