@@ -3,6 +3,10 @@
 
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "common/control_bytes.h"
 
 namespace tarn {
@@ -62,11 +66,33 @@ LinePosition positionAfter(LinePosition at, std::uint8_t byte) {
 }
 
 std::size_t plainTextRun(const std::uint8_t* bytes, std::size_t count) {
+  std::size_t at = 0;
+#if defined(__SSE2__)
+  // Sixteen bytes at a time; the last sixteen of the text are looked at
+  // once more in place of a shorter tail. A byte is a control byte when the
+  // smaller of it and 1F is itself.
+  const auto controlBytesIn = [](const std::uint8_t* from) {
+    const __m128i piece = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
+    return static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(piece, _mm_set1_epi8(0x1F)), piece)));
+  };
+  if (count >= 16) {
+    for (; count - at >= 16; at += 16) {
+      if (const unsigned found = controlBytesIn(bytes + at); found != 0) {
+        return at + static_cast<std::size_t>(__builtin_ctz(found));
+      }
+    }
+    if (at < count) {
+      const unsigned found = controlBytesIn(bytes + count - 16);
+      return found != 0 ? count - 16 + static_cast<std::size_t>(__builtin_ctz(found)) : count;
+    }
+    return count;
+  }
+#else
   // A word's byte is below the blank when subtracting the blank from it
   // borrows into its top bit while its own top bit is clear.
   constexpr std::uint64_t blanks = 0x2020202020202020ULL;
   constexpr std::uint64_t topBits = 0x8080808080808080ULL;
-  std::size_t at = 0;
   while (count - at >= 8) {
     std::uint64_t word = 0;
     std::memcpy(&word, bytes + at, sizeof word);
@@ -75,6 +101,7 @@ std::size_t plainTextRun(const std::uint8_t* bytes, std::size_t count) {
     }
     at += 8;
   }
+#endif
   while (at < count && bytes[at] >= ' ') {
     ++at;
   }

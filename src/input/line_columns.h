@@ -29,8 +29,9 @@ struct LinePosition {
 
 // The number of bytes at the start of the text that take one column each
 // when no printer command is open: bytes from the blank on, up to the first
-// control byte (a tab, an ESC, a CR, an FF, a shift byte). Looked at eight
-// bytes at a time, so that a line's columns are counted over its runs.
+// control byte (a tab, an ESC, a CR, an FF, a shift byte). Looked at sixteen
+// bytes at a time (eight without SSE2), so that a line's columns are counted
+// over its runs.
 [[nodiscard]] std::size_t plainTextRun(const std::uint8_t* bytes, std::size_t count);
 
 // True for the bytes at which a long line may be cut: a blank or a tab (no

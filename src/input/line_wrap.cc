@@ -23,10 +23,20 @@ constexpr int unlimitedRoom = INT32_MAX / 2;
 
 // The room of a line that begins on the reader's page, or, for its text
 // after pagesAhead FFs, of the page that the last of them begins.
+// The job's settings stay as they are from the reader's start on, so the
+// room is worked out once a page, not once a line.
 int roomOfPage(std::int64_t pagesAhead) {
-  const int slot = slotOfPage(printState.pageNumber + pagesAhead, jobSettings.pagesPerSheet);
+  TextReader& reader = textReader;
+  const std::int64_t page = printState.pageNumber + pagesAhead;
+  if (reader.roomKnown && reader.roomPage == page) {
+    return reader.room;
+  }
+  const int slot = slotOfPage(page, jobSettings.pagesPerSheet);
   const int room = lineRoom(jobSettings, textSource.paper, slot);
-  return room > 0 ? room : unlimitedRoom;
+  reader.roomKnown = true;
+  reader.roomPage = page;
+  reader.room = room > 0 ? room : unlimitedRoom;
+  return reader.room;
 }
 
 // The next byte of the line being taken: what is left of a cut line first,
@@ -56,8 +66,29 @@ void takeLineByte() {
 // Keeps only the carried bytes not taken yet.
 void dropTakenCarry() {
   TextReader& reader = textReader;
+  if (reader.carryPosition == reader.carry.size()) {
+    reader.carry.clear();
+    reader.carryPosition = 0;
+    return;
+  }
   reader.carry.assign(reader.carry.view().substr(reader.carryPosition));
   reader.carryPosition = 0;
+}
+
+// The position of the line's last blank or tab after its last FF (the text
+// before an FF stands on another page), or npos when there is none.
+std::size_t lastBreakPoint() {
+  const std::string_view line = textReader.lineBuffer.view();
+  for (std::size_t at = line.size(); at > 0; --at) {
+    const auto byte = static_cast<std::uint8_t>(line[at - 1]);
+    if (isBreakPoint(byte)) {
+      return at - 1;
+    }
+    if (byte == formFeed) {
+      break;
+    }
+  }
+  return std::string_view::npos;
 }
 
 // Ends a line that has no room for the byte that comes next. At a blank the
@@ -66,7 +97,7 @@ void dropTakenCarry() {
 // Otherwise the line is cut after its last blank, which is dropped in favour
 // of the line end, and the word after it goes on in the next line; a word
 // with no blank before it in the line is cut at the room's end.
-void cutLine(std::uint8_t next, std::size_t lastBlank) {
+void cutLine(std::uint8_t next) {
   TextReader& reader = textReader;
   std::uint8_t byte = next;
   if (isBreakPoint(byte)) {
@@ -80,6 +111,7 @@ void cutLine(std::uint8_t next, std::size_t lastBlank) {
     dropTakenCarry();
     return;
   }
+  const std::size_t lastBlank = lastBreakPoint();
   if (lastBlank == std::string_view::npos) {
     dropTakenCarry();
     return;
@@ -94,7 +126,7 @@ void cutLine(std::uint8_t next, std::size_t lastBlank) {
 // Takes the run of plain bytes that comes next, as many as the line has
 // room and bytes for, each of which takes one column: the bytes of the
 // line that need no look one by one. Returns false at the end of the input.
-bool takePlainRun(int room, LinePosition& position, std::size_t& lastBlank) {
+bool takePlainRun(int room, LinePosition& position) {
   TextReader& reader = textReader;
   const std::uint8_t* run = nullptr;
   std::size_t available = 0;
@@ -114,11 +146,7 @@ bool takePlainRun(int room, LinePosition& position, std::size_t& lastBlank) {
   if (length == 0) {
     return true;
   }
-  const std::string_view text(reinterpret_cast<const char*>(run), length);
-  if (const std::size_t blank = text.rfind(' '); blank != std::string_view::npos) {
-    lastBlank = reader.lineBuffer.size() + blank;
-  }
-  reader.lineBuffer.append(text);
+  reader.lineBuffer.append(std::string_view(reinterpret_cast<const char*>(run), length));
   position.column += static_cast<int>(length);
   if (carryingCutLine()) {
     reader.carryPosition += length;
@@ -134,7 +162,7 @@ bool carryingCutLine() { return textReader.carryPosition < textReader.carry.size
 
 // Plain text goes in runs (takePlainRun); the bytes that end a run (a
 // control byte, a command, the byte past the room or the buffer) are looked
-// at one by one.
+// at one by one. Where a line is cut is looked for only when it is cut.
 void readWrappedLine() {
   TextReader& reader = textReader;
   reader.lineBuffer.clear();
@@ -142,11 +170,10 @@ void readWrappedLine() {
   std::int64_t pagesAhead = 0;
   int room = roomOfPage(pagesAhead);
   LinePosition position;
-  std::size_t lastBlank = std::string_view::npos;
   std::uint8_t byte = 0;
   for (;;) {
     if (reader.wrapScan == WrapScan::runs && position.command == CommandState::none &&
-        !takePlainRun(room, position, lastBlank)) {
+        !takePlainRun(room, position)) {
       break;
     }
     if (!peekLineByte(byte)) {
@@ -162,7 +189,7 @@ void readWrappedLine() {
       break;
     }
     if (reader.lineBuffer.size() == lineTextCapacity) {
-      cutLine(byte, lastBlank);
+      cutLine(byte);
       return;
     }
     if (byte == formFeed) {
@@ -173,15 +200,11 @@ void readWrappedLine() {
       }
       room = roomOfPage(++pagesAhead);
       position = LinePosition{};
-      lastBlank = std::string_view::npos;
     } else {
       const LinePosition after = positionAfter(position, byte);
       if (after.column > room) {
-        cutLine(byte, lastBlank);
+        cutLine(byte);
         return;
-      }
-      if (isBreakPoint(byte)) {
-        lastBlank = reader.lineBuffer.size();
       }
       position = after;
     }

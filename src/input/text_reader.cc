@@ -241,6 +241,7 @@ void startReader() {
   reader.carryPosition = 0;
   reader.blockLength = 0;
   reader.blockPosition = 0;
+  reader.roomKnown = false;
 }
 
 std::uint8_t nextChar() {

@@ -38,6 +38,10 @@ struct TextReader {
   std::size_t blockLength = 0;
   std::size_t blockPosition = 0;
   WrapScan wrapScan = WrapScan::runs;
+  // With wrapping on: the room of a line on page roomPage, once known.
+  bool roomKnown = false;
+  std::int64_t roomPage = 0;
+  int room = 0;
 };
 
 extern TextReader textReader;

@@ -110,54 +110,6 @@ int decideFile(platform::FileHandle file) {
   return 0;
 }
 
-// Converts the next piece of the file into the converted block. Returns
-// false at the end of the file, with nothing converted.
-bool convertPiece(platform::FileHandle file, int& error) {
-  TextSource& source = textSource;
-  source.convertedPosition = 0;
-  source.convertedLength = 0;
-  for (;;) {
-    if (source.filePosition == source.fileLength) {
-      if (source.fileEnded || source.convertedLength > 0) {
-        return source.convertedLength > 0;
-      }
-      if ((error = fillFileBytes(file)) != 0) {
-        return false;
-      }
-      continue;
-    }
-    const std::uint8_t* input = source.fileBytes.data() + source.filePosition;
-    const std::size_t available = source.fileLength - source.filePosition;
-    std::uint8_t* output = source.converted.data() + source.convertedLength;
-    const std::size_t outputLeft = source.converted.size() - source.convertedLength;
-    if (!source.converting) {
-      // Code page 866 bytes as they are, only through the line-end rule.
-      const std::size_t count = std::min(available, outputLeft);
-      std::memcpy(output, input, count);
-      source.filePosition += count;
-      source.convertedLength += count;
-      if (source.convertedLength == source.converted.size()) {
-        return true;
-      }
-      continue;
-    }
-    const Utf8Decoded decoded = decodeUtf8(input, available, output, outputLeft,
-                                           source.fileEnded ? TextEnd::endOfFile : TextEnd::cut);
-    source.filePosition += decoded.used;
-    source.convertedLength += decoded.produced;
-    source.replacedCharacters += decoded.replaced;
-    if (source.converted.size() - source.convertedLength < longestCodePageForm) {
-      return true;
-    }
-    if (decoded.used < available) {
-      // The held bytes end inside a character: the rest of it is read first.
-      if ((error = fillFileBytes(file)) != 0) {
-        return false;
-      }
-    }
-  }
-}
-
 // Removes the ESC bytes from the block and returns how many bytes are left.
 std::size_t dropEscapes(std::uint8_t* block, std::size_t count) {
   std::uint8_t* end = block + count;
@@ -173,38 +125,47 @@ std::size_t dropEscapes(std::uint8_t* block, std::size_t count) {
   return static_cast<std::size_t>(kept - block);
 }
 
-// Converts the next piece as convertPiece does, and drops its ESC bytes
-// when the text must not command the printer. A UTF-8 character that the
-// printer's own font of choices B and D would print as another character
-// is given its nearest form there and counted: a code page 866 file's bytes
-// are the user's own choice and reach the printer as they are, but text
-// converted from UTF-8 never prints one character as a different one.
+// Takes the next piece of a code page 866 file into the converted block, as
+// it is but for its ESC bytes when the text must not command the printer.
+// Returns false at the end of the file, with nothing taken.
 bool convertMore(platform::FileHandle file, int& error) {
   TextSource& source = textSource;
-  if (!convertPiece(file, error)) {
+  source.convertedPosition = 0;
+  source.convertedLength = 0;
+  for (;;) {
+    if (source.filePosition == source.fileLength) {
+      if (source.fileEnded || source.convertedLength > 0) {
+        break;
+      }
+      if ((error = fillFileBytes(file)) != 0) {
+        return false;
+      }
+      continue;
+    }
+    const std::size_t count =
+        std::min(source.fileLength - source.filePosition, source.converted.size() - source.convertedLength);
+    std::memcpy(source.converted.data() + source.convertedLength,
+                source.fileBytes.data() + source.filePosition, count);
+    source.filePosition += count;
+    source.convertedLength += count;
+    if (source.convertedLength == source.converted.size()) {
+      break;
+    }
+  }
+  if (source.convertedLength == 0) {
     return false;
   }
   if (source.escapeBytes == EscapeBytes::drop) {
     source.convertedLength = dropEscapes(source.converted.data(), source.convertedLength);
   }
-  const char fontLetter = jobSettings.fontLetter;
-  if (source.converting && (fontLetter == 'B' || fontLetter == 'D')) {
-    for (std::size_t at = 0; at < source.convertedLength; ++at) {
-      std::uint8_t& byte = source.converted[at];
-      if (const std::uint8_t form = printableForm(byte, fontLetter); form != byte) {
-        byte = form;
-        ++source.nearFormCharacters;
-      }
-    }
-  }
   return true;
 }
 
-// The next bytes of a UTF-8 file, converted, or of a code page 866 file with
-// the line ends of this system. With "any" line ends, a line feed without a
-// carriage return before it ends a line there (lines end in LF alone, as
-// text files on this system do), so it becomes the DOS line end CR LF that
-// the reader knows. The bytes between line feeds are copied as runs.
+// The next bytes of a code page 866 file with the line ends of this system.
+// With "any" line ends, a line feed without a carriage return before it
+// ends a line there (lines end in LF alone, as text files on this system
+// do), so it becomes the DOS line end CR LF that the reader knows. The bytes
+// between line feeds are copied as runs.
 int readConverted(platform::FileHandle file, std::uint8_t* block, std::size_t size, std::size_t& count) {
   TextSource& source = textSource;
   count = 0;
@@ -240,6 +201,61 @@ int readConverted(platform::FileHandle file, std::uint8_t* block, std::size_t si
     block[count++] = lineFeed;
     ++source.convertedPosition;
     source.lastWasCarriageReturn = false;
+  }
+  return 0;
+}
+
+// The next bytes of a UTF-8 file, converted straight into the block, the
+// line-end rule and the dropping of ESC bytes done by the conversion on the
+// way, so that the text goes over once. The block is filled as far as the
+// longest form still fits (it is far larger than that).
+int readDecoded(platform::FileHandle file, std::uint8_t* block, std::size_t size, std::size_t& count) {
+  TextSource& source = textSource;
+  Utf8Rules rules;
+  rules.returnBeforeLoneLineFeed = source.unixLineEnds;
+  rules.dropEscapes = source.escapeBytes == EscapeBytes::drop;
+  count = 0;
+  while (size - count >= longestCodePageForm) {
+    if (source.filePosition == source.fileLength) {
+      if (source.fileEnded) {
+        break;
+      }
+      if (const int error = fillFileBytes(file); error != 0) {
+        return error;
+      }
+      continue;
+    }
+    const std::size_t available = source.fileLength - source.filePosition;
+    rules.afterCarriageReturn = count > 0 ? block[count - 1] == carriageReturn : source.lastWasCarriageReturn;
+    const Utf8Decoded decoded =
+        decodeUtf8(source.fileBytes.data() + source.filePosition, available, block + count, size - count,
+                   source.fileEnded ? TextEnd::endOfFile : TextEnd::cut, rules);
+    source.filePosition += decoded.used;
+    count += decoded.produced;
+    source.replacedCharacters += decoded.replaced;
+    if (decoded.used < available && size - count >= longestCodePageForm) {
+      // The held bytes end inside a character: the rest of it is read first.
+      if (const int error = fillFileBytes(file); error != 0) {
+        return error;
+      }
+    }
+  }
+  if (count > 0) {
+    source.lastWasCarriageReturn = block[count - 1] == carriageReturn;
+  }
+  // A UTF-8 character that the printer's own font of choices B and D would
+  // print as another character is given its nearest form there and counted:
+  // a code page 866 file's bytes are the user's own choice and reach the
+  // printer as they are, but text converted from UTF-8 never prints one
+  // character as a different one.
+  const char fontLetter = jobSettings.fontLetter;
+  if (fontLetter == 'B' || fontLetter == 'D') {
+    for (std::size_t at = 0; at < count; ++at) {
+      if (const std::uint8_t form = printableForm(block[at], fontLetter); form != block[at]) {
+        block[at] = form;
+        ++source.nearFormCharacters;
+      }
+    }
   }
   return 0;
 }
@@ -313,7 +329,10 @@ int readText(platform::FileHandle file, std::uint8_t* block, std::size_t size, s
       return error;
     }
   }
-  if (source.converting || source.unixLineEnds) {
+  if (source.converting) {
+    return readDecoded(file, block, size, count);
+  }
+  if (source.unixLineEnds) {
     return readConverted(file, block, size, count);
   }
   do {

@@ -5,6 +5,12 @@
 #include <bit>
 #include <cstring>
 
+#include "common/control_bytes.h"
+
+#if defined(__x86_64__)
+#include <tmmintrin.h>
+#endif
+
 namespace tarn {
 
 namespace {
@@ -161,89 +167,300 @@ bool putForm(std::uint16_t form, std::uint8_t*& out) {
   return form == 0;
 }
 
-}  // namespace
-
-Utf8Decoded decodeUtf8(const std::uint8_t* input, std::size_t inputLength, std::uint8_t* output,
-                       std::size_t outputRoom, TextEnd end) {
-  const std::uint8_t* in = input;
-  const std::uint8_t* const inEnd = input + inputLength;
-  std::uint8_t* out = output;
-  std::uint8_t* const outEnd = output + outputRoom;
+// Where the conversion stands: the input and output of one call.
+struct Decoding {
+  const std::uint8_t* in;
+  const std::uint8_t* inEnd;
+  std::uint8_t* out;
+  std::uint8_t* outEnd;
+  std::uint8_t* output;  // the first byte written by this call
+  TextEnd end;
+  const Utf8Rules& rules;
   std::int64_t replaced = 0;
+};
+
+// The ASCII bytes that the rules look at one by one, or 0xFF (never a byte
+// of valid text, so never taken in a run) for a rule that is off.
+std::uint8_t lineFeedStop(const Utf8Rules& rules) {
+  return rules.returnBeforeLoneLineFeed ? lineFeed : std::uint8_t{0xFF};
+}
+std::uint8_t escapeStop(const Utf8Rules& rules) { return rules.dropEscapes ? escape : std::uint8_t{0xFF}; }
+
+// Converts the one character at the input, the output having room for the
+// longest form. False, with nothing taken, for a character that the end of a
+// cut piece cuts.
+inline bool decodeOne(Decoding& d) {
+  const std::uint8_t lead = *d.in;
+  if (lead < 0x80) {
+    ++d.in;
+    if (lead == lineFeed && d.rules.returnBeforeLoneLineFeed) {
+      const bool afterReturn = d.out > d.output ? d.out[-1] == carriageReturn : d.rules.afterCarriageReturn;
+      if (!afterReturn) {
+        *d.out++ = carriageReturn;
+      }
+    } else if (lead == escape && d.rules.dropEscapes) {
+      return true;
+    }
+    *d.out++ = lead;
+    return true;
+  }
+  const int length = utf8CharacterLength(d.in, static_cast<std::size_t>(d.inEnd - d.in));
+  if (length < 0 && d.end == TextEnd::cut) {
+    return false;  // the rest of the character is still to come
+  }
+  if (length <= 0) {
+    *d.out++ = unknownCharacter;
+    ++d.replaced;
+    ++d.in;
+    return true;
+  }
+  const std::uint32_t codePoint = codePointOf(d.in, length);
+  d.in += length;
+  if (codePoint < firstPlaneEnd) {
+    d.replaced += putForm(firstPlaneForm(codePoint), d.out) ? 1 : 0;
+    return true;
+  }
+  const CodePageForm* form = codePageFormOf(codePoint);
+  if (form == nullptr) {
+    *d.out++ = unknownCharacter;
+    ++d.replaced;
+    return true;
+  }
+  std::memcpy(d.out, form->bytes.data(), form->length);
+  d.out += form->length;
+  return true;
+}
+
+// One character at a time near an end of either side; false when the call
+// is done.
+inline bool decodeNearEnd(Decoding& d) {
+  if (d.in == d.inEnd || static_cast<std::size_t>(d.outEnd - d.out) < longestCodePageForm) {
+    return false;
+  }
+  return decodeOne(d);
+}
+
+Utf8Decoded resultOf(const Decoding& d, const std::uint8_t* input) {
+  return {static_cast<std::size_t>(d.in - input), static_cast<std::size_t>(d.out - d.output), d.replaced};
+}
+
+constexpr std::uint64_t lowBits = 0x0101010101010101ULL;
+
+// The top bit of the first byte of the word that equals the value, and
+// perhaps of later bytes: the first one set is exact.
+std::uint64_t bytesEqual(std::uint64_t word, std::uint8_t value) {
+  const std::uint64_t difference = word ^ (lowBits * value);
+  return (difference - lowBits) & ~difference & highBits;
+}
+
+#if defined(__x86_64__)
+
+// The two-byte letters that the byte shuffle converts: D0 90..BF (А..п) and
+// D1 80..8F (р..я); their code page 866 bytes are the continuation byte
+// moved by a fixed distance.
+constexpr std::uint16_t formOfTwoBytes(unsigned lead, unsigned continuation) {
+  return twoByteForms[((lead & 0x1Fu) << 6) | (continuation & 0x3Fu)];
+}
+constexpr bool lettersMoveByFixedDistances() {
+  for (unsigned c = 0x90; c <= 0xBF; ++c) {
+    if (formOfTwoBytes(0xD0, c) != (singleByteForm | (c - 0x10))) {
+      return false;
+    }
+  }
+  for (unsigned c = 0x80; c <= 0x8F; ++c) {
+    if (formOfTwoBytes(0xD1, c) != (singleByteForm | (c + 0x60))) {
+      return false;
+    }
+  }
+  return true;
+}
+static_assert(lettersMoveByFixedDistances());
+
+// For each set of kept bytes among eight, the positions of the kept ones in
+// order, and how many they are: the byte shuffle that closes the gaps.
+struct Compaction {
+  std::array<std::array<std::uint8_t, 8>, 256> order{};
+  std::array<std::uint8_t, 256> count{};
+};
+constexpr Compaction makeCompaction() {
+  Compaction compaction{};
+  for (unsigned kept = 0; kept < 256; ++kept) {
+    std::uint8_t count = 0;
+    for (std::uint8_t position = 0; position < 8; ++position) {
+      if ((kept >> position & 1u) != 0) {
+        compaction.order[kept][count++] = position;
+      }
+    }
+    compaction.count[kept] = count;
+  }
+  return compaction;
+}
+constexpr Compaction compaction = makeCompaction();
+
+// While this much input and output room is left, a piece of sixteen bytes
+// and the character after it need not look at either end.
+constexpr std::ptrdiff_t shuffleMargin = 32;
+
+// Sixteen bytes at a time: a piece of ASCII is copied as it is; in a piece
+// of ASCII and two-byte letters each letter's code page 866 byte is put in
+// place of its continuation byte, and the lead bytes are then shuffled out.
+// A piece is taken up to the first byte that is neither (another character,
+// a byte the rules look at, a letter cut by the piece's end); that byte's
+// character is converted on its own, a line feed, a two-byte and a valid
+// three-byte character (box drawing) at once, anything else as near an end.
+[[gnu::target("ssse3")]] Utf8Decoded decodeWithShuffle(const std::uint8_t* input, std::size_t inputLength,
+                                                       std::uint8_t* output, std::size_t outputRoom,
+                                                       TextEnd end, const Utf8Rules& rules) {
+  Decoding d{input, input + inputLength, output, output + outputRoom, output, end, rules};
+  const auto bytes = [](unsigned value) { return _mm_set1_epi8(static_cast<char>(value)); };
+  const __m128i lineFeeds = bytes(lineFeedStop(rules));
+  const __m128i escapes = bytes(escapeStop(rules));
+  const std::uint8_t* in = d.in;
+  std::uint8_t* out = d.out;
   for (;;) {
-    // While eight bytes of input and eight of output are left (more than any
-    // one step takes or gives), no step needs to look at either end.
-    while (inEnd - in >= 8 && outEnd - out >= 8) {
-      const std::uint8_t lead = *in;
-      if (lead < 0x80) {
-        // ASCII: a whole word is copied, and as many of its bytes taken as
-        // come before its first byte beyond ASCII.
-        std::uint64_t word = 0;
-        std::memcpy(&word, in, sizeof word);
-        std::memcpy(out, &word, sizeof word);
-        const std::uint64_t beyond = word & highBits;
-        const std::size_t taken = beyond == 0 ? 8 : static_cast<std::size_t>(std::countr_zero(beyond)) / 8;
-        in += taken;
-        out += taken;
+    while (d.inEnd - in >= shuffleMargin && d.outEnd - out >= shuffleMargin) {
+      const __m128i piece = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
+      const unsigned ascii = ~static_cast<unsigned>(_mm_movemask_epi8(piece)) & 0xFFFFu;
+      const auto stops = static_cast<unsigned>(
+          _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(piece, lineFeeds), _mm_cmpeq_epi8(piece, escapes))));
+      if (((ascii ^ 0xFFFFu) | stops) == 0) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), piece);
+        in += 16;
+        out += 16;
+        continue;
+      }
+      // A letter is a continuation byte in 90..BF after D0, or in 80..8F
+      // after D1; D0 xx is xx - 10 in code page 866, D1 xx is xx + 60.
+      const __m128i before = _mm_slli_si128(piece, 1);
+      const __m128i afterD0 = _mm_cmpeq_epi8(before, bytes(0xD0));
+      const __m128i afterD1 = _mm_cmpeq_epi8(before, bytes(0xD1));
+      const __m128i lowest = _mm_sub_epi8(bytes(0x90), _mm_and_si128(afterD1, bytes(0x10)));
+      const __m128i highest = _mm_sub_epi8(bytes(0xBF), _mm_and_si128(afterD1, bytes(0x30)));
+      const __m128i inRange = _mm_cmpeq_epi8(_mm_max_epu8(piece, lowest), _mm_min_epu8(piece, highest));
+      const __m128i isLetter = _mm_and_si128(inRange, _mm_or_si128(afterD0, afterD1));
+      const __m128i distance = _mm_add_epi8(bytes(0xF0), _mm_and_si128(afterD1, bytes(0x70)));
+      const __m128i values = _mm_add_epi8(piece, _mm_and_si128(isLetter, distance));
+      const auto letters = static_cast<unsigned>(_mm_movemask_epi8(isLetter));
+      const unsigned taken = (ascii & ~stops) | letters | (letters >> 1);
+      const auto length = static_cast<unsigned>(__builtin_ctz(~taken));
+      const unsigned kept = (ascii | letters) & ((1u << length) - 1u);
+      const unsigned low = kept & 0xFFu;
+      const unsigned high = kept >> 8;
+      const __m128i lowOrder =
+          _mm_loadl_epi64(reinterpret_cast<const __m128i*>(compaction.order[low].data()));
+      const __m128i highOrder =
+          _mm_loadl_epi64(reinterpret_cast<const __m128i*>(compaction.order[high].data()));
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(out), _mm_shuffle_epi8(values, lowOrder));
+      out += compaction.count[low];
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(out),
+                       _mm_shuffle_epi8(_mm_srli_si128(values, 8), highOrder));
+      out += compaction.count[high];
+      in += length;
+      if (length == 16) {
+        continue;
+      }
+      const std::uint8_t lead = in[0];
+      if (lead == lineFeed && rules.returnBeforeLoneLineFeed) {
+        if (out > output ? out[-1] != carriageReturn : !rules.afterCarriageReturn) {
+          *out++ = carriageReturn;
+        }
+        *out++ = lineFeed;
+        ++in;
         continue;
       }
       if (lead >= 0xC2 && lead <= 0xDF && (in[1] & 0xC0) == 0x80) {
+        d.replaced += putForm(formOfTwoBytes(lead, in[1]), out) ? 1 : 0;
+        in += 2;
+        continue;
+      }
+      if (lead >= 0xE1 && lead <= 0xEF && lead != 0xED && (in[1] & 0xC0) == 0x80 && (in[2] & 0xC0) == 0x80) {
+        d.replaced += putForm(firstPlaneForm(codePointOf(in, 3)), out) ? 1 : 0;
+        in += 3;
+        continue;
+      }
+      break;
+    }
+    d.in = in;
+    d.out = out;
+    if (!decodeNearEnd(d)) {
+      break;
+    }
+    in = d.in;
+    out = d.out;
+  }
+  return resultOf(d, input);
+}
+
+bool haveShuffle() {
+  static const bool shuffle = __builtin_cpu_supports("ssse3");
+  return shuffle;
+}
+
+#endif
+
+}  // namespace
+
+Utf8Decoded decodeUtf8ByWords(const std::uint8_t* input, std::size_t inputLength, std::uint8_t* output,
+                              std::size_t outputRoom, TextEnd end, const Utf8Rules& rules) {
+  Decoding d{input, input + inputLength, output, output + outputRoom, output, end, rules};
+  const std::uint8_t lineFeeds = lineFeedStop(rules);
+  const std::uint8_t escapes = escapeStop(rules);
+  for (;;) {
+    // While eight bytes of input and eight of output are left (more than any
+    // one step takes or gives), no step needs to look at either end.
+    while (d.inEnd - d.in >= 8 && d.outEnd - d.out >= 8) {
+      const std::uint8_t lead = *d.in;
+      if (lead < 0x80 && lead != lineFeeds && lead != escapes) {
+        // ASCII: a whole word is copied, and as many of its bytes taken as
+        // come before its first byte beyond ASCII or that the rules look at.
+        std::uint64_t word = 0;
+        std::memcpy(&word, d.in, sizeof word);
+        std::memcpy(d.out, &word, sizeof word);
+        const std::uint64_t stops =
+            (word & highBits) | bytesEqual(word, lineFeeds) | bytesEqual(word, escapes);
+        const std::size_t taken = stops == 0 ? 8 : static_cast<std::size_t>(std::countr_zero(stops)) / 8;
+        d.in += taken;
+        d.out += taken;
+        continue;
+      }
+      if (lead >= 0xC2 && lead <= 0xDF && (d.in[1] & 0xC0) == 0x80) {
         // A run of two-byte characters: the letters of a Cyrillic word.
         do {
-          const std::uint16_t form = twoByteForms[((in[0] & 0x1Fu) << 6) | (in[1] & 0x3Fu)];
-          in += 2;
+          const std::uint16_t form = twoByteForms[((d.in[0] & 0x1Fu) << 6) | (d.in[1] & 0x3Fu)];
+          d.in += 2;
           if ((form & formIndex) != 0 || form == 0) {
-            replaced += putForm(form, out) ? 1 : 0;
+            d.replaced += putForm(form, d.out) ? 1 : 0;
             break;
           }
-          *out++ = static_cast<std::uint8_t>(form);
-        } while (inEnd - in >= 8 && outEnd - out >= 8 && static_cast<unsigned>(in[0] - 0xC2) <= 0xDF - 0xC2 &&
-                 (in[1] & 0xC0) == 0x80);
+          *d.out++ = static_cast<std::uint8_t>(form);
+        } while (d.inEnd - d.in >= 8 && d.outEnd - d.out >= 8 &&
+                 static_cast<unsigned>(d.in[0] - 0xC2) <= 0xDF - 0xC2 && (d.in[1] & 0xC0) == 0x80);
         continue;
       }
       if (lead >= 0xE0 && lead <= 0xEF) {
-        if (const int length = utf8CharacterLength(in, 3); length == 3) {
-          replaced += putForm(firstPlaneForm(codePointOf(in, 3)), out) ? 1 : 0;
-          in += 3;
+        if (const int length = utf8CharacterLength(d.in, 3); length == 3) {
+          d.replaced += putForm(firstPlaneForm(codePointOf(d.in, 3)), d.out) ? 1 : 0;
+          d.in += 3;
           continue;
         }
       }
-      break;  // anything else is looked at below
+      break;  // anything else is looked at on its own
     }
-    // One character near an end of either side, or of another kind.
-    if (in == inEnd || static_cast<std::size_t>(outEnd - out) < longestCodePageForm) {
+    if (!decodeNearEnd(d)) {
       break;
     }
-    if (*in < 0x80) {
-      *out++ = *in++;
-      continue;
-    }
-    const int length = utf8CharacterLength(in, static_cast<std::size_t>(inEnd - in));
-    if (length < 0 && end == TextEnd::cut) {
-      break;  // the rest of the character is still to come
-    }
-    if (length <= 0) {
-      *out++ = unknownCharacter;
-      ++replaced;
-      ++in;
-      continue;
-    }
-    const std::uint32_t codePoint = codePointOf(in, length);
-    in += length;
-    if (codePoint < firstPlaneEnd) {
-      replaced += putForm(firstPlaneForm(codePoint), out) ? 1 : 0;
-      continue;
-    }
-    const CodePageForm* form = codePageFormOf(codePoint);
-    if (form == nullptr) {
-      *out++ = unknownCharacter;
-      ++replaced;
-      continue;
-    }
-    std::memcpy(out, form->bytes.data(), form->length);
-    out += form->length;
   }
-  return {static_cast<std::size_t>(in - input), static_cast<std::size_t>(out - output), replaced};
+  return resultOf(d, input);
+}
+
+Utf8Decoded decodeUtf8(const std::uint8_t* input, std::size_t inputLength, std::uint8_t* output,
+                       std::size_t outputRoom, TextEnd end, const Utf8Rules& rules) {
+#if defined(__x86_64__)
+  if (haveShuffle()) {
+    return decodeWithShuffle(input, inputLength, output, outputRoom, end, rules);
+  }
+#endif
+  return decodeUtf8ByWords(input, inputLength, output, outputRoom, end, rules);
 }
 
 }  // namespace tarn

@@ -37,14 +37,33 @@ struct Utf8Decoded {
   std::int64_t replaced = 0;  // characters and bytes written as "?"
 };
 
+// What the conversion does on the way besides converting, so that the text
+// goes over once: with returnBeforeLoneLineFeed, an LF whose byte before it
+// in the output is not a CR gets a CR in front (afterCarriageReturn tells
+// whether the byte before the output's first was one); with dropEscapes,
+// every ESC byte is left out, and so never stands between a CR and its LF.
+struct Utf8Rules {
+  bool returnBeforeLoneLineFeed = false;
+  bool dropEscapes = false;
+  bool afterCarriageReturn = false;
+};
+
 // Converts UTF-8 to code page 866: every character to its form, "?" for a
 // character with none, and "?" for each byte that is not part of a valid
 // character (an overlong form, a surrogate, a stray continuation byte, a
 // character cut by the end of the file). Stops when the input is used up,
 // when the output has less room than the longest form, or, when the input
 // is a cut piece, in front of a character that its end cuts. Runs of ASCII
-// are copied eight bytes at a time.
+// and of Cyrillic letters are converted sixteen bytes at a time where the
+// processor has the SSSE3 byte shuffle, and ASCII eight bytes at a time
+// elsewhere.
 [[nodiscard]] Utf8Decoded decodeUtf8(const std::uint8_t* input, std::size_t inputLength, std::uint8_t* output,
-                                     std::size_t outputRoom, TextEnd end);
+                                     std::size_t outputRoom, TextEnd end, const Utf8Rules& rules = {});
+
+// The same conversion without the byte shuffle, whatever the processor: the
+// form the tests hold the shuffled conversion to.
+[[nodiscard]] Utf8Decoded decodeUtf8ByWords(const std::uint8_t* input, std::size_t inputLength,
+                                            std::uint8_t* output, std::size_t outputRoom, TextEnd end,
+                                            const Utf8Rules& rules = {});
 
 }  // namespace tarn
