@@ -4,12 +4,19 @@
 // --help or --version. A line is held until its end and goes out in one
 // write, colour changes and all: a terminal takes a write at a time, and a
 // big job's progress lines would otherwise cost a write of a few bytes each.
+// On a terminal, whole lines that come within a twentieth of a second of
+// the last write are held on and go out together with the next line after
+// that time (or when the held text fills its buffer): a person sees the
+// same lines, only not each one the moment it is made, and a job of ten
+// thousand pages does not cost ten thousand writes to the terminal. Where
+// the console goes to a file or a program, every line goes out at its end.
 // What is held goes out before the program ends, before the run-time error
 // report and whenever the printer makes tarn wait.
 
 #include <unistd.h>
 
 #include <array>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 
@@ -27,32 +34,64 @@ constexpr std::uint8_t startAttribute = 0x07;
 // DOS colour numbers 0..7 in ANSI order.
 constexpr std::array<int, 8> ansiColour = {0, 4, 2, 6, 1, 5, 3, 7};
 
-constexpr std::size_t heldLineSize = 1024;
+constexpr std::size_t heldLineSize = 4096;
+
+using Clock = std::chrono::steady_clock;
+constexpr auto terminalPause = std::chrono::milliseconds(50);
 
 struct ConsoleState {
   int stream = STDERR_FILENO;
   bool decided = false;
   bool colourOn = false;
+  bool terminal = false;
+  Clock::time_point lastWrite{};  // of held text to a terminal
   std::uint8_t attribute = startAttribute;
   std::uint8_t shownAttribute = startAttribute;
-  std::array<char, heldLineSize> held{};  // the console line not written yet
+  std::array<char, heldLineSize> held{};  // the console text not written yet
   std::size_t heldLength = 0;
+  std::size_t heldWholeLines = 0;  // the first bytes held that end a line (on a terminal)
 };
 ConsoleState console;
 
-bool colourWanted() {
+void decide() {
   if (!console.decided) {
     const char* noColour = std::getenv("NO_COLOR");
-    console.colourOn = ::isatty(console.stream) == 1 && (noColour == nullptr || noColour[0] == '\0');
+    console.terminal = ::isatty(console.stream) == 1;
+    console.colourOn = console.terminal && (noColour == nullptr || noColour[0] == '\0');
     console.decided = true;
   }
+}
+
+bool colourWanted() {
+  decide();
   return console.colourOn;
 }
 
-// Holds the bytes, writing what is held first when they do not fit.
+// Whether the held text, which ends a line, goes out now.
+bool lineGoesOutNow() {
+  decide();
+  if (!console.terminal) {
+    return true;
+  }
+  return Clock::now() - console.lastWrite >= terminalPause;
+}
+
+// Holds the bytes, writing what is held first when they do not fit: the
+// whole lines alone when that makes room, so that a line is not cut.
 int hold(const char* bytes, std::size_t count) {
   if (count == 0) {
     return 0;  // an empty text may have no bytes at all to copy from
+  }
+  if (console.heldLength + count > console.held.size() && console.heldWholeLines > 0) {
+    const std::size_t whole = console.heldWholeLines;
+    console.heldWholeLines = 0;
+    if (const int error = posix::writeAll(console.stream, console.held.data(), whole); error != 0) {
+      console.heldLength = 0;
+      return error;
+    }
+    console.lastWrite = Clock::now();
+    console.heldLength -= whole;
+    std::memmove(console.held.data(), console.held.data() + whole, console.heldLength);
   }
   if (console.heldLength + count > console.held.size()) {
     if (const int error = posix::flushConsole(); error != 0) {
@@ -95,7 +134,14 @@ int showAttribute(std::uint8_t attribute) {
 int posix::flushConsole() {
   const std::size_t length = console.heldLength;
   console.heldLength = 0;
-  return length == 0 ? 0 : posix::writeAll(console.stream, console.held.data(), length);
+  console.heldWholeLines = 0;
+  if (length == 0) {
+    return 0;
+  }
+  if (console.terminal) {
+    console.lastWrite = Clock::now();
+  }
+  return posix::writeAll(console.stream, console.held.data(), length);
 }
 
 int consoleWrite(std::string_view text) {
@@ -108,7 +154,17 @@ int consoleWrite(std::string_view text) {
   if (const int error = hold(text.data(), text.size()); error != 0) {
     return error;
   }
-  return text.find('\n') != std::string_view::npos ? posix::flushConsole() : 0;
+  const std::size_t lastLineEnd = text.rfind('\n');
+  if (lastLineEnd == std::string_view::npos) {
+    return 0;
+  }
+  if (lineGoesOutNow()) {
+    return posix::flushConsole();
+  }
+  // The text after its last line end (a line begun) stays behind the whole lines.
+  const std::size_t begun = text.size() - lastLineEnd - 1;
+  console.heldWholeLines = console.heldLength >= begun ? console.heldLength - begun : 0;
+  return 0;
 }
 
 void consoleToStandardOutput() {

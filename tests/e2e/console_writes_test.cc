@@ -1,12 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The real tarn's console as the writes it makes: each line in one write.
 
+#include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <array>
+#include <cerrno>
 #include <cstdlib>
+#include <regex>
 
 #include "e2e/tarn_fixture.h"
 
@@ -50,7 +54,70 @@ class ConsoleWritesTest : public TarnFixture {
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
     return writes;
   }
+
+  // Everything a run shows on its console when standard error is a
+  // terminal (a pseudo-terminal in raw mode, so that its bytes come back as
+  // they were written).
+  std::string terminalConsole(const std::vector<std::string>& arguments, const std::string& noColour) {
+    const int master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    EXPECT_GE(master, 0);
+    EXPECT_EQ(::grantpt(master), 0);
+    EXPECT_EQ(::unlockpt(master), 0);
+    const int terminal = ::open(::ptsname(master), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    EXPECT_GE(terminal, 0);
+    termios mode{};
+    EXPECT_EQ(::tcgetattr(terminal, &mode), 0);
+    ::cfmakeraw(&mode);
+    EXPECT_EQ(::tcsetattr(terminal, TCSANOW, &mode), 0);
+    std::vector<std::string> environment = {"PATH=/usr/bin:/bin", "TARN_PRINTER=" + capture,
+                                            "NO_COLOR=" + noColour};
+    std::vector<char*> environmentPointers;
+    for (std::string& setting : environment) environmentPointers.push_back(setting.data());
+    environmentPointers.push_back(nullptr);
+    std::vector<std::string> argumentCopies = {program};
+    argumentCopies.insert(argumentCopies.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argumentPointers;
+    for (std::string& argument : argumentCopies) argumentPointers.push_back(argument.data());
+    argumentPointers.push_back(nullptr);
+    const pid_t child = ::fork();
+    if (child == 0) {
+      ::dup2(terminal, STDERR_FILENO);
+      if (::chdir(directory.path().c_str()) != 0) ::_exit(126);
+      ::execve(program.c_str(), argumentPointers.data(), environmentPointers.data());
+      ::_exit(127);
+    }
+    ::close(terminal);
+    std::string shown;
+    std::array<char, 65536> piece{};
+    for (;;) {
+      const ssize_t length = ::read(master, piece.data(), piece.size());
+      if (length < 0 && errno == EINTR) continue;
+      if (length <= 0) break;  // EIO once the terminal's last user has closed it
+      shown.append(piece.data(), static_cast<std::size_t>(length));
+    }
+    ::close(master);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    return shown;
+  }
 };
+
+TEST_F(ConsoleWritesTest, ATerminalShowsEveryLineOfABigJob) {
+  // Hundreds of progress lines, more than the console holds at a time.
+  std::string text;
+  for (int line = 0; line < 2000; ++line) text += "\x8C\xA8\xE0 line " + std::to_string(line) + "\r\n";
+  input("a.txt", text);
+  const std::vector<std::string> arguments = {"a.txt", "-b1"};
+  const ProgramRun redirected = tarn(arguments);
+  ASSERT_EQ(redirected.status, 0) << redirected.standardError;
+  ASSERT_NE(redirected.standardError.find(" Printing page # 2000\n"), std::string::npos);
+  EXPECT_EQ(terminalConsole(arguments, "1"), redirected.standardError);
+  // In colour, the same text between the colour changes.
+  const std::string coloured = terminalConsole(arguments, "");
+  EXPECT_NE(coloured.find("\x1b["), std::string::npos);
+  EXPECT_EQ(std::regex_replace(coloured, std::regex("\x1b\\[[0-9;]*m"), ""), redirected.standardError);
+}
 
 TEST_F(ConsoleWritesTest, EachConsoleLineGoesOutInOneWrite) {
   std::string text;
