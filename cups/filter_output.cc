@@ -161,8 +161,9 @@ void catchCancel() {
 
 bool cancelRequested() { return cancelFlag != 0; }
 
-void say(std::string_view prefix, std::string_view text) {
-  const std::string line = messageLine(prefix, text);
+void say(std::string_view prefix, std::string_view text) { sayLines(messageLine(prefix, text)); }
+
+void sayLines(std::string_view line) {
   std::size_t done = 0;
   while (done < line.size()) {
     const ssize_t written = ::write(STDERR_FILENO, line.data() + done, line.size() - done);

@@ -23,6 +23,9 @@ void catchCancel();
 // One "PREFIX: text" line on standard error.
 void say(std::string_view prefix, std::string_view text);
 
+// Ready lines on standard error, in one write where the scheduler takes them.
+void sayLines(std::string_view lines);
+
 [[nodiscard]] std::string systemText(int error);
 
 // The document: the file named as the sixth argument, else standard input.

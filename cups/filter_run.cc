@@ -139,9 +139,16 @@ int runFilter(int argumentTotal, char** arguments) {
     case TextJobEnd::sendFailed:
       return 1;
   }
-  // The page log counts sheets: each of tarn's sheets, once per copy.
+  // The page log counts sheets: each of tarn's sheets, once per copy. The
+  // lines go out some thousands at a time, not a write each.
+  constexpr std::size_t pageLinesAtOnce = 60000;
+  std::string pageLines;
   for (int sheet = 1; sheet <= outcome.sheets; ++sheet) {
-    say("PAGE:", std::to_string(sheet) + " " + std::to_string(job.copies));
+    pageLines += messageLine("PAGE:", std::to_string(sheet) + " " + std::to_string(job.copies));
+    if (pageLines.size() >= pageLinesAtOnce || sheet == outcome.sheets) {
+      sayLines(pageLines);
+      pageLines.clear();
+    }
   }
   return 0;
 }
