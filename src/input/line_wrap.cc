@@ -54,12 +54,32 @@ bool peekLineByte(std::uint8_t& byte) {
   return true;
 }
 
+// Whether the next byte, a CR or LF, ends the line being taken: a CR of the
+// file does, and so does a lone LF of a file whose lines end so (a carried
+// byte is never a CR, and a carried LF is text: the line it came from had
+// not ended there).
+bool endsLine(std::uint8_t byte) {
+  return byte == carriageReturn ||
+         (byte == lineFeed && !carryingCutLine() && lineFeedsOfFile() == LineFeeds::endLines);
+}
+
+// Takes the line end that comes next: a CR with the one LF after it, or a
+// lone LF.
+void takeLineEnd(std::uint8_t byte);
+
 void takeLineByte() {
   TextReader& reader = textReader;
   if (carryingCutLine()) {
     ++reader.carryPosition;
   } else {
     ++reader.blockPosition;
+  }
+}
+
+void takeLineEnd(std::uint8_t byte) {
+  takeLineByte();
+  if (byte == carriageReturn) {
+    takeLineFeedAfterReturn();
   }
 }
 
@@ -104,9 +124,8 @@ void cutLine(std::uint8_t next) {
     while (peekLineByte(byte) && isBreakPoint(byte)) {
       takeLineByte();
     }
-    if (peekLineByte(byte) && byte == carriageReturn) {
-      takeLineByte();
-      takeLineFeedAfterReturn();
+    if (peekLineByte(byte) && endsLine(byte)) {
+      takeLineEnd(byte);
     }
     dropTakenCarry();
     return;
@@ -179,9 +198,8 @@ void readWrappedLine() {
     if (!peekLineByte(byte)) {
       break;
     }
-    if (byte == carriageReturn) {  // a carried byte is never a CR: this one is the file's
-      takeLineByte();
-      takeLineFeedAfterReturn();
+    if (endsLine(byte)) {
+      takeLineEnd(byte);
       dropTakenCarry();
       return;
     }

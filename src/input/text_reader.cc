@@ -56,9 +56,10 @@ void closeInput() {
 }
 
 // Takes the next line of the file into the line buffer: its text up to its
-// CR, a ^Z, the end of the file, or 255 bytes. The rest of a longer line is
-// dropped, up to and including its CR and one LF after it; a ^Z stays, so
-// that the file is seen to end there. Records the first FF of the text.
+// CR (or a lone LF, where line feeds end lines), a ^Z, the end of the file,
+// or 255 bytes. The rest of a longer line is dropped, up to and including
+// its CR and one LF after it (or its lone LF); a ^Z stays, so that the file
+// is seen to end there. Records the first FF of the text.
 void readLineOfFile() {
   TextReader& reader = textReader;
   // A cut line's continuation is taken the same way after its file has ended.
@@ -68,12 +69,13 @@ void readLineOfFile() {
   }
   reader.lineBuffer.clear();
   reader.formFeedAt = std::string_view::npos;
+  const LineFeeds lineFeeds = lineFeedsOfFile();
   bool lineEnded = false;
   while (!lineEnded && reader.lineBuffer.size() < lineTextCapacity && haveByte()) {
     const std::uint8_t* start = reader.block.data() + reader.blockPosition;
     const std::size_t room = lineTextCapacity - reader.lineBuffer.size();
     const std::size_t available = std::min(room, reader.blockLength - reader.blockPosition);
-    std::size_t length = findLineStop(start, available);
+    std::size_t length = findLineStop(start, available, lineFeeds);
     if (length < available) {
       if (start[length] == formFeed) {
         if (reader.formFeedAt == std::string_view::npos) {
@@ -81,7 +83,7 @@ void readLineOfFile() {
         }
         ++length;  // an FF is text of the line
       } else {
-        lineEnded = true;  // the CR or the ^Z
+        lineEnded = true;  // the CR, the LF or the ^Z
       }
     }
     reader.lineBuffer.append(std::string_view(reinterpret_cast<const char*>(start), length));
@@ -93,11 +95,15 @@ void readLineOfFile() {
     takeLineFeedAfterReturn();
     return;
   }
+  if (lineEnded && reader.block[reader.blockPosition] == lineFeed) {
+    ++reader.blockPosition;
+    return;
+  }
   // What is left of the line is dropped, FFs included.
   while (haveByte()) {
     const std::uint8_t* start = reader.block.data() + reader.blockPosition;
     const std::size_t left = reader.blockLength - reader.blockPosition;
-    const std::size_t stop = findLineStop(start, left);
+    const std::size_t stop = findLineStop(start, left, lineFeeds);
     reader.blockPosition += stop;
     if (stop == left) {
       continue;
@@ -110,10 +116,15 @@ void readLineOfFile() {
       takeLineFeedAfterReturn();
       return;
     }
+    if (start[stop] == lineFeed) {
+      return;
+    }
   }
 }
 
 }  // namespace
+
+LineFeeds lineFeedsOfFile() { return textSource.unixLineEnds ? LineFeeds::endLines : LineFeeds::text; }
 
 void takeLineFeedAfterReturn() {
   if (haveByte() && textReader.block[textReader.blockPosition] == lineFeed) {

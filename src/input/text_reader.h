@@ -68,4 +68,8 @@ void peekChar();
 bool haveByte();
 void takeLineFeedAfterReturn();
 
+// Whether a lone LF ends a line of the open file (its line ends are those of
+// this system) or is a byte of its line.
+[[nodiscard]] LineFeeds lineFeedsOfFile();
+
 }  // namespace tarn

@@ -125,94 +125,13 @@ std::size_t dropEscapes(std::uint8_t* block, std::size_t count) {
   return static_cast<std::size_t>(kept - block);
 }
 
-// Takes the next piece of a code page 866 file into the converted block, as
-// it is but for its ESC bytes when the text must not command the printer.
-// Returns false at the end of the file, with nothing taken.
-bool convertMore(platform::FileHandle file, int& error) {
-  TextSource& source = textSource;
-  source.convertedPosition = 0;
-  source.convertedLength = 0;
-  for (;;) {
-    if (source.filePosition == source.fileLength) {
-      if (source.fileEnded || source.convertedLength > 0) {
-        break;
-      }
-      if ((error = fillFileBytes(file)) != 0) {
-        return false;
-      }
-      continue;
-    }
-    const std::size_t count =
-        std::min(source.fileLength - source.filePosition, source.converted.size() - source.convertedLength);
-    std::memcpy(source.converted.data() + source.convertedLength,
-                source.fileBytes.data() + source.filePosition, count);
-    source.filePosition += count;
-    source.convertedLength += count;
-    if (source.convertedLength == source.converted.size()) {
-      break;
-    }
-  }
-  if (source.convertedLength == 0) {
-    return false;
-  }
-  if (source.escapeBytes == EscapeBytes::drop) {
-    source.convertedLength = dropEscapes(source.converted.data(), source.convertedLength);
-  }
-  return true;
-}
-
-// The next bytes of a code page 866 file with the line ends of this system.
-// With "any" line ends, a line feed without a carriage return before it
-// ends a line there (lines end in LF alone, as text files on this system
-// do), so it becomes the DOS line end CR LF that the reader knows. The bytes
-// between line feeds are copied as runs.
-int readConverted(platform::FileHandle file, std::uint8_t* block, std::size_t size, std::size_t& count) {
-  TextSource& source = textSource;
-  count = 0;
-  while (count < size) {
-    if (source.convertedPosition == source.convertedLength) {
-      int error = 0;
-      if (!convertMore(file, error)) {
-        return error;
-      }
-      continue;  // every byte of the piece may have been an ESC that was dropped
-    }
-    const std::uint8_t* from = source.converted.data() + source.convertedPosition;
-    const std::size_t available = std::min(source.convertedLength - source.convertedPosition, size - count);
-    std::size_t run = available;
-    if (source.unixLineEnds) {
-      if (const void* found = std::memchr(from, lineFeed, available); found != nullptr) {
-        run = static_cast<std::size_t>(static_cast<const std::uint8_t*>(found) - from);
-      }
-    }
-    if (run > 0) {
-      std::memcpy(block + count, from, run);
-      count += run;
-      source.convertedPosition += run;
-      source.lastWasCarriageReturn = from[run - 1] == carriageReturn;
-      continue;
-    }
-    // A line feed: a lone one gets its carriage return first.
-    if (!source.lastWasCarriageReturn) {
-      block[count++] = carriageReturn;
-      source.lastWasCarriageReturn = true;
-      continue;
-    }
-    block[count++] = lineFeed;
-    ++source.convertedPosition;
-    source.lastWasCarriageReturn = false;
-  }
-  return 0;
-}
-
 // The next bytes of a UTF-8 file, converted straight into the block, the
-// line-end rule and the dropping of ESC bytes done by the conversion on the
-// way, so that the text goes over once. The block is filled as far as the
-// longest form still fits (it is far larger than that).
+// ESC bytes dropped by the conversion on the way, so that the text goes over
+// once. The block is filled as far as the longest form still fits (it is
+// far larger than that).
 int readDecoded(platform::FileHandle file, std::uint8_t* block, std::size_t size, std::size_t& count) {
   TextSource& source = textSource;
   Utf8Rules rules;
-  rules.returnBeforeLoneLineFeed = source.unixLineEnds;
   rules.dropEscapes = source.escapeBytes == EscapeBytes::drop;
   count = 0;
   while (size - count >= longestCodePageForm) {
@@ -226,7 +145,6 @@ int readDecoded(platform::FileHandle file, std::uint8_t* block, std::size_t size
       continue;
     }
     const std::size_t available = source.fileLength - source.filePosition;
-    rules.afterCarriageReturn = count > 0 ? block[count - 1] == carriageReturn : source.lastWasCarriageReturn;
     const Utf8Decoded decoded =
         decodeUtf8(source.fileBytes.data() + source.filePosition, available, block + count, size - count,
                    source.fileEnded ? TextEnd::endOfFile : TextEnd::cut, rules);
@@ -239,9 +157,6 @@ int readDecoded(platform::FileHandle file, std::uint8_t* block, std::size_t size
         return error;
       }
     }
-  }
-  if (count > 0) {
-    source.lastWasCarriageReturn = block[count - 1] == carriageReturn;
   }
   // A UTF-8 character that the printer's own font of choices B and D would
   // print as another character is given its nearest form there and counted:
@@ -314,11 +229,8 @@ void startTextFile() {
   source.unixLineEnds = false;
   source.wrapLines = false;
   source.fileEnded = false;
-  source.lastWasCarriageReturn = false;
   source.filePosition = 0;
   source.fileLength = 0;
-  source.convertedPosition = 0;
-  source.convertedLength = 0;
 }
 
 int readText(platform::FileHandle file, std::uint8_t* block, std::size_t size, std::size_t& count) {
@@ -331,9 +243,6 @@ int readText(platform::FileHandle file, std::uint8_t* block, std::size_t size, s
   }
   if (source.converting) {
     return readDecoded(file, block, size, count);
-  }
-  if (source.unixLineEnds) {
-    return readConverted(file, block, size, count);
   }
   do {
     if (source.filePosition < source.fileLength) {

@@ -20,7 +20,7 @@ enum class CharacterSet : std::uint8_t {
 enum class EscapeBytes : std::uint8_t { pass, drop };
 
 // Where a line ends: at CR alone (a lone LF is a byte of the line), or also
-// at a lone LF, which the source turns into CR LF. asFileIsRead, the default
+// at a lone LF, which the reader then takes as it takes CR LF. asFileIsRead, the default
 // of the automatic choice of character set: "any" for a file taken as UTF-8
 // or whose start is all ASCII (a file of this system), "dos" for a file
 // taken as code page 866.
@@ -33,7 +33,6 @@ enum class Wrapping : std::uint8_t { off, on, asFileIsRead };
 // How much of a file decides whether it is UTF-8, and how much of it is held
 // for the conversion at a time.
 constexpr std::size_t sourceBlockSize = 65536;
-constexpr std::size_t convertedBlockSize = 16384;
 
 // What stands between an input file and the reader: the file's bytes as they
 // are, or read as UTF-8 and converted to code page 866, with ESC bytes
@@ -49,13 +48,9 @@ struct TextSource {
   bool unixLineEnds = false;  // a line feed alone ends a line of the open file
   bool wrapLines = false;     // the lines of the open file wrap
   bool fileEnded = false;     // every byte of the open file has been read
-  bool lastWasCarriageReturn = false;
   std::array<std::uint8_t, sourceBlockSize> fileBytes{};
   std::size_t filePosition = 0;
   std::size_t fileLength = 0;
-  std::array<std::uint8_t, convertedBlockSize> converted{};
-  std::size_t convertedPosition = 0;
-  std::size_t convertedLength = 0;
   std::int64_t replacedCharacters = 0;  // characters and bytes printed as "?"
   std::int64_t nearFormCharacters = 0;  // characters the printer's own font lacks, printed in a near form
 };

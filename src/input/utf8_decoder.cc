@@ -179,11 +179,8 @@ struct Decoding {
   std::int64_t replaced = 0;
 };
 
-// The ASCII bytes that the rules look at one by one, or 0xFF (never a byte
-// of valid text, so never taken in a run) for a rule that is off.
-std::uint8_t lineFeedStop(const Utf8Rules& rules) {
-  return rules.returnBeforeLoneLineFeed ? lineFeed : std::uint8_t{0xFF};
-}
+// The ASCII byte that the rules look at one by one, or 0xFF (never a byte of
+// valid text, so never taken in a run) when the rule is off.
 std::uint8_t escapeStop(const Utf8Rules& rules) { return rules.dropEscapes ? escape : std::uint8_t{0xFF}; }
 
 // Converts the one character at the input, the output having room for the
@@ -193,15 +190,9 @@ inline bool decodeOne(Decoding& d) {
   const std::uint8_t lead = *d.in;
   if (lead < 0x80) {
     ++d.in;
-    if (lead == lineFeed && d.rules.returnBeforeLoneLineFeed) {
-      const bool afterReturn = d.out > d.output ? d.out[-1] == carriageReturn : d.rules.afterCarriageReturn;
-      if (!afterReturn) {
-        *d.out++ = carriageReturn;
-      }
-    } else if (lead == escape && d.rules.dropEscapes) {
-      return true;
+    if (lead != escape || !d.rules.dropEscapes) {
+      *d.out++ = lead;
     }
-    *d.out++ = lead;
     return true;
   }
   const int length = utf8CharacterLength(d.in, static_cast<std::size_t>(d.inEnd - d.in));
@@ -306,14 +297,13 @@ constexpr std::ptrdiff_t shuffleMargin = 32;
 // place of its continuation byte, and the lead bytes are then shuffled out.
 // A piece is taken up to the first byte that is neither (another character,
 // a byte the rules look at, a letter cut by the piece's end); that byte's
-// character is converted on its own, a line feed, a two-byte and a valid
-// three-byte character (box drawing) at once, anything else as near an end.
+// character is converted on its own, a two-byte and a valid three-byte
+// character (box drawing) at once, anything else as near an end.
 [[gnu::target("ssse3")]] Utf8Decoded decodeWithShuffle(const std::uint8_t* input, std::size_t inputLength,
                                                        std::uint8_t* output, std::size_t outputRoom,
                                                        TextEnd end, const Utf8Rules& rules) {
   Decoding d{input, input + inputLength, output, output + outputRoom, output, end, rules};
   const auto bytes = [](unsigned value) { return _mm_set1_epi8(static_cast<char>(value)); };
-  const __m128i lineFeeds = bytes(lineFeedStop(rules));
   const __m128i escapes = bytes(escapeStop(rules));
   const std::uint8_t* in = d.in;
   std::uint8_t* out = d.out;
@@ -321,8 +311,7 @@ constexpr std::ptrdiff_t shuffleMargin = 32;
     while (d.inEnd - in >= shuffleMargin && d.outEnd - out >= shuffleMargin) {
       const __m128i piece = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
       const unsigned ascii = ~static_cast<unsigned>(_mm_movemask_epi8(piece)) & 0xFFFFu;
-      const auto stops = static_cast<unsigned>(
-          _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(piece, lineFeeds), _mm_cmpeq_epi8(piece, escapes))));
+      const auto stops = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(piece, escapes)));
       if (((ascii ^ 0xFFFFu) | stops) == 0) {
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out), piece);
         in += 16;
@@ -360,14 +349,6 @@ constexpr std::ptrdiff_t shuffleMargin = 32;
         continue;
       }
       const std::uint8_t lead = in[0];
-      if (lead == lineFeed && rules.returnBeforeLoneLineFeed) {
-        if (out > output ? out[-1] != carriageReturn : !rules.afterCarriageReturn) {
-          *out++ = carriageReturn;
-        }
-        *out++ = lineFeed;
-        ++in;
-        continue;
-      }
       if (lead >= 0xC2 && lead <= 0xDF && (in[1] & 0xC0) == 0x80) {
         d.replaced += putForm(formOfTwoBytes(lead, in[1]), out) ? 1 : 0;
         in += 2;
@@ -403,21 +384,19 @@ bool haveShuffle() {
 Utf8Decoded decodeUtf8ByWords(const std::uint8_t* input, std::size_t inputLength, std::uint8_t* output,
                               std::size_t outputRoom, TextEnd end, const Utf8Rules& rules) {
   Decoding d{input, input + inputLength, output, output + outputRoom, output, end, rules};
-  const std::uint8_t lineFeeds = lineFeedStop(rules);
   const std::uint8_t escapes = escapeStop(rules);
   for (;;) {
     // While eight bytes of input and eight of output are left (more than any
     // one step takes or gives), no step needs to look at either end.
     while (d.inEnd - d.in >= 8 && d.outEnd - d.out >= 8) {
       const std::uint8_t lead = *d.in;
-      if (lead < 0x80 && lead != lineFeeds && lead != escapes) {
+      if (lead < 0x80 && lead != escapes) {
         // ASCII: a whole word is copied, and as many of its bytes taken as
         // come before its first byte beyond ASCII or that the rules look at.
         std::uint64_t word = 0;
         std::memcpy(&word, d.in, sizeof word);
         std::memcpy(d.out, &word, sizeof word);
-        const std::uint64_t stops =
-            (word & highBits) | bytesEqual(word, lineFeeds) | bytesEqual(word, escapes);
+        const std::uint64_t stops = (word & highBits) | bytesEqual(word, escapes);
         const std::size_t taken = stops == 0 ? 8 : static_cast<std::size_t>(std::countr_zero(stops)) / 8;
         d.in += taken;
         d.out += taken;

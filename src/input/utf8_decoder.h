@@ -38,14 +38,9 @@ struct Utf8Decoded {
 };
 
 // What the conversion does on the way besides converting, so that the text
-// goes over once: with returnBeforeLoneLineFeed, an LF whose byte before it
-// in the output is not a CR gets a CR in front (afterCarriageReturn tells
-// whether the byte before the output's first was one); with dropEscapes,
-// every ESC byte is left out, and so never stands between a CR and its LF.
+// goes over once: with dropEscapes, every ESC byte is left out.
 struct Utf8Rules {
-  bool returnBeforeLoneLineFeed = false;
   bool dropEscapes = false;
-  bool afterCarriageReturn = false;
 };
 
 // Converts UTF-8 to code page 866: every character to its form, "?" for a

@@ -58,6 +58,45 @@ TEST_F(TextSourceTest, Utf8TextBecomesCodePage866) {
   }
 }
 
+TEST_F(TextSourceTest, ALoneLineFeedEndsALineAsCrLfDoes) {
+  struct LineEndCase {
+    const char* name;
+    std::string input;
+    std::string expected;  // the reader's stream
+    const char* escapes;
+  };
+  const std::string x300(300, 'x');
+  const LineEndCase cases[] = {
+      {"an empty line between", "a\n\nb\n", "a\r\n\r\nb\r\n", ""},
+      {"a lone LF first", "\na", "\r\na\r\n", ""},
+      {"CR, then CR LF", "a\r\r\nb", "a\r\n\r\nb\r\n", ""},
+      {"a lone LF after CR LF", "a\r\n\nb", "a\r\n\r\nb\r\n", ""},
+      {"LF, then a lone CR", "a\n\rb", "a\r\n\r\nb\r\n", ""},
+      {"an ESC between CR and LF, kept", "a\r\x1b\nb", "a\r\n\x1b\r\nb\r\n", "pass"},
+      {"an ESC between CR and LF, dropped", "a\r\x1b\nb", "a\r\nb\r\n", "drop"},
+      {"^Z after a lone LF", "a\n\x1a\nb", "a\r\n", ""},
+  };
+  for (const char* wrap : {"off", "on"}) {
+    for (const char* characterSet : {"UTF-8", "cp866"}) {
+      for (const LineEndCase& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + ", " + characterSet + ", wrapping " + wrap);
+        fake::reset();
+        world().environment["TARN_WRAP"] = wrap;
+        world().environment["TARN_LINE_ENDS"] = "any";
+        EXPECT_EQ(hexDump(streamOf({c.input}, characterSet, c.escapes)), hexDump(c.expected));
+      }
+    }
+  }
+  // The rest of a line past 255 bytes is dropped up to its lone LF.
+  fake::reset();
+  world().environment["TARN_WRAP"] = "off";
+  EXPECT_EQ(streamOf({x300 + "\nb\n"}, "UTF-8"), std::string(255, 'x') + "\r\nb\r\n");
+  // Blanks with no room before a lone LF end the line with it.
+  fake::reset();
+  world().environment["TARN_WRAP"] = "on";
+  EXPECT_EQ(streamOf({std::string(80, 'y') + "   \nb\n"}, "UTF-8"), std::string(80, 'y') + "\r\nb\r\n");
+}
+
 TEST_F(TextSourceTest, ShortReadsAndLongFilesConvertTheSame) {
   // A multi-byte character split by every read, and characters across the 64 KiB block edge.
   std::string text;
