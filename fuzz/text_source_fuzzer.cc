@@ -15,6 +15,9 @@
 // than 255 bytes, no byte but the blanks at a cut may be lost, and taking
 // plain text in runs must give the stream of taking every byte on its own.
 //
+// Each method of the conversion (by words, sixteen and thirty-two bytes at a
+// time, as far as the processor has them) must give the same bytes.
+//
 // tarn's own conversion is also compared with the C library's iconv, which
 // tarn used before: the bytes read as UTF-8 must give the stream of iconv's
 // code page 866 text read with the same line ends and wrapping, and the same
@@ -32,6 +35,7 @@
 #include "fuzz_check.h"
 #include "input/text_reader.h"
 #include "input/text_source.h"
+#include "input/utf8_decoder.h"
 #include "support/reference_conversion.h"
 
 namespace tarn::fuzzing {
@@ -144,6 +148,32 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fuzzing::check(textSource.replacedCharacters == 0, "no character of code page 866 is replaced");
   if (std::string_view(escapes) == "drop") {
     fuzzing::check(asUtf8.find('\x1b') == std::string::npos, "no ESC is left");
+  }
+
+  // Every method of the conversion the processor has gives the bytes of the
+  // plain one, for the whole text at once and cut at the read size.
+  {
+    Utf8Rules rules;
+    rules.dropEscapes = std::string_view(escapes) == "drop";
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
+    const std::size_t cut = std::min(text.size(), readPiece);
+    std::string plain(text.size() * longestCodePageForm + 64, '\0');
+    const Utf8Decoded byWords =
+        decodeUtf8With(Utf8Method::words, bytes, cut, reinterpret_cast<std::uint8_t*>(plain.data()),
+                       plain.size(), cut == text.size() ? TextEnd::endOfFile : TextEnd::cut, rules);
+    plain.resize(byWords.produced);
+    for (const Utf8Method method : {Utf8Method::sixteenBytes, Utf8Method::thirtyTwoBytes}) {
+      if (!processorHas(method)) {
+        continue;
+      }
+      std::string wide(text.size() * longestCodePageForm + 64, '\0');
+      const Utf8Decoded decoded =
+          decodeUtf8With(method, bytes, cut, reinterpret_cast<std::uint8_t*>(wide.data()), wide.size(),
+                         cut == text.size() ? TextEnd::endOfFile : TextEnd::cut, rules);
+      wide.resize(decoded.produced);
+      fuzzing::check(decoded.used == byWords.used && decoded.replaced == byWords.replaced && wide == plain,
+                     "every method converts as the plain one");
+    }
   }
 
   const std::string garbage = fuzzing::streamOf(text, "UTF-8", escapes, readPiece);

@@ -8,7 +8,7 @@
 #include "common/control_bytes.h"
 
 #if defined(__x86_64__)
-#include <tmmintrin.h>
+#include <immintrin.h>
 #endif
 
 namespace tarn {
@@ -292,6 +292,25 @@ constexpr Compaction compaction = makeCompaction();
 // and the character after it need not look at either end.
 constexpr std::ptrdiff_t shuffleMargin = 32;
 
+// The characters that stop a run of the byte shuffle and are converted at
+// once: a two-byte and a valid three-byte character (box drawing, say).
+// False, with nothing taken, for any other: it is converted as near an end.
+// The input holds at least three more bytes, the output room for any form.
+inline bool convertStoppingCharacter(const std::uint8_t*& in, std::uint8_t*& out, std::int64_t& replaced) {
+  const std::uint8_t lead = in[0];
+  if (lead >= 0xC2 && lead <= 0xDF && (in[1] & 0xC0) == 0x80) {
+    replaced += putForm(formOfTwoBytes(lead, in[1]), out) ? 1 : 0;
+    in += 2;
+    return true;
+  }
+  if (lead >= 0xE1 && lead <= 0xEF && lead != 0xED && (in[1] & 0xC0) == 0x80 && (in[2] & 0xC0) == 0x80) {
+    replaced += putForm(firstPlaneForm(codePointOf(in, 3)), out) ? 1 : 0;
+    in += 3;
+    return true;
+  }
+  return false;
+}
+
 // Sixteen bytes at a time: a piece of ASCII is copied as it is; in a piece
 // of ASCII and two-byte letters each letter's code page 866 byte is put in
 // place of its continuation byte, and the lead bytes are then shuffled out.
@@ -348,18 +367,9 @@ constexpr std::ptrdiff_t shuffleMargin = 32;
       if (length == 16) {
         continue;
       }
-      const std::uint8_t lead = in[0];
-      if (lead >= 0xC2 && lead <= 0xDF && (in[1] & 0xC0) == 0x80) {
-        d.replaced += putForm(formOfTwoBytes(lead, in[1]), out) ? 1 : 0;
-        in += 2;
-        continue;
+      if (!convertStoppingCharacter(in, out, d.replaced)) {
+        break;
       }
-      if (lead >= 0xE1 && lead <= 0xEF && lead != 0xED && (in[1] & 0xC0) == 0x80 && (in[2] & 0xC0) == 0x80) {
-        d.replaced += putForm(firstPlaneForm(codePointOf(in, 3)), out) ? 1 : 0;
-        in += 3;
-        continue;
-      }
-      break;
     }
     d.in = in;
     d.out = out;
@@ -377,12 +387,99 @@ bool haveShuffle() {
   return shuffle;
 }
 
+// The same as decodeWithShuffle, thirty-two bytes at a time. The byte
+// before each piece is read from the input itself (the shift of a wide
+// register does not cross its halves), so a piece never starts at the
+// call's first byte: that character is converted on its own.
+constexpr std::ptrdiff_t wideMargin = 64;
+[[gnu::target("avx2")]] inline __m256i wideBytes(unsigned value) {
+  return _mm256_set1_epi8(static_cast<char>(value));
+}
+
+// Closes up eight of the bytes, those kept, at the output.
+[[gnu::target("avx2")]] inline void putKept(std::uint8_t*& out, __m128i values, unsigned kept) {
+  _mm_storel_epi64(
+      reinterpret_cast<__m128i*>(out),
+      _mm_shuffle_epi8(values,
+                       _mm_loadl_epi64(reinterpret_cast<const __m128i*>(compaction.order[kept].data()))));
+  out += compaction.count[kept];
+}
+
+[[gnu::target("avx2")]] Utf8Decoded decodeWithWideShuffle(const std::uint8_t* input, std::size_t inputLength,
+                                                          std::uint8_t* output, std::size_t outputRoom,
+                                                          TextEnd end, const Utf8Rules& rules) {
+  Decoding d{input, input + inputLength, output, output + outputRoom, output, end, rules};
+  const __m256i escapes = wideBytes(escapeStop(rules));
+  // The constants, made once.
+  const __m256i byte10 = wideBytes(0x10);
+  const __m256i byte30 = wideBytes(0x30);
+  const __m256i byte70 = wideBytes(0x70);
+  const __m256i byte90 = wideBytes(0x90);
+  const __m256i byteBF = wideBytes(0xBF);
+  const __m256i byteD0 = wideBytes(0xD0);
+  const __m256i byteD1 = wideBytes(0xD1);
+  const __m256i byteF0 = wideBytes(0xF0);
+  const std::uint8_t* in = d.in;
+  std::uint8_t* out = d.out;
+  for (;;) {
+    while (in > input && d.inEnd - in >= wideMargin && d.outEnd - out >= wideMargin) {
+      const __m256i piece = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in));
+      const auto ascii = ~static_cast<std::uint32_t>(_mm256_movemask_epi8(piece));
+      const auto stops = static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(piece, escapes)));
+      if ((~ascii | stops) == 0) {
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), piece);
+        in += 32;
+        out += 32;
+        continue;
+      }
+      const __m256i before = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in - 1));
+      const __m256i afterD0 = _mm256_cmpeq_epi8(before, byteD0);
+      const __m256i afterD1 = _mm256_cmpeq_epi8(before, byteD1);
+      const __m256i lowest = _mm256_sub_epi8(byte90, _mm256_and_si256(afterD1, byte10));
+      const __m256i highest = _mm256_sub_epi8(byteBF, _mm256_and_si256(afterD1, byte30));
+      const __m256i inRange =
+          _mm256_cmpeq_epi8(_mm256_max_epu8(piece, lowest), _mm256_min_epu8(piece, highest));
+      const __m256i isLetter = _mm256_and_si256(inRange, _mm256_or_si256(afterD0, afterD1));
+      const __m256i distance = _mm256_add_epi8(byteF0, _mm256_and_si256(afterD1, byte70));
+      const __m256i values = _mm256_add_epi8(piece, _mm256_and_si256(isLetter, distance));
+      const auto letters = static_cast<std::uint32_t>(_mm256_movemask_epi8(isLetter));
+      const std::uint64_t taken = (ascii & ~stops) | letters | (letters >> 1);
+      const auto length = static_cast<unsigned>(__builtin_ctzll(~taken));
+      const auto kept = static_cast<std::uint32_t>((ascii | letters) & ((std::uint64_t{1} << length) - 1u));
+      const __m128i low = _mm256_castsi256_si128(values);
+      const __m128i high = _mm256_extracti128_si256(values, 1);
+      putKept(out, low, kept & 0xFFu);
+      putKept(out, _mm_srli_si128(low, 8), (kept >> 8) & 0xFFu);
+      putKept(out, high, (kept >> 16) & 0xFFu);
+      putKept(out, _mm_srli_si128(high, 8), kept >> 24);
+      in += length;
+      if (length == 32) {
+        continue;
+      }
+      if (!convertStoppingCharacter(in, out, d.replaced)) {
+        break;
+      }
+    }
+    d.in = in;
+    d.out = out;
+    if (!decodeNearEnd(d)) {
+      break;
+    }
+    in = d.in;
+    out = d.out;
+  }
+  return resultOf(d, input);
+}
+
+bool haveWideShuffle() {
+  static const bool wide = __builtin_cpu_supports("avx2");
+  return wide;
+}
+
 #endif
 
-}  // namespace
-
-Utf8Decoded decodeUtf8ByWords(const std::uint8_t* input, std::size_t inputLength, std::uint8_t* output,
-                              std::size_t outputRoom, TextEnd end, const Utf8Rules& rules) {
+Utf8Decoded decodeByWords(const std::uint8_t* input, std::size_t inputLength, std::uint8_t* output,
+                          std::size_t outputRoom, TextEnd end, const Utf8Rules& rules) {
   Decoding d{input, input + inputLength, output, output + outputRoom, output, end, rules};
   const std::uint8_t escapes = escapeStop(rules);
   for (;;) {
@@ -432,14 +529,57 @@ Utf8Decoded decodeUtf8ByWords(const std::uint8_t* input, std::size_t inputLength
   return resultOf(d, input);
 }
 
+}  // namespace
+
+bool processorHas(Utf8Method method) {
+  switch (method) {
+    case Utf8Method::words:
+      return true;
+    case Utf8Method::sixteenBytes:
+#if defined(__x86_64__)
+      return haveShuffle();
+#else
+      return false;
+#endif
+    case Utf8Method::thirtyTwoBytes:
+#if defined(__x86_64__)
+      return haveWideShuffle();
+#else
+      return false;
+#endif
+  }
+  return false;
+}
+
+Utf8Decoded decodeUtf8With(Utf8Method method, const std::uint8_t* input, std::size_t inputLength,
+                           std::uint8_t* output, std::size_t outputRoom, TextEnd end,
+                           const Utf8Rules& rules) {
+#if defined(__x86_64__)
+  switch (method) {
+    case Utf8Method::words:
+      break;
+    case Utf8Method::sixteenBytes:
+      return decodeWithShuffle(input, inputLength, output, outputRoom, end, rules);
+    case Utf8Method::thirtyTwoBytes:
+      return decodeWithWideShuffle(input, inputLength, output, outputRoom, end, rules);
+  }
+#else
+  (void)method;
+#endif
+  return decodeByWords(input, inputLength, output, outputRoom, end, rules);
+}
+
 Utf8Decoded decodeUtf8(const std::uint8_t* input, std::size_t inputLength, std::uint8_t* output,
                        std::size_t outputRoom, TextEnd end, const Utf8Rules& rules) {
 #if defined(__x86_64__)
+  if (haveWideShuffle()) {
+    return decodeWithWideShuffle(input, inputLength, output, outputRoom, end, rules);
+  }
   if (haveShuffle()) {
     return decodeWithShuffle(input, inputLength, output, outputRoom, end, rules);
   }
 #endif
-  return decodeUtf8ByWords(input, inputLength, output, outputRoom, end, rules);
+  return decodeByWords(input, inputLength, output, outputRoom, end, rules);
 }
 
 }  // namespace tarn

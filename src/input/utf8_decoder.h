@@ -43,22 +43,29 @@ struct Utf8Rules {
   bool dropEscapes = false;
 };
 
+// How the conversion takes its runs: ASCII a word (eight bytes) at a time;
+// or, with the SSSE3 byte shuffle, ASCII and two-byte Cyrillic letters
+// sixteen bytes at a time; or, with AVX2, thirty-two at a time. All give the
+// same bytes.
+enum class Utf8Method : std::uint8_t { words, sixteenBytes, thirtyTwoBytes };
+
+// Whether the processor the program runs on can use the method.
+[[nodiscard]] bool processorHas(Utf8Method method);
+
 // Converts UTF-8 to code page 866: every character to its form, "?" for a
 // character with none, and "?" for each byte that is not part of a valid
 // character (an overlong form, a surrogate, a stray continuation byte, a
 // character cut by the end of the file). Stops when the input is used up,
 // when the output has less room than the longest form, or, when the input
-// is a cut piece, in front of a character that its end cuts. Runs of ASCII
-// and of Cyrillic letters are converted sixteen bytes at a time where the
-// processor has the SSSE3 byte shuffle, and ASCII eight bytes at a time
-// elsewhere.
+// is a cut piece, in front of a character that its end cuts. Takes the
+// widest method the processor has.
 [[nodiscard]] Utf8Decoded decodeUtf8(const std::uint8_t* input, std::size_t inputLength, std::uint8_t* output,
                                      std::size_t outputRoom, TextEnd end, const Utf8Rules& rules = {});
 
-// The same conversion without the byte shuffle, whatever the processor: the
-// form the tests hold the shuffled conversion to.
-[[nodiscard]] Utf8Decoded decodeUtf8ByWords(const std::uint8_t* input, std::size_t inputLength,
-                                            std::uint8_t* output, std::size_t outputRoom, TextEnd end,
-                                            const Utf8Rules& rules = {});
+// The same by the method given, which the processor must have: for the
+// tests, which hold every method to the same bytes.
+[[nodiscard]] Utf8Decoded decodeUtf8With(Utf8Method method, const std::uint8_t* input,
+                                         std::size_t inputLength, std::uint8_t* output,
+                                         std::size_t outputRoom, TextEnd end, const Utf8Rules& rules = {});
 
 }  // namespace tarn

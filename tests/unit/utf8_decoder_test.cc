@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "input/text_source.h"
@@ -42,10 +44,10 @@ struct Decoding {
   std::int64_t replaced = 0;
 };
 
-// The whole text through decodeUtf8 as the text source feeds it: the input
-// held up to `held` bytes at a time (a character may be cut at the end of
-// what is held), the output in blocks of `room` bytes.
-Decoding decodeInPieces(const std::string& text, std::size_t held, std::size_t room) {
+// The whole text through the conversion by the method, as the text source
+// feeds it: the input held up to `held` bytes at a time (a character may be
+// cut at the end of what is held), the output in blocks of `room` bytes.
+Decoding decodeInPieces(Utf8Method method, const std::string& text, std::size_t held, std::size_t room) {
   Decoding result;
   std::string pending;
   std::size_t next = 0;
@@ -55,8 +57,8 @@ Decoding decodeInPieces(const std::string& text, std::size_t held, std::size_t r
     pending.append(text, next, more);
     next += more;
     const TextEnd end = next == text.size() ? TextEnd::endOfFile : TextEnd::cut;
-    const Utf8Decoded decoded = decodeUtf8(reinterpret_cast<const std::uint8_t*>(pending.data()),
-                                           pending.size(), output.data(), output.size(), end);
+    const Utf8Decoded decoded = decodeUtf8With(method, reinterpret_cast<const std::uint8_t*>(pending.data()),
+                                               pending.size(), output.data(), output.size(), end);
     result.bytes.append(reinterpret_cast<const char*>(output.data()), decoded.produced);
     result.replaced += decoded.replaced;
     pending.erase(0, decoded.used);
@@ -70,11 +72,27 @@ Decoding decodeInPieces(const std::string& text, std::size_t held, std::size_t r
   }
 }
 
+// Every method the processor has, by name.
+std::vector<std::pair<Utf8Method, const char*>> methods() {
+  std::vector<std::pair<Utf8Method, const char*>> available;
+  for (const auto& method :
+       {std::pair{Utf8Method::words, "by words"}, std::pair{Utf8Method::sixteenBytes, "16 bytes"},
+        std::pair{Utf8Method::thirtyTwoBytes, "32 bytes"}}) {
+    if (processorHas(method.first)) {
+      available.push_back(method);
+    }
+  }
+  return available;
+}
+
 void expectSameAsIconv(const std::string& text, std::size_t held = 1 << 20, std::size_t room = 16384) {
   const ReferenceConversion expected = convertByIconv(text);
-  const Decoding decoded = decodeInPieces(text, held, room);
-  EXPECT_EQ(hexDump(decoded.bytes), hexDump(expected.bytes));
-  EXPECT_EQ(decoded.replaced, expected.replaced);
+  for (const auto& [method, name] : methods()) {
+    SCOPED_TRACE(name);
+    const Decoding decoded = decodeInPieces(method, text, held, room);
+    EXPECT_EQ(hexDump(decoded.bytes), hexDump(expected.bytes));
+    EXPECT_EQ(decoded.replaced, expected.replaced);
+  }
 }
 
 TEST(Utf8Decoder, EveryCharacterConvertsAsIconvConvertsIt) {
@@ -156,6 +174,47 @@ TEST(Utf8Decoder, EveryCutOfTheHeldBytesAndOfTheOutputGivesTheSameBytes) {
          {std::size_t{7}, std::size_t{8}, std::size_t{9}, std::size_t{15}, std::size_t{64}}) {
       SCOPED_TRACE(std::to_string(held) + " held, room " + std::to_string(room));
       expectSameAsIconv(all, held, room);
+    }
+  }
+}
+
+TEST(Utf8Decoder, EveryMethodGivesTheSameBytesForRunsOfEveryLength) {
+  // Runs of ASCII, Cyrillic letters and other characters, of lengths that
+  // end a run at every place of a piece of sixteen or thirty-two bytes.
+  const std::vector<std::string> characters = {
+      "a",        "\xD0\x96",         "\xD1\x8F", "\xD0\x81", "\xD1\x91", "\xE2\x94\x82", "\xD2\x90",
+      "\xC2\xAB", "\xF0\x9F\x98\x80", "\x1b",     "\xD0",     "\x80",     "\r\n"};
+  std::string text;
+  for (std::size_t length = 1; length <= 70; ++length) {
+    for (const std::string& character : characters) {
+      for (std::size_t i = 0; i < length; ++i) {
+        text += (i % 5 == 4) ? std::string(" ") : character;
+      }
+    }
+  }
+  expectSameAsIconv(text);
+  for (const bool drop : {false, true}) {
+    SCOPED_TRACE(drop ? "ESC dropped" : "ESC kept");
+    Utf8Rules rules;
+    rules.dropEscapes = drop;
+    std::vector<std::uint8_t> expected(text.size() * 7);
+    const Utf8Decoded byWords =
+        decodeUtf8With(Utf8Method::words, reinterpret_cast<const std::uint8_t*>(text.data()), text.size(),
+                       expected.data(), expected.size(), TextEnd::endOfFile, rules);
+    ASSERT_EQ(byWords.used, text.size());
+    expected.resize(byWords.produced);
+    EXPECT_EQ(std::count(expected.begin(), expected.end(), 0x1B),
+              drop ? 0 : std::count(text.begin(), text.end(), '\x1b'));
+    for (const auto& [method, name] : methods()) {
+      SCOPED_TRACE(name);
+      std::vector<std::uint8_t> output(text.size() * 7);
+      const Utf8Decoded decoded =
+          decodeUtf8With(method, reinterpret_cast<const std::uint8_t*>(text.data()), text.size(),
+                         output.data(), output.size(), TextEnd::endOfFile, rules);
+      output.resize(decoded.produced);
+      EXPECT_EQ(decoded.used, text.size());
+      EXPECT_EQ(decoded.replaced, byWords.replaced);
+      EXPECT_TRUE(output == expected);
     }
   }
 }
