@@ -23,7 +23,8 @@
 # (printer defaults set over IPP reach jobs), browser (a default changed in a
 # headless Chromium on the web page prints in the next job), state (hostile
 # names and texts kept in the state file across a restart), webform (the
-# settings form refuses what a job would be refused).
+# settings form refuses what a job would be refused), jobpage (the Job
+# Messages page lists every job with the reason of an aborted one, escaped).
 
 set -uo pipefail
 
@@ -1193,6 +1194,53 @@ print(json.dumps(next((f for f in page[sys.argv[3]] if f["name"] == sys.argv[2])
     app_pid=""
     app jobs -d office 2> "$work/jobs.err" && fail "jobs without a server succeeded"
     grep -q 'server is not running' "$work/jobs.err" || fail "jobs without a server says: $(cat "$work/jobs.err")"
+    ;;
+
+  jobpage)
+    # The Job Messages page: every job of the printer, newest first, with
+    # the reason of an aborted one; what a client named is escaped.
+    add_raw_printer office
+    printer_program=$build/printer/tests/tarn_test_pjl_printer add_raw_printer small --hang-up-after 20000
+    russian_text > "$work/files/note.txt"
+    note_copies "$work/files/cut.txt" 7
+    done_id=$(print_job office "$work/files/note.txt" "Done")
+    wait_for_jobs office 30
+    font_id=$(print_job office "$work/files/note.txt" "<script>alert(1)</script>" "keyword:tarn-font z")
+    wait_for_jobs office 30
+    cut_id=$(print_job small "$work/files/cut.txt" "cut & run")
+    wait_for_jobs small 60
+    # Each row exactly, the time of day left out.
+    rows() { curl_page "$1" | grep '^ *<tr><td' | sed -E 's/^ +//; s/ at [0-9]{2}:[0-9]{2}:[0-9]{2}</ at T</'; }
+    rows /office/job-messages > "$work/office.rows" || fail "the office's Job Messages page does not answer"
+    printf '%s\n' \
+      "<tr><td>$font_id</td><td>&lt;script>alert(1)&lt;/script></td><td>tester</td><td>0</td><td>Aborted at T</td><td>Unsupported value &quot;z&quot; for tarn-font: use a, b, c or d</td></tr>" \
+      "<tr><td>$done_id</td><td>Done</td><td>tester</td><td>2</td><td>Completed at T</td><td>The end.</td></tr>" \
+      > "$work/office.expected"
+    diff "$work/office.expected" "$work/office.rows" > "$work/rows.diff" || fail "the office's jobs are listed so: $(cat "$work/rows.diff")"
+    curl_page /office/job-messages | grep -qF '<script>' && fail "the page has the job's name unescaped"
+    rows /small/job-messages > "$work/small.rows"
+    grep -qxF "<tr><td>$cut_id</td><td>cut &amp; run</td><td>tester</td><td>0</td><td>Aborted at T</td><td>The printer closed the connection before it took the whole job (the printer closed the connection)</td></tr>" "$work/small.rows" ||
+      fail "the job of the printer that hung up is listed so: $(cat "$work/small.rows")"
+    # Linked from the printer's page and its Jobs page.
+    for page in /office/ /office/jobs; do
+      curl_page "$page" | grep -qF 'href="/office/job-messages"' || fail "$page has no link to the Job Messages page"
+    done
+    # Read-only: a POST changes nothing and is refused.
+    code=$(curl -s -o /dev/null -w '%{http_code}' --max-time 10 --data-raw 'action=cancel-job' "http://localhost:$port/office/job-messages")
+    [ "$code" = 405 ] || fail "a POST to the Job Messages page gets $code, not 405"
+    # Twenty jobs to a page, the newest first: 22 jobs fill the first page and
+    # two are on the second.
+    for _ in $(seq 20); do print_job office "$work/files/note.txt" "Refused" "keyword:tarn-font z" > /dev/null; done
+    wait_for_jobs office 60
+    rows /office/job-messages | sed -E 's/^<tr><td>([0-9]+)<.*/\1/' > "$work/first.ids"
+    rows "/office/job-messages?job-index=21" | sed -E 's/^<tr><td>([0-9]+)<.*/\1/' > "$work/second.ids"
+    [ "$(wc -l < "$work/first.ids")" = 20 ] || fail "the first page lists $(wc -l < "$work/first.ids") jobs"
+    sort -rn "$work/first.ids" | cmp -s - "$work/first.ids" || fail "the first page is not newest first: $(tr '\n' ' ' < "$work/first.ids")"
+    [ "$(tr '\n' ' ' < "$work/second.ids")" = "$font_id $done_id " ] || fail "the second page lists $(tr '\n' ' ' < "$work/second.ids")"
+    curl_page /office/job-messages | grep -qF 'href="/office/job-messages?job-index=21"' || fail "the first page has no link to the second"
+    # A deleted printer's page goes with it.
+    app delete -d small || fail "delete failed"
+    curl_page /small/job-messages > /dev/null && fail "the deleted printer's Job Messages page is still served"
     ;;
 
   *)
