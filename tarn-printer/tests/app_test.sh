@@ -24,7 +24,9 @@
 # headless Chromium on the web page prints in the next job), state (hostile
 # names and texts kept in the state file across a restart), webform (the
 # settings form refuses what a job would be refused), jobpage (the Job
-# Messages page lists every job with the reason of an aborted one, escaped).
+# Messages page lists every job with the reason of an aborted one, escaped),
+# requested (tarn's own printer attributes come back for "all" among other
+# names and for the groups that hold them).
 
 set -uo pipefail
 
@@ -1241,6 +1243,50 @@ print(json.dumps(next((f for f in page[sys.argv[3]] if f["name"] == sys.argv[2])
     # A deleted printer's page goes with it.
     app delete -d small || fail "delete failed"
     curl_page /small/job-messages > /dev/null && fail "the deleted printer's Job Messages page is still served"
+    ;;
+
+  requested)
+    # tarn's own printer attributes (tarn-font-default, tarn-font-supported,
+    # ...) come back whenever a group that holds them is asked for: "all"
+    # alone or among other names, as IPP Everywhere clients ask it,
+    # printer-description and job-template; other names get those only.
+    add_raw_printer office
+    # answer_names REQUESTED [OPERATION]: the names in the answer, sorted
+    # (Get-Printers goes to the system's URI).
+    answer_names() {
+      local test uri=(printer-uri "$(printer_uri office)")
+      [ "${2:-}" = Get-Printers ] && uri=(system-uri "ipp://localhost:$port/ipp/system")
+      test=$(mktemp "$work/ask-XXXXXX.test") || fail "cannot make the request's test file"
+      printf '%s\n' "{ OPERATION ${2:-Get-Printer-Attributes}" '  GROUP operation-attributes-tag' \
+        '  ATTR charset attributes-charset utf-8' '  ATTR naturalLanguage attributes-natural-language en' \
+        "  ATTR uri ${uri[0]} \$uri" "  ATTR keyword requested-attributes $1" '  STATUS successful-ok' '}' > "$test"
+      ipptool -T 10 -tv "${uri[1]}" "$test" > "$test.out" 2>&1 || fail "${2:-Get-Printer-Attributes} of $1 failed: $(cat "$test.out")"
+      sed -n 's/^ *\([a-z0-9-]*\) (.*) = .*/\1/p' "$test.out" | sort -u
+    }
+    # (The printer's toner is given to it within a second of its making.)
+    has_toner() { answer_names printer-supply | grep -qx printer-supply; }
+    wait_until 10 has_toner || fail "the printer has no printer-supply"
+    answer_names all > "$work/all.names"
+    grep '^tarn-' "$work/all.names" > "$work/tarn.names"
+    for name in tarn-font-default tarn-font-supported tarn-line-spacing-default tarn-wrap-supported; do
+      grep -qx "$name" "$work/tarn.names" || fail "\"all\" alone has no $name: $(tr '\n' ' ' < "$work/tarn.names")"
+    done
+    for row in "all,media-col-database" "all,printer-name" "printer-description" "job-template" \
+      "all,printer-name|Get-Printers"; do
+      IFS='|' read -r requested operation <<< "$row"
+      answer_names "$requested" "$operation" > "$work/row.names"
+      missing=$(comm -23 "$work/tarn.names" "$work/row.names" | tr '\n' ' ')
+      [ -z "$missing" ] || fail "${operation:-Get-Printer-Attributes} of $requested leaves out $missing"
+    done
+    # With "all" the answer has what "all" alone has, and the names given.
+    answer_names "all,media-col-database" > "$work/row.names"
+    grep -qx media-col-database "$work/row.names" || fail "all,media-col-database has no media-col-database"
+    extra=$(comm -13 "$work/all.names" "$work/row.names" | grep -vx media-col-database | tr '\n' ' ')
+    [ -z "$extra" ] || fail "all,media-col-database has what \"all\" has not: $extra"
+    # Names alone are those names.
+    answer_names "printer-name,printer-state" | grep '^tarn-' && fail "printer-name,printer-state has tarn's attributes"
+    [ "$(answer_names tarn-font-supported | grep '^tarn-')" = tarn-font-supported ] ||
+      fail "tarn-font-supported alone is answered with: $(answer_names tarn-font-supported | tr '\n' ' ')"
     ;;
 
   *)
