@@ -26,7 +26,8 @@
 # settings form refuses what a job would be refused), jobpage (the Job
 # Messages page lists every job with the reason of an aborted one, escaped),
 # requested (tarn's own printer attributes come back for "all" among other
-# names and for the groups that hold them).
+# names and for the groups that hold them), held (a job held with
+# job-hold-until says so in its job-state-reasons).
 
 set -uo pipefail
 
@@ -1287,6 +1288,43 @@ print(json.dumps(next((f for f in page[sys.argv[3]] if f["name"] == sys.argv[2])
     answer_names "printer-name,printer-state" | grep '^tarn-' && fail "printer-name,printer-state has tarn's attributes"
     [ "$(answer_names tarn-font-supported | grep '^tarn-')" = tarn-font-supported ] ||
       fail "tarn-font-supported alone is answered with: $(answer_names tarn-font-supported | tr '\n' ' ')"
+    ;;
+
+  held)
+    # A job held with job-hold-until has the reason job-hold-until-specified:
+    # in the Print-Job answer, in Get-Job-Attributes and Get-Jobs; released,
+    # it prints and ends with its own reason.
+    add_raw_printer office
+    russian_text > "$work/files/note.txt"
+    # reasons_of FILE: the job-state-reasons values of ipptool's answer.
+    reasons_of() { sed -n 's/^ *job-state-reasons ([^)]*) = //p' "$1"; }
+    printf '%s\n' '{ OPERATION Print-Job' '  GROUP operation-attributes-tag' \
+      '  ATTR charset attributes-charset utf-8' '  ATTR naturalLanguage attributes-natural-language en' \
+      '  ATTR uri printer-uri $uri' '  ATTR name requesting-user-name tester' '  ATTR name job-name Held' \
+      '  ATTR mimeMediaType document-format text/plain' '  GROUP job-attributes-tag' \
+      '  ATTR keyword job-hold-until indefinite' '  FILE $filename' '  STATUS successful-ok' '}' > "$work/hold.test"
+    ipptool -T 20 -tv -f "$work/files/note.txt" "$(printer_uri office)" "$work/hold.test" > "$work/hold.out" 2>&1 ||
+      fail "the held Print-Job failed: $(cat "$work/hold.out")"
+    id=$(sed -n 's/^ *job-id (integer) = //p' "$work/hold.out" | head -n 1)
+    [ "$(reasons_of "$work/hold.out")" = job-hold-until-specified ] ||
+      fail "the Print-Job answer has the reasons \"$(reasons_of "$work/hold.out")\": $(cat "$work/hold.out")"
+    ipptool -T 10 -tv "$(printer_uri office)/$id" get-job-attributes.test > "$work/job.out" 2>&1
+    grep -q 'job-state (enum) = pending-held' "$work/job.out" || fail "the job is not held: $(grep job-state "$work/job.out")"
+    [ "$(reasons_of "$work/job.out")" = job-hold-until-specified ] ||
+      fail "Get-Job-Attributes has the reasons \"$(reasons_of "$work/job.out")\""
+    ipptool -T 10 -tv "$(printer_uri office)" get-jobs.test > "$work/jobs.out" 2>&1
+    [ "$(reasons_of "$work/jobs.out")" = job-hold-until-specified ] ||
+      fail "Get-Jobs has the reasons \"$(reasons_of "$work/jobs.out")\""
+    printf '%s\n' '{ OPERATION Release-Job' '  GROUP operation-attributes-tag' \
+      '  ATTR charset attributes-charset utf-8' '  ATTR naturalLanguage attributes-natural-language en' \
+      '  ATTR uri printer-uri $uri' "  ATTR integer job-id $id" '  ATTR name requesting-user-name tester' \
+      '  STATUS successful-ok' '}' > "$work/release.test"
+    ipptool -T 10 -t "$(printer_uri office)" "$work/release.test" > "$work/release.out" 2>&1 ||
+      fail "the held job could not be released: $(cat "$work/release.out")"
+    wait_for_jobs office 30
+    ipptool -T 10 -tv "$(printer_uri office)/$id" get-job-attributes.test > "$work/job.out" 2>&1
+    [ "$(reasons_of "$work/job.out")" = job-completed-successfully ] ||
+      fail "the released job ends with the reasons \"$(reasons_of "$work/job.out")\""
     ;;
 
   *)
