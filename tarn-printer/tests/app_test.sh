@@ -24,7 +24,8 @@
 # headless Chromium on the web page prints in the next job), state (hostile
 # names and texts kept in the state file across a restart), webform (the
 # settings form refuses what a job would be refused), jobpage (the Job
-# Messages page lists every job with the reason of an aborted one, escaped),
+# Messages page lists every job with the reason of an aborted one, escaped,
+# also after a restart),
 # requested (tarn's own printer attributes come back for "all" among other
 # names and for the groups that hold them), held (a job held with
 # job-hold-until says so in its job-state-reasons).
@@ -1221,6 +1222,14 @@ print(json.dumps(next((f for f in page[sys.argv[3]] if f["name"] == sys.argv[2])
       > "$work/office.expected"
     diff "$work/office.expected" "$work/office.rows" > "$work/rows.diff" || fail "the office's jobs are listed so: $(cat "$work/rows.diff")"
     curl_page /office/job-messages | grep -qF '<script>' && fail "the page has the job's name unescaped"
+    # The ended jobs keep their messages across a restart, on the page and
+    # in tarn-printer jobs.
+    restart_app
+    rows /office/job-messages > "$work/office.rows"
+    diff "$work/office.expected" "$work/office.rows" > "$work/rows.diff" || fail "after a restart the office's jobs are listed so: $(cat "$work/rows.diff")"
+    app jobs -d office > "$work/jobs.out"
+    grep -A1 "^$font_id aborted " "$work/jobs.out" | grep -qF '    Unsupported value "z" for tarn-font: use a, b, c or d' ||
+      fail "after a restart tarn-printer jobs lists: $(cat "$work/jobs.out")"
     rows /small/job-messages > "$work/small.rows"
     grep -qxF "<tr><td>$cut_id</td><td>cut &amp; run</td><td>tester</td><td>0</td><td>Aborted at T</td><td>The printer closed the connection before it took the whole job (the printer closed the connection)</td></tr>" "$work/small.rows" ||
       fail "the job of the printer that hung up is listed so: $(cat "$work/small.rows")"
