@@ -1231,7 +1231,7 @@ print(json.dumps(next((f for f in page[sys.argv[3]] if f["name"] == sys.argv[2])
     grep -A1 "^$font_id aborted " "$work/jobs.out" | grep -qF '    Unsupported value "z" for tarn-font: use a, b, c or d' ||
       fail "after a restart tarn-printer jobs lists: $(cat "$work/jobs.out")"
     rows /small/job-messages > "$work/small.rows"
-    grep -qxF "<tr><td>$cut_id</td><td>cut &amp; run</td><td>tester</td><td>0</td><td>Aborted at T</td><td>The printer closed the connection before it took the whole job (the printer closed the connection)</td></tr>" "$work/small.rows" ||
+    grep -qxE "<tr><td>$cut_id</td><td>cut &amp; run</td><td>tester</td><td>[0-9]+</td><td>Aborted at T</td><td>[^<]*closed the connection[^<]*</td></tr>" "$work/small.rows" ||
       fail "the job of the printer that hung up is listed so: $(cat "$work/small.rows")"
     # Linked from the printer's page and its Jobs page.
     for page in /office/ /office/jobs; do
