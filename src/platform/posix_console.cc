@@ -76,22 +76,30 @@ bool lineGoesOutNow() {
   return Clock::now() - console.lastWrite >= terminalPause;
 }
 
+// Writes the whole lines held, keeping a line begun. Returns 0 or errno.
+int writeWholeLines() {
+  const std::size_t whole = console.heldWholeLines;
+  if (whole == 0) {
+    return 0;
+  }
+  console.heldWholeLines = 0;
+  const int error = posix::writeAll(console.stream, console.held.data(), whole);
+  console.lastWrite = Clock::now();
+  console.heldLength -= whole;
+  std::memmove(console.held.data(), console.held.data() + whole, console.heldLength);
+  return error;
+}
+
 // Holds the bytes, writing what is held first when they do not fit: the
 // whole lines alone when that makes room, so that a line is not cut.
 int hold(const char* bytes, std::size_t count) {
   if (count == 0) {
     return 0;  // an empty text may have no bytes at all to copy from
   }
-  if (console.heldLength + count > console.held.size() && console.heldWholeLines > 0) {
-    const std::size_t whole = console.heldWholeLines;
-    console.heldWholeLines = 0;
-    if (const int error = posix::writeAll(console.stream, console.held.data(), whole); error != 0) {
-      console.heldLength = 0;
+  if (console.heldLength + count > console.held.size()) {
+    if (const int error = writeWholeLines(); error != 0) {
       return error;
     }
-    console.lastWrite = Clock::now();
-    console.heldLength -= whole;
-    std::memmove(console.held.data(), console.held.data() + whole, console.heldLength);
   }
   if (console.heldLength + count > console.held.size()) {
     if (const int error = posix::flushConsole(); error != 0) {
@@ -144,6 +152,11 @@ int posix::flushConsole() {
   return posix::writeAll(console.stream, console.held.data(), length);
 }
 
+void posix::showHeldLines() {
+  // An error here is told by the next write, as the console's errors are.
+  (void)writeWholeLines();
+}
+
 int consoleWrite(std::string_view text) {
   if (colourWanted() && console.attribute != console.shownAttribute) {
     if (const int error = showAttribute(console.attribute); error != 0) {
@@ -194,6 +207,7 @@ bool breakRequested() { return posix::breakFlag != 0; }
 void stopOnBreak() {
   posix::breakBeingHandled = true;
   (void)consoleWrite("^C\n");
+  posix::showHeldLines();  // seen at once, before the printer is given up
   posix::abandonPrinter();
   exitProgram(255);
 }

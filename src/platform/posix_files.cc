@@ -62,6 +62,7 @@ int openFile(std::string_view name, FileHandle& file) {
 }
 
 int readFile(FileHandle file, std::uint8_t* buffer, std::size_t size, std::size_t& count) {
+  posix::showHeldLines();  // a read from a pipe or a terminal may wait
   for (;;) {
     const ssize_t got = ::read(file.descriptor, buffer, size);
     if (got >= 0) {

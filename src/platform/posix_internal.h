@@ -21,6 +21,12 @@ int writeAll(int descriptor, const char* bytes, std::size_t count);
 // Writes the console text held back for the end of its line. Returns 0 or errno.
 int flushConsole();
 
+// Writes the whole lines a terminal's console holds back (a line begun stays
+// held); called before anything that may make tarn wait, so that a person
+// sees every line that is done. Nothing to do where the console is not a
+// terminal.
+void showHeldLines();
+
 // After a break: lets the printer take what it still holds for at most one
 // time-out period, giving up as soon as it stops taking bytes.
 void abandonPrinter();

@@ -172,6 +172,7 @@ void closeDescriptor() {
 
 // Sleeps one slice, or less before the deadline; acts on Ctrl-C.
 void waitOneSlice(Clock::time_point deadline) {
+  posix::showHeldLines();
   const auto left = std::chrono::duration_cast<milliseconds>(deadline - Clock::now());
   const auto pause = left < waitSlice ? left : waitSlice;
   if (pause.count() > 0) {
@@ -185,6 +186,7 @@ void waitOneSlice(Clock::time_point deadline) {
 // Waits until the descriptor is ready for the events, the deadline passes or
 // Ctrl-C comes. Returns true when ready.
 bool waitReady(short events, Clock::time_point deadline) {
+  posix::showHeldLines();
   for (;;) {
     const auto left = std::chrono::duration_cast<milliseconds>(deadline - Clock::now());
     if (left.count() <= 0) {
@@ -577,6 +579,7 @@ PrinterAnswer waitForAcknowledgement() {
     }
     const auto left = std::chrono::duration_cast<milliseconds>(stallDeadline - now) + milliseconds{1};
     // Once the printer has closed its side, only an error can wake the poll.
+    posix::showHeldLines();
     pollfd entry{p.descriptor, static_cast<short>(printerClosed ? 0 : POLLIN), 0};
     (void)::poll(&entry, 1, static_cast<int>((left < pause ? left : pause).count()));
     pause = pause * 2 < waitSlice ? pause * 2 : waitSlice;
