@@ -23,19 +23,21 @@ enum class LineFeeds : std::uint8_t { text, endLines };
 // bytes beyond count, which the caller's buffer must hold (their values do
 // not matter).
 constexpr std::size_t lineScanSlack = 16;
-// Kept in the header, so that the reader's line loop has it inline.
-[[nodiscard]] inline std::size_t findLineStop(const std::uint8_t* bytes, std::size_t count,
-                                              LineFeeds lineFeeds = LineFeeds::text) {
-  // Where line feeds are text, the look for them is a second look for ^Z.
-  const std::uint8_t lineEnd = lineFeeds == LineFeeds::endLines ? lineFeed : endOfFileMark;
+// Kept in the header, so that the reader's line loop has it inline, made
+// for each kind of line feed.
+template <LineFeeds lineFeeds = LineFeeds::text>
+[[nodiscard]] inline std::size_t findLineStop(const std::uint8_t* bytes, std::size_t count) {
 #if defined(__SSE2__)
   // FF (0x0C) and CR (0x0D) differ only in their lowest bit.
-  const __m128i lineEnds = _mm_set1_epi8(static_cast<char>(lineEnd));
-  const auto stopsIn = [lineEnds](__m128i chunk) {
+  const auto stopsIn = [](__m128i chunk) {
     const __m128i formFeedOrReturn = _mm_cmpeq_epi8(_mm_or_si128(chunk, _mm_set1_epi8(1)),
                                                     _mm_set1_epi8(static_cast<char>(carriageReturn)));
-    return _mm_or_si128(_mm_or_si128(formFeedOrReturn, _mm_cmpeq_epi8(chunk, lineEnds)),
-                        _mm_cmpeq_epi8(chunk, _mm_set1_epi8(static_cast<char>(endOfFileMark))));
+    const __m128i stops = _mm_or_si128(
+        formFeedOrReturn, _mm_cmpeq_epi8(chunk, _mm_set1_epi8(static_cast<char>(endOfFileMark))));
+    if constexpr (lineFeeds == LineFeeds::endLines) {
+      return _mm_or_si128(stops, _mm_cmpeq_epi8(chunk, _mm_set1_epi8(static_cast<char>(lineFeed))));
+    }
+    return stops;
   };
   for (std::size_t position = 0; position < count; position += 16) {
     const auto mask = static_cast<unsigned>(
@@ -49,7 +51,8 @@ constexpr std::size_t lineScanSlack = 16;
 #else
   for (std::size_t position = 0; position < count; ++position) {
     const std::uint8_t byte = bytes[position];
-    if (byte == carriageReturn || byte == endOfFileMark || byte == formFeed || byte == lineEnd) {
+    if (byte == carriageReturn || byte == endOfFileMark || byte == formFeed ||
+        (lineFeeds == LineFeeds::endLines && byte == lineFeed)) {
       return position;
     }
   }

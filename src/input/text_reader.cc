@@ -55,6 +55,12 @@ void closeInput() {
   textReader.inputOpen = false;
 }
 
+[[gnu::always_inline]] inline std::size_t findStop(const std::uint8_t* bytes, std::size_t count,
+                                                   LineFeeds lineFeeds) {
+  return lineFeeds == LineFeeds::text ? findLineStop<LineFeeds::text>(bytes, count)
+                                      : findLineStop<LineFeeds::endLines>(bytes, count);
+}
+
 // Takes the next line of the file into the line buffer: its text up to its
 // CR (or a lone LF, where line feeds end lines), a ^Z, the end of the file,
 // or 255 bytes. The rest of a longer line is dropped, up to and including
@@ -75,7 +81,7 @@ void readLineOfFile() {
     const std::uint8_t* start = reader.block.data() + reader.blockPosition;
     const std::size_t room = lineTextCapacity - reader.lineBuffer.size();
     const std::size_t available = std::min(room, reader.blockLength - reader.blockPosition);
-    std::size_t length = findLineStop(start, available, lineFeeds);
+    std::size_t length = findStop(start, available, lineFeeds);
     if (length < available) {
       if (start[length] == formFeed) {
         if (reader.formFeedAt == std::string_view::npos) {
@@ -103,7 +109,7 @@ void readLineOfFile() {
   while (haveByte()) {
     const std::uint8_t* start = reader.block.data() + reader.blockPosition;
     const std::size_t left = reader.blockLength - reader.blockPosition;
-    const std::size_t stop = findLineStop(start, left, lineFeeds);
+    const std::size_t stop = findStop(start, left, lineFeeds);
     reader.blockPosition += stop;
     if (stop == left) {
       continue;
