@@ -191,4 +191,8 @@ only_failing ipp-2.1.test "$held_reasons" "$described: EXPECTED: ippget-event-li
 
 # Every job of the suites ends.
 wait_for_jobs office 120
+# The suites' raster jobs were queued as they came: none was answered
+# server-error-busy (which the suites take as "send it again").
+grep -q "server-error-busy" "$work/logs/log" &&
+  fail "a job of the suites was answered server-error-busy: $(grep -m 3 "server-error-busy" "$work/logs/log")"
 echo "PASSED: lan"
