@@ -549,6 +549,15 @@ CONF
       fail "tarn-view cannot draw the PWG job: $(cat "$work/view.out")"
     [ -f "$work/sheet-1.png" ] && [ ! -e "$work/sheet-2.png" ] || fail "the PWG job is not one sheet"
     "$pages" compare "$work/sheet-1.png" || fail "the sheet is not the PWG page that was sent"
+    # The same page by the control socket, where PAPPL prints raster as it
+    # reads it, through the raster callbacks: the same bytes reach the printer.
+    mv "$work/received.pcl" "$work/spooled.pcl"
+    rm -f "$work/raw-office"/job-*.bin "$work"/sheet-*.png
+    app submit -d office -t "Raster page" "$work/files/page.pwg" > /dev/null || fail "submit of the PWG page failed"
+    wait_for_jobs office 60
+    received office > "$work/received.pcl"
+    cmp -s "$work/spooled.pcl" "$work/received.pcl" ||
+      fail "the PWG page by the control socket is not the job it is over the network ($(wc -c < "$work/received.pcl") bytes)"
     rm -f "$work/raw-office"/job-*.bin "$work"/sheet-*.png
     "$pages" jpeg "$work/files/block.jpg" || fail "cannot write the JPEG picture"
     format=image/jpeg print_job office "$work/files/block.jpg" "Picture" > /dev/null
