@@ -25,6 +25,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
+#include <cerrno>
 #include <memory>
 #include <string_view>
 
@@ -337,32 +339,86 @@ struct OptionsDeleter {
   void operator()(pappl_pr_options_t* options) const { papplJobDeletePrintOptions(options); }
 };
 
-// The spooled document, open for reading while the job prints it.
-struct SpoolFile {
-  SpoolFile(const SpoolFile&) = delete;
-  SpoolFile& operator=(const SpoolFile&) = delete;
-  explicit SpoolFile(const char* path)
+// The spooled document, read for libcups one byte at a time from a buffer
+// of its own: so libcups never holds bytes it has not decoded yet, and the
+// bytes it has taken are where the pages read so far end. That is how a
+// document that ends inside a page header, or goes on with one that is
+// damaged, is told from one that ends after its last page.
+struct SpoolReader {
+  SpoolReader(const SpoolReader&) = delete;
+  SpoolReader& operator=(const SpoolReader&) = delete;
+  explicit SpoolReader(const char* path)
       : descriptor(path != nullptr ? open(path, O_RDONLY | O_CLOEXEC) : -1) {}
-  ~SpoolFile() {
+  ~SpoolReader() {
     if (descriptor >= 0) {
       close(descriptor);
     }
   }
   int descriptor;
+  std::array<unsigned char, 65536> buffer{};
+  std::size_t next = 0;
+  std::size_t end = 0;
+  long long taken = 0;  // bytes handed to libcups
+  bool ended = false;   // the file has no more
 };
+
+ssize_t readSpool(void* context, unsigned char* data, std::size_t length) {
+  auto& reader = *static_cast<SpoolReader*>(context);
+  if (length == 0) {
+    return 0;
+  }
+  if (reader.next == reader.end) {
+    ssize_t got = -1;
+    do {
+      got = read(reader.descriptor, reader.buffer.data(), reader.buffer.size());
+    } while (got < 0 && errno == EINTR);
+    if (got <= 0) {
+      reader.ended = true;
+      return got;
+    }
+    reader.next = 0;
+    reader.end = static_cast<std::size_t>(got);
+  }
+  data[0] = reader.buffer[reader.next++];
+  ++reader.taken;
+  return 1;
+}
 
 // The pages of the spooled document, each printed once it has come whole;
 // false when a page was refused, cut short or cancelled, or the printer
 // failed, with the reason as the job's message.
-bool printSpooledPages(RasterJob& raster, cups_raster_t* stream, const pappl_pr_options_t* options) {
+bool printSpooledPages(RasterJob& raster, SpoolReader& reader, cups_raster_t* stream,
+                       const pappl_pr_options_t* options) {
   pappl_job_t* job = raster.job;
   cups_page_header2_t header{};
   std::vector<std::uint8_t> row;
   unsigned page = 0;
-  while (cupsRasterReadHeader2(stream, &header) != 0) {
+  unsigned totalPages = 0;
+  const auto fault = [job](const std::string& reason) {
+    papplJobSetMessage(job, "%s", reason.c_str());
+    papplLogJob(job, PAPPL_LOGLEVEL_ERROR, "%s", reason.c_str());
+    return false;
+  };
+  for (;;) {
+    const long long pageStart = reader.taken;
+    if (cupsRasterReadHeader2(stream, &header) == 0) {
+      // The document ends well only where a page has ended.
+      const bool nothingMore = reader.taken == pageStart && reader.ended;
+      if (nothingMore && page > 0) {
+        break;
+      }
+      if (nothingMore) {
+        return fault("The raster document has no page");
+      }
+      return fault("The header of page " + std::to_string(page + 1) +
+                   (reader.ended ? " is cut short" : " is damaged"));
+    }
     ++page;
-    if (page == 1 && header.cupsInteger[CUPS_RASTER_PWG_TotalPageCount] > 0) {
-      papplJobSetImpressions(job, static_cast<int>(header.cupsInteger[CUPS_RASTER_PWG_TotalPageCount]));
+    if (page == 1) {
+      totalPages = header.cupsInteger[CUPS_RASTER_PWG_TotalPageCount];
+      if (totalPages > 0) {
+        papplJobSetImpressions(job, static_cast<int>(totalPages));
+      }
     }
     if (papplJobIsCanceled(job)) {
       return false;
@@ -386,13 +442,7 @@ bool printSpooledPages(RasterJob& raster, cups_raster_t* stream, const pappl_pr_
     }
     papplJobSetImpressionsCompleted(job, raster.setup.copies);
   }
-  if (page == 0) {
-    const char* reason = "The document is not PWG or Apple raster, or its first page header is damaged";
-    papplJobSetMessage(job, "%s", reason);
-    papplLogJob(job, PAPPL_LOGLEVEL_ERROR, "%s", reason);
-    return false;
-  }
-  if (header.cupsInteger[CUPS_RASTER_PWG_TotalPageCount] == 0) {
+  if (totalPages == 0) {
     papplJobSetImpressions(job, static_cast<int>(page));
   }
   return true;
@@ -415,15 +465,17 @@ bool printSpooledRaster(pappl_job_t* job, pappl_device_t* device, void* /*data*/
   }
   const std::unique_ptr<pappl_pr_options_t, OptionsDeleter> options(
       papplJobCreatePrintOptions(job, 1, false));
-  const SpoolFile file(papplJobGetFilename(job));
+  SpoolReader reader(papplJobGetFilename(job));
   // libcups reads PWG raster and Apple raster alike, with their compression.
   const std::unique_ptr<cups_raster_t, RasterCloser> stream(
-      file.descriptor >= 0 ? cupsRasterOpen(file.descriptor, CUPS_RASTER_READ) : nullptr);
+      reader.descriptor >= 0 ? cupsRasterOpenIO(readSpool, &reader, CUPS_RASTER_READ) : nullptr);
   std::string refusal;
   if (const auto fault = settingsRefusal(options.get())) {
     refusal = *fault;
-  } else if (!stream) {
+  } else if (reader.descriptor < 0) {
     refusal = "The job has no document";
+  } else if (!stream) {
+    refusal = "The document is not PWG raster or Apple raster";
   }
   if (!refusal.empty()) {
     papplJobSetMessage(job, "%s", refusal.c_str());
@@ -434,7 +486,7 @@ bool printSpooledRaster(pappl_job_t* job, pappl_device_t* device, void* /*data*/
   RasterJob raster(key, job, device);
   raster.placement.resolution = printerResolution(options.get());
   raster.setup.copies = std::clamp(options->copies, 1, copiesLimit);
-  const bool printed = printSpooledPages(raster, stream.get(), options.get());
+  const bool printed = printSpooledPages(raster, reader, stream.get(), options.get());
   const bool delivered = endSheets(raster);
   raster.succeeded = printed && delivered;
   return raster.succeeded;

@@ -226,6 +226,26 @@ case $case_name in
         [ -n "$asan" ] || [ $((after - before)) -lt 65536 ] || fail "$file took $((after - before)) kB more"
       fi
     done
+    # A document that goes on after its first page with a page header cut
+    # short, or one that is garbage: the first page prints, then the job
+    # ends aborted with the reason (not completed, as if the document had
+    # ended there).
+    "$pages" grey "$files/one.pwg" 1275 1650 150 || fail "cannot write one.pwg"
+    { cat "$files/one.pwg"; tail -c +5 "$files/one.pwg" | head -c 100; } > "$files/cut-header.pwg"
+    { cat "$files/one.pwg"; head -c 1796 /dev/zero | tr '\0' 'x'; } > "$files/bad-header.pwg"
+    for row in "cut-header.pwg|header of page 2 is cut short" "bad-header.pwg|header of page 2 is damaged"; do
+      IFS='|' read -r file words <<< "$row"
+      rm -f "$work/raw-office"/job-*.bin "$work"/sheet-*.png
+      id=$(format=image/pwg-raster print_job office "$files/$file" "$file")
+      wait_for_jobs office 60
+      [ "$(job_state office "$id")" = aborted ] || fail "$file: the job is $(job_state office "$id"), not aborted"
+      message=$(job_message "$id")
+      [[ "$message" == *"$words"* ]] || fail "$file: the message is \"$message\", not about \"$words\""
+      received office > "$work/received.pcl"
+      "$build/tarn-view" -o "$work/sheet-%d.png" "$work/received.pcl" > "$work/view.out" 2>&1 ||
+        fail "tarn-view cannot draw $file: $(cat "$work/view.out")"
+      [ -f "$work/sheet-1.png" ] && [ ! -e "$work/sheet-2.png" ] || fail "$file did not print its first page alone"
+    done
     ;;
 
   frame)
