@@ -100,6 +100,35 @@ void refuse(pappl_client_t* client, ipp_attribute_t* named, const std::string& m
   ippDeleteAttribute(request, ippFindAttribute(request, "last-document", IPP_TAG_ZERO));
 }
 
+bool givenSpooledFormat(ipp_t* request) {
+  ipp_attribute_t* detected = ippFindAttribute(request, "document-format-detected", IPP_TAG_ZERO);
+  const char* value = ippGetString(detected, 0, nullptr);
+  return value != nullptr && std::strcmp(value, spooledRasterFormat) == 0;
+}
+
+// document-format-supplied and -detected are the printer's to say, but PAPPL
+// copies them from the request into the job, and takes the job's format from
+// them: what a client sent of them goes (PAPPL adds its own after this).
+// The spooled format, set when the request was looked at before, stays: a
+// client that sends it itself has its document read as raster, and refused
+// if it is none.
+void forgetClientsFormats(ipp_t* request) {
+  while (ipp_attribute_t* supplied = ippFindAttribute(request, "document-format-supplied", IPP_TAG_ZERO)) {
+    ippDeleteAttribute(request, supplied);
+  }
+  for (ipp_attribute_t* detected = ippFindAttribute(request, "document-format-detected", IPP_TAG_ZERO);
+       detected != nullptr;) {
+    const char* value = ippGetString(detected, 0, nullptr);
+    if (ippGetCount(detected) == 1 && ippGetValueTag(detected) == IPP_TAG_MIMETYPE && value != nullptr &&
+        std::strcmp(value, spooledRasterFormat) == 0) {
+      detected = ippFindNextAttribute(request, "document-format-detected", IPP_TAG_ZERO);
+      continue;
+    }
+    ippDeleteAttribute(request, detected);
+    detected = ippFindAttribute(request, "document-format-detected", IPP_TAG_ZERO);
+  }
+}
+
 }  // namespace
 
 void takeDocument(pappl_client_t* client) {
@@ -113,11 +142,11 @@ void takeDocument(pappl_client_t* client) {
       operation != IPP_OP_VALIDATE_JOB) {
     return;
   }
-  // Looked at already: answered, or given its format.
-  if (ippGetStatusCode(papplClientGetResponse(client)) != IPP_STATUS_OK ||
-      ippFindAttribute(request, "document-format-detected", IPP_TAG_ZERO) != nullptr) {
+  // Answered already.
+  if (ippGetStatusCode(papplClientGetResponse(client)) != IPP_STATUS_OK) {
     return;
   }
+  forgetClientsFormats(request);
   ipp_attribute_t* named = ippFindAttribute(request, "document-format", IPP_TAG_ZERO);
   if (named != nullptr && (ippGetCount(named) != 1 || ippGetValueTag(named) != IPP_TAG_MIMETYPE ||
                            ippGetGroupTag(named) != IPP_TAG_OPERATION)) {
@@ -159,8 +188,10 @@ void takeDocument(pappl_client_t* client) {
       ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_MIMETYPE, "document-format", nullptr, format.c_str());
     }
   }
-  ippAddString(request, IPP_TAG_JOB, IPP_TAG_MIMETYPE, "document-format-detected", nullptr,
-               spooledRasterFormat);
+  if (!givenSpooledFormat(request)) {
+    ippAddString(request, IPP_TAG_JOB, IPP_TAG_MIMETYPE, "document-format-detected", nullptr,
+                 spooledRasterFormat);
+  }
 }
 
 }  // namespace tarn::printer

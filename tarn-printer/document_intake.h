@@ -24,9 +24,12 @@ namespace tarn::printer {
 //   connection and answer server-error-busy to every other client
 //   meanwhile; printSpooledRaster (raster_job.h) prints it from the file.
 //
-// Anything else, and a request that PAPPL refuses for its own reasons (a
-// malformed document-format, a Send-Document without a document), is left
-// as it is. Looking at the same request again changes nothing.
+// What a client sends as document-format-supplied or -detected is dropped
+// first: those are the printer's to say, and PAPPL would take the job's
+// format from them. Anything else, and a request that PAPPL refuses for its
+// own reasons (a malformed document-format, a Send-Document without a
+// document), is left as it is. Looking at the same request again changes
+// nothing.
 void takeDocument(pappl_client_t* client);
 
 }  // namespace tarn::printer

@@ -1005,6 +1005,12 @@ PYTHON
     } > "$work/refusals.test"
     ipptool -T 20 -tv "$(printer_uri office)" "$work/refusals.test" > "$work/refusals.out" 2>&1 ||
       fail "the refusals were not as they should be: $(grep -E 'FAIL|EXPECTED|GOT|status-message' "$work/refusals.out")"
+    # A client that names the format the printer would detect, as PAPPL
+    # would take it from the request: the document is still refused.
+    answer=$(python3 "$here/ipp_request.py" "http://localhost:$port/ipp/print/office" print-job \
+      operation:mime:document-format=application/pdf job:mime:document-format-detected=text/plain \
+      job:mime:document-format-supplied=text/plain --file "$work/files/doc.pdf")
+    [ "$answer" = "client-error-document-format-not-supported " ] || fail "a PDF said to be text was answered $answer"
     # The one job made (by Create-Job, then cancelled); none of a refused document.
     jobs=$(app jobs -d office)
     [ "$(grep -cE '^[0-9]+ ' <<< "$jobs")" -eq 1 ] && grep -qE '^[0-9]+ canceled ' <<< "$jobs" ||
