@@ -712,8 +712,9 @@ CONF
     ;;
 
   crash)
-    # kill -9 while a job is processing (and a second one waits): after the
-    # restart both print whole, the first again from its start.
+    # kill -9 while a job is processing (and a second one waits, and a
+    # phone's raster job after it): after the restart all print whole, the
+    # first again from its start.
     printer_program=$build/printer/tests/tarn_test_pjl_printer add_raw_printer office --never-read
     big_note "$work/files/note.txt"
     expected_stream "$work/expected-1.pcl" "first" 1 "" "$work/files/note.txt"
@@ -721,6 +722,8 @@ CONF
     first=$(print_job office "$work/files/note.txt" "first")
     wait_until 20 job_is office "$first" processing || fail "the first job is $(job_state office "$first"), not processing"
     second=$(print_job office "$work/files/note.txt" "second")
+    "$build/printer/tests/tarn_test_raster_pages" pwg "$work/files/page.pwg" || fail "cannot write the PWG page"
+    third=$(format=image/pwg-raster print_job office "$work/files/page.pwg" "third")
     # The state file has the first job as processing, and the second with
     # its document: a job the server was killed under before its document
     # was kept is rightly aborted after the restart. (PAPPL saves its state
@@ -728,7 +731,8 @@ CONF
     saved_processing() {
       app jobs -d office > /dev/null 2>&1
       grep -E "^Job .* id=\"$first\"" "$work/config/tarn-printer.state" 2> /dev/null | grep -q ' state="5"' &&
-        grep -E "^Job .* id=\"$second\"" "$work/config/tarn-printer.state" 2> /dev/null | grep -q ' filename="'
+        grep -E "^Job .* id=\"$second\"" "$work/config/tarn-printer.state" 2> /dev/null | grep -q ' filename="' &&
+        grep -E "^Job .* id=\"$third\"" "$work/config/tarn-printer.state" 2> /dev/null | grep -q ' filename="'
     }
     wait_until 20 saved_processing ||
       fail "the state file never had the job as processing: $(grep '^Job' "$work/config/tarn-printer.state")"
@@ -744,6 +748,10 @@ CONF
     received office > "$work/received.pcl"
     [ "$(occurrences "$work/expected-1.pcl" "$work/received.pcl")" -ge 1 ] || fail "the interrupted job was not printed whole"
     [ "$(occurrences "$work/expected-2.pcl" "$work/received.pcl")" -eq 1 ] || fail "the waiting job was not printed once"
+    [ "$(job_state office "$third")" = completed ] ||
+      fail "the waiting raster job is $(job_state office "$third") after the restart: $(job_message "$third" office)"
+    [ "$(grep -ac 'JOB NAME="third"' "$work/received.pcl")" -eq 1 ] && grep -aq 'EOJ NAME="third"' "$work/received.pcl" ||
+      fail "the waiting raster job was not printed once"
     ;;
 
   lifetime)
