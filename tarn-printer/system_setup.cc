@@ -23,6 +23,7 @@
 #include "document_intake.h"
 #include "driver.h"
 #include "escapedtext/escaped_text.h"
+#include "job_page.h"
 #include "main_context.h"
 #include "picture_job.h"
 #include "raster_job.h"
@@ -117,9 +118,10 @@ void advertiseAddedPrinter(pappl_printer_t* printer, void* /*data*/) {
   }
 }
 
-// Each printer, made or loaded: tarn-printer's settings page, and DNS-SD.
+// Each printer, made or loaded: tarn-printer's settings and job pages, and DNS-SD.
 void printerCreated(pappl_printer_t* printer, void* data) {
   addSettingsPage(printer);
+  addJobPage(printer);
   advertiseAddedPrinter(printer, data);
 }
 
