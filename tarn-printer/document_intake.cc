@@ -159,7 +159,8 @@ void takeDocument(pappl_client_t* client) {
     return;
   }
   // PAPPL's default format is application/octet-stream: the printer tells.
-  std::string format = named != nullptr ? ippGetString(named, 0, nullptr) : "application/octet-stream";
+  const char* namedFormat = ippGetString(named, 0, nullptr);
+  std::string format = namedFormat != nullptr ? namedFormat : "application/octet-stream";
   // Compressed data is typed by PAPPL once it reads it uncompressed.
   const char* compression = ippGetString(ippFindAttribute(request, "compression", IPP_TAG_ZERO), 0, nullptr);
   const bool compressed = compression != nullptr && std::strcmp(compression, "none") != 0;

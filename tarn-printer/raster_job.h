@@ -71,8 +71,8 @@ Scaling scalingFor(const pappl_pr_options_t* options);
 // each page sent once it has come whole, the rows read as they are in the
 // file (a height that the data does not hold costs nothing). A MIME filter
 // of PAPPL's for the private type that document_intake.cc gives a client's
-// raster, and for PWG and Apple raster spooled by name (a job printed again
-// after a restart).
+// raster, and for PWG and Apple raster that PAPPL spools under their own
+// names (a job made from a file).
 bool printSpooledRaster(pappl_job_t* job, pappl_device_t* device, void* data);
 // Registers printSpooledRaster; PAPPL takes filters only before the system runs.
 void addRasterFilters(pappl_system_t* system);
