@@ -51,16 +51,17 @@ view::BuiltinFont& builtinFont() {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace tarn;
-  if (size < 1) {
+  const auto input = fuzzing::choiceAndData(data, size);
+  if (!input) {
     return 0;
   }
   constexpr int resolutions[] = {25, 50, 100, 300};
   view::PrinterSettings settings;
-  settings.paper = (data[0] & 1) != 0 ? view::Paper::a4 : view::Paper::letter;
-  settings.dotsPerInch = resolutions[(data[0] >> 1) % 4];
+  settings.paper = (input->choice & 1) != 0 ? view::Paper::a4 : view::Paper::letter;
+  settings.dotsPerInch = resolutions[(input->choice >> 1) % 4];
   fuzzing::MemorySheets sheets;
   view::Interpreter printer(settings, fuzzing::builtinFont(), sheets);
-  printer.run(std::span<const std::uint8_t>(data + 1, size - 1));
+  printer.run(input->data);
   fuzzing::check(printer.sheetsPrinted() == sheets.sheets(), "every sheet printed reached the sink");
   return 0;
 }

@@ -124,13 +124,14 @@ void checkLineLengths(std::string_view stream) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace tarn;
-  if (size < 1) {
+  const auto input = fuzzing::choiceAndData(data, size);
+  if (!input) {
     return 0;
   }
   const std::size_t readPieces[] = {1 << 20, 1, 2, 3, 7, 64, 4096, 65535, 65536, 65537};
-  const std::size_t readPiece = readPieces[data[0] % std::size(readPieces)];
-  const char* escapes = (data[0] / 16) % 2 == 0 ? "pass" : "drop";
-  const std::string text(reinterpret_cast<const char*>(data) + 1, size - 1);
+  const std::size_t readPiece = readPieces[input->choice % std::size(readPieces)];
+  const char* escapes = (input->choice / 16) % 2 == 0 ? "pass" : "drop";
+  const std::string text(input->data.begin(), input->data.end());
 
   std::string withoutLineFeeds = text;
   std::replace(withoutLineFeeds.begin(), withoutLineFeeds.end(), '\n', ' ');

@@ -29,6 +29,7 @@
 #include <thread>
 
 #include "device_uri.h"
+#include "printer_socket.h"
 #include "server_life.h"
 #include "status_reader.h"
 
@@ -95,38 +96,15 @@ int peerPort(int descriptor) {
 // A new connection to the printer, put in place of the ended one under the
 // same descriptor; false when the printer cannot be reached.
 bool reconnect(int descriptor, const std::string& host, const std::string& port) {
-  addrinfo hints{};
-  hints.ai_family = AF_UNSPEC;
-  hints.ai_socktype = SOCK_STREAM;
-  addrinfo* found = nullptr;
-  if (::getaddrinfo(host.c_str(), port.c_str(), &hints, &found) != 0) {
+  const int fresh = connectToPrinter(host, port, connectWait, std::chrono::steady_clock::time_point::max());
+  if (fresh < 0) {
     return false;
   }
-  std::unique_ptr<addrinfo, decltype(&::freeaddrinfo)> addresses(found, ::freeaddrinfo);
-  for (const addrinfo* address = found; address != nullptr; address = address->ai_next) {
-    const int fresh = ::socket(address->ai_family, address->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC,
-                               address->ai_protocol);
-    if (fresh < 0) {
-      continue;
-    }
-    bool connected = ::connect(fresh, address->ai_addr, address->ai_addrlen) == 0;
-    if (!connected && errno == EINPROGRESS) {
-      pollfd watch{fresh, POLLOUT, 0};
-      int error = 0;
-      socklen_t length = sizeof error;
-      connected = ::poll(&watch, 1, static_cast<int>(std::chrono::milliseconds(connectWait).count())) == 1 &&
-                  ::getsockopt(fresh, SOL_SOCKET, SO_ERROR, &error, &length) == 0 && error == 0;
-    }
-    if (connected) {
-      // PAPPL's descriptor is a blocking one; this program's writes do not wait either way.
-      ::fcntl(fresh, F_SETFL, ::fcntl(fresh, F_GETFL) & ~O_NONBLOCK);
-      const bool placed = ::dup3(fresh, descriptor, O_CLOEXEC) == descriptor;
-      ::close(fresh);
-      return placed;
-    }
-    ::close(fresh);
-  }
-  return false;
+  // PAPPL's descriptor is a blocking one; this program's writes do not wait either way.
+  ::fcntl(fresh, F_SETFL, ::fcntl(fresh, F_GETFL) & ~O_NONBLOCK);
+  const bool placed = ::dup3(fresh, descriptor, O_CLOEXEC) == descriptor;
+  ::close(fresh);
+  return placed;
 }
 
 std::string errorText(int error) {

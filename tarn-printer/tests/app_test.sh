@@ -31,6 +31,8 @@ case_name=$1
 here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=app_server.sh
 . "$here/app_server.sh"
+# shellcheck source=../../tests/support/cupsd_conf.sh
+. "$here/../../tests/support/cupsd_conf.sh"
 # PAPPL 1.3.1 gives a loopback client one printer URI (ipp:) but two URI
 # securities (none, tls) when TLS is on, which the suites rightly fault: they
 # run against a server without TLS.
@@ -278,22 +280,7 @@ case $case_name in
     mkdir -p "$cups"/{spool,tmp,cache,state,log,ppd,out}
     chmod 1777 "$cups/tmp" "$cups/out"
     cups_port=$("$raw_printer" --free-port)
-    cat > "$cups/cupsd.conf" <<CONF
-Listen 127.0.0.1:$cups_port
-LogLevel warn
-Browsing No
-WebInterface No
-DefaultAuthType None
-<Location />
-  Order allow,deny
-  Allow all
-</Location>
-<Policy default>
-  <Limit All>
-    Order deny,allow
-  </Limit>
-</Policy>
-CONF
+    write_cupsd_conf "$cups/cupsd.conf" "127.0.0.1:$cups_port" <<< "LogLevel warn"
     cat > "$cups/cups-files.conf" <<CONF
 ServerRoot $cups
 RequestRoot $cups/spool

@@ -19,14 +19,19 @@ char letterOf(ByteRole role, const EscapeScan& scan) {
   return atText(scan) ? 'e' : 'c';
 }
 
-// The stream scanned one byte at a time, from where the scan stands.
-std::string rolesOf(std::string_view stream, EscapeScan scan = {}) {
+// The stream scanned one byte at a time, on from where the scan stands.
+std::string rolesOf(std::string_view stream, EscapeScan& scan) {
   std::string letters;
   for (const char byte : stream) {
     const ByteRole role = step(scan, static_cast<std::uint8_t>(byte));
     letters += letterOf(role, scan);
   }
   return letters;
+}
+
+std::string rolesOf(std::string_view stream) {
+  EscapeScan scan;
+  return rolesOf(stream, scan);
 }
 
 struct Row {
@@ -89,10 +94,7 @@ TEST(EscapeScan, AStreamCutAnywhereScansAsAWhole) {
     for (std::size_t cut = 0; cut <= row.stream.size(); ++cut) {
       SCOPED_TRACE(cut);
       EscapeScan scan;
-      std::string letters;
-      for (const char byte : row.stream.substr(0, cut)) {
-        letters += letterOf(step(scan, static_cast<std::uint8_t>(byte)), scan);
-      }
+      const std::string letters = rolesOf(std::string_view(row.stream).substr(0, cut), scan);
       EXPECT_EQ(letters + rolesOf(std::string_view(row.stream).substr(cut), scan), row.roles);
     }
   }
