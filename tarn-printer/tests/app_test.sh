@@ -28,6 +28,17 @@
 set -uo pipefail
 
 case_name=$1
+# The fulltmp case gives the server a full TMPDIR: a tmpfs in a mount
+# namespace of the case's own, which no one else sees and which goes when
+# the case ends, however it ends.
+if [ "$case_name" = fulltmp ] && [ -z "${TARN_OWN_MOUNTS:-}" ]; then
+  if [ "$(id -u)" -ne 0 ] || ! command -v unshare > /dev/null; then
+    echo "SKIPPED: a mount namespace of the test's own needs root and unshare (Debian package util-linux)"
+    exit 77
+  fi
+  TARN_OWN_MOUNTS=1 exec unshare --mount --propagation private "$0" "$@"
+fi
+[ "$case_name" = fulltmp ] && app_tmp_size=64k
 here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=app_server.sh
 . "$here/app_server.sh"
@@ -401,6 +412,33 @@ CONF
     expected_stream "$work/expected.pcl" "Spaced" 1 "TarnFont=D tarn-line-spacing=700" "$work/files/note.txt"
     received office > "$work/received.pcl"
     cmp "$work/expected.pcl" "$work/received.pcl" || fail "bytes of a refused job reached the printer"
+    ;;
+
+  fulltmp)
+    # The holding file of a text job in a full TMPDIR: the job is aborted
+    # with a message that names the full place, and nothing reaches the
+    # printer; once there is room again, the next job prints.
+    add_raw_printer office
+    russian_text > "$work/files/note.txt"
+    dd if=/dev/zero of="$work/tmp/filler" bs=4k 2> /dev/null || true
+    [ "$(df --output=avail -k "$work/tmp" | tail -n 1 | tr -d ' ')" -eq 0 ] || fail "the tmpfs still has room"
+    id=$(print_job office "$work/files/note.txt" "Full")
+    [ -n "$id" ] || fail "no job id for the job in a full TMPDIR"
+    wait_for_jobs office 30
+    state=$(job_state office "$id")
+    [ "$state" = aborted ] || fail "the job in a full TMPDIR ended $state, not aborted"
+    ipptool -T 10 -tv "$(printer_uri office)/$id" get-job-attributes.test > "$work/job.out" 2>&1
+    message="Cannot keep the printer stream in $work/tmp: No space left on device"
+    grep -F 'job-state-message' "$work/job.out" | grep -qF "= $message" ||
+      fail "the job does not say \"$message\": $(grep job-state "$work/job.out")"
+    [ -z "$(received office)" ] || fail "a job that could not be held sent the printer $(received office | wc -c) bytes"
+    rm -f "$work/tmp/filler"
+    id=$(print_job office "$work/files/note.txt" "Room")
+    wait_for_jobs office 30
+    [ "$(job_state office "$id")" = completed ] || fail "the job after the full TMPDIR was not printed"
+    expected_stream "$work/expected.pcl" "Room" 1 "" "$work/files/note.txt"
+    received office > "$work/received.pcl"
+    cmp "$work/expected.pcl" "$work/received.pcl" || fail "the job after the full TMPDIR did not print whole"
     ;;
 
   concurrent)
