@@ -17,7 +17,9 @@
 #include "raster_job.h"
 
 #include <algorithm>
+#include <array>
 #include <string_view>
+#include <utility>
 
 #include "job_settings.h"
 #include "pclraster/page_geometry.h"
@@ -53,8 +55,27 @@ pclraster::Paper paperNamed(const pappl_pr_options_t* options) {
                                                                           : pclraster::Paper::letter;
 }
 
-int printerResolution(const pappl_pr_options_t* options) {
-  return options->printer_resolution[0] >= 600 ? 600 : 300;
+std::optional<std::string> readRasterChoices(const pappl_pr_options_t* options,
+                                             jobmodel::JobChoices& choices) {
+  jobmodel::PrinterRequest request;
+  const int across = options->printer_resolution[0];
+  const int down = options->printer_resolution[1];
+  request.resolution = across == down ? std::to_string(across) + "dpi"
+                                      : std::to_string(across) + "x" + std::to_string(down) + "dpi";
+  // PAPPL's bit for the job's print-scaling; none set is "auto".
+  constexpr std::array<std::pair<pappl_scaling_t, std::string_view>, 5> keywords = {{
+      {PAPPL_SCALING_AUTO, "auto"},
+      {PAPPL_SCALING_AUTO_FIT, "auto-fit"},
+      {PAPPL_SCALING_FILL, "fill"},
+      {PAPPL_SCALING_FIT, "fit"},
+      {PAPPL_SCALING_NONE, "none"},
+  }};
+  for (const auto& [bit, keyword] : keywords) {
+    if (options->print_scaling == bit) {
+      request.printScaling = keyword;
+    }
+  }
+  return jobmodel::readPrinterRaster(request, choices);
 }
 
 RasterJob::RasterJob(JobKey jobKey, pappl_job_t* papplJob, pappl_device_t* printerDevice)
@@ -79,16 +100,20 @@ pclraster::Paper paperFor(pappl_job_t* job, const pappl_pr_options_t* options, c
 }
 
 Scaling scalingFor(const pappl_pr_options_t* options) {
-  switch (options->print_scaling) {
-    case PAPPL_SCALING_FIT:
+  jobmodel::JobChoices choices;
+  (void)readRasterChoices(options, choices);  // a value outside the table refused the job at its start
+  switch (choices.printScaling) {
+    case jobmodel::PrintScaling::fit:
       return Scaling::fit;
-    case PAPPL_SCALING_FILL:
+    case jobmodel::PrintScaling::fill:
       return Scaling::fill;
-    case PAPPL_SCALING_NONE:
+    case jobmodel::PrintScaling::none:
       return Scaling::none;
-    default:
-      return Scaling::automatic;
+    case jobmodel::PrintScaling::automatic:
+    case jobmodel::PrintScaling::autoFit:
+      break;
   }
+  return Scaling::automatic;
 }
 
 bool startSheets(RasterJob& raster, pclraster::Paper paper, int copies) {
@@ -168,7 +193,12 @@ bool startRasterJob(pappl_job_t* job, pappl_pr_options_t* options, pappl_device_
   for (int i = 0; i < options->num_vendor; ++i) {
     settings.emplace_back(options->vendor[i].name, options->vendor[i].value);
   }
-  if (const auto fault = settingsFault(settings)) {
+  std::optional<std::string> fault = settingsFault(settings);
+  jobmodel::JobChoices choices;
+  if (!fault) {
+    fault = readRasterChoices(options, choices);
+  }
+  if (fault) {
     papplJobSetMessage(job, "%s", fault->c_str());
     papplLogJob(job, PAPPL_LOGLEVEL_ERROR, "%s", fault->c_str());
     finishJob(key, false);
@@ -176,7 +206,7 @@ bool startRasterJob(pappl_job_t* job, pappl_pr_options_t* options, pappl_device_
   }
   auto* made = new RasterJob(key, job, device);
   papplJobSetData(job, made);
-  made->placement.resolution = printerResolution(options);
+  made->placement.resolution = choices.resolution;
   made->setup.copies = std::clamp(options->copies, 1, copiesLimit);
   // Nothing goes to the printer before the first page's header has been found sound.
   return true;

@@ -5,12 +5,14 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
 
 #include "job_guard.h"
 #include "job_output.h"
+#include "jobmodel/doors.h"
 #include "page_placement.h"
 #include "pclraster/raster_writer.h"
 
@@ -54,9 +56,12 @@ void dropSheet(RasterJob& raster);
 // The reset and the PJL job's end; true when the printer took everything.
 bool endSheets(RasterJob& raster);
 
-// The printer's resolution, and the paper of the job's media (the printer's
-// default when the job names none).
-int printerResolution(const pappl_pr_options_t* options);
+// The job's raster choices (printer-resolution, print-scaling), read from
+// PAPPL's options by the job model's printer door. Returns the refusal of a
+// value outside the table; nothing when both are taken.
+std::optional<std::string> readRasterChoices(const pappl_pr_options_t* options,
+                                             jobmodel::JobChoices& choices);
+// The paper of the job's media (the printer's default when the job names none).
 pclraster::Paper paperNamed(const pappl_pr_options_t* options);
 // The paper the job names, or, when it names none, the page image's own.
 pclraster::Paper paperFor(pappl_job_t* job, const pappl_pr_options_t* options, const ImageSize& image);

@@ -530,6 +530,22 @@ CONF
     # black quarter is about 178 in 1000 dots of the sheet.
     darkness=$("$pages" dark "$work/sheet-1.png")
     [ "$darkness" -ge 150 ] && [ "$darkness" -le 210 ] || fail "the JPEG's sheet is $darkness per mille black, not about 178"
+    # The job's print-scaling, read by the job model: "fit" is what a
+    # picture gets by default; "none" prints it at its own, smaller size.
+    cp "$work/received.pcl" "$work/auto.pcl"
+    rm -f "$work/raw-office"/job-*.bin "$work"/sheet-*.png
+    format=image/jpeg print_job office "$work/files/block.jpg" "Picture" "keyword:print-scaling fit" > /dev/null
+    wait_for_jobs office 60
+    received office | cmp -s - "$work/auto.pcl" || fail "print-scaling fit did not print the picture as auto does"
+    rm -f "$work/raw-office"/job-*.bin
+    format=image/jpeg print_job office "$work/files/block.jpg" "Picture" "keyword:print-scaling none" > /dev/null
+    wait_for_jobs office 60
+    received office > "$work/received.pcl"
+    "$build/tarn-view" -o "$work/sheet-%d.png" "$work/received.pcl" > "$work/view.out" 2>&1 ||
+      fail "tarn-view cannot draw the unscaled JPEG job: $(cat "$work/view.out")"
+    darkness=$("$pages" dark "$work/sheet-1.png")
+    [ "$darkness" -gt 0 ] && [ "$darkness" -lt 150 ] ||
+      fail "with print-scaling none the JPEG's sheet is $darkness per mille black, not less than fitted"
     ;;
 
   status)
