@@ -78,21 +78,6 @@ bool connectionUp(int descriptor) {
          info.tcpi_state == TCP_ESTABLISHED;
 }
 
-int peerPort(int descriptor) {
-  sockaddr_storage peer{};
-  socklen_t length = sizeof peer;
-  if (::getpeername(descriptor, reinterpret_cast<sockaddr*>(&peer), &length) != 0) {
-    return -1;
-  }
-  if (peer.ss_family == AF_INET) {
-    return ntohs(reinterpret_cast<const sockaddr_in*>(&peer)->sin_port);
-  }
-  if (peer.ss_family == AF_INET6) {
-    return ntohs(reinterpret_cast<const sockaddr_in6*>(&peer)->sin6_port);
-  }
-  return -1;
-}
-
 // A new connection to the printer, put in place of the ended one under the
 // same descriptor; false when the printer cannot be reached.
 bool reconnect(int descriptor, const std::string& host, const std::string& port) {
@@ -125,7 +110,7 @@ JobOutput::JobOutput(pappl_job_t* theJob, pappl_device_t* theDevice) : job(theJo
   if (connectionUp(descriptor)) {
     // Only the connection to the device URI's port is taken, so that a
     // PAPPL keeping its data otherwise costs the read back, never a wrong descriptor.
-    if (peerPort(descriptor) == std::atoi(port.c_str())) {
+    if (socketPort(descriptor, SocketEnd::peer) == std::atoi(port.c_str())) {
       socket = descriptor;
     }
     return;

@@ -2,6 +2,7 @@
 #include "printer_socket.h"
 
 #include <netdb.h>
+#include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -65,6 +66,23 @@ int connectToPrinter(const std::string& host, const std::string& port, std::chro
       return socket;
     }
     ::close(socket);
+  }
+  return -1;
+}
+
+int socketPort(int descriptor, SocketEnd end) {
+  sockaddr_storage address{};
+  socklen_t length = sizeof address;
+  auto* named = reinterpret_cast<sockaddr*>(&address);
+  if ((end == SocketEnd::local ? ::getsockname(descriptor, named, &length)
+                               : ::getpeername(descriptor, named, &length)) != 0) {
+    return -1;
+  }
+  if (address.ss_family == AF_INET) {
+    return ntohs(reinterpret_cast<const sockaddr_in*>(&address)->sin_port);
+  }
+  if (address.ss_family == AF_INET6) {
+    return ntohs(reinterpret_cast<const sockaddr_in6*>(&address)->sin6_port);
   }
   return -1;
 }

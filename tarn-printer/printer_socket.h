@@ -2,6 +2,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <string>
 
 namespace tarn::printer {
@@ -13,5 +14,13 @@ namespace tarn::printer {
 [[nodiscard]] int connectToPrinter(const std::string& host, const std::string& port,
                                    std::chrono::milliseconds eachAddress,
                                    std::chrono::steady_clock::time_point giveUp);
+
+// The two ends of a connection.
+enum class SocketEnd : std::uint8_t { local, peer };
+
+// The TCP port of this end of the connection (as getsockname says) or of
+// the other end (getpeername); -1 for a socket that is not IPv4 or IPv6 or
+// has no such end.
+[[nodiscard]] int socketPort(int descriptor, SocketEnd end);
 
 }  // namespace tarn::printer
