@@ -13,6 +13,10 @@ if [ "$case_name" = fulltmp ] && [ -z "${TARN_OWN_MOUNTS:-}" ]; then
     echo "SKIPPED: a mount namespace of the test's own needs root and unshare (Debian package util-linux)"
     exit 77
   fi
+  if ! unshare --mount --propagation private true 2> /dev/null; then
+    echo "SKIPPED: mount namespaces cannot be made here"
+    exit 77
+  fi
   TARN_OWN_MOUNTS=1 exec unshare --mount --propagation private "$0" "$@"
 fi
 . "$(dirname "$0")/cups_server.sh"
