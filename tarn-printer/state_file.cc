@@ -29,6 +29,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <fstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -260,10 +261,13 @@ void addJob(pappl_job_t* job, void* data) {
   if (const char* file = papplJobGetFilename(job)) {
     options.push_back(stateOption("filename", file, stateLineLimit));
   }
-  const bool canceled = papplJobIsCanceled(job);
+  // A job being canceled is kept as canceled. (papplJobIsCanceled is true
+  // for an aborted job too, which stays aborted.)
+  const ipp_jstate_t jobState = papplJobGetState(job);
+  const bool canceled = jobState != IPP_JSTATE_ABORTED && papplJobIsCanceled(job);
   if (canceled) {
     options.push_back(stateOption("state", whole(IPP_JSTATE_CANCELED), stateNameLimit));
-  } else if (const ipp_jstate_t jobState = papplJobGetState(job); jobState != 0) {
+  } else if (jobState != 0) {
     options.push_back(stateOption("state", whole(jobState), stateNameLimit));
   }
   if (const pappl_jreason_t reasons = papplJobGetReasons(job); reasons != 0) {
@@ -286,6 +290,18 @@ void addJob(pappl_job_t* job, void* data) {
   }
   if (const int completedImpressions = papplJobGetImpressionsCompleted(job); completedImpressions != 0) {
     options.push_back(stateOption("imcompleted", whole(completedImpressions), stateNameLimit));
+  }
+  // An ended job's message (why it was aborted) is kept too: PAPPL's loader
+  // passes over it, and restoreMessages sets it again. As much of it as the
+  // line has room for; a job that is still to print gets a message anew.
+  const char* message = papplJobGetMessage(job);
+  if ((canceled || jobState >= IPP_JSTATE_CANCELED) && message != nullptr && *message != '\0') {
+    const std::size_t used = optionLine("Job", options).size() + std::string_view(" message=\"\"").size();
+    // Each byte of it takes at most two in the line (\ and " are escaped).
+    const std::size_t room = used < stateLineLimit ? (stateLineLimit - used) / 2 : 0;
+    if (room > 0) {
+      options.push_back(stateOption("message", message, std::min(room, stateTextLimit)));
+    }
   }
   state.line(optionLine("Job", options));
 }
@@ -381,6 +397,41 @@ bool saveState(pappl_system_t* system, void* data) {
   return saveStateFile(system, *static_cast<const std::string*>(data));
 }
 
+// The options of a directive's line after its name ("id=3 name=\"x\"..."),
+// read as PAPPL's loader reads them.
+std::string optionOf(std::string_view options, const char* name) {
+  cups_option_t* parsed = nullptr;
+  const int count = cupsParseOptions(std::string(options).c_str(), 0, &parsed);
+  const char* value = cupsGetOption(name, count, parsed);
+  std::string found = value != nullptr ? value : "";
+  cupsFreeOptions(count, parsed);
+  return found;
+}
+
+// The messages of the ended jobs, from the file just loaded: each job is
+// found by its printer's id and its own.
+void restoreMessages(pappl_system_t* system, const std::string& path) {
+  std::ifstream file(path);
+  std::string line;
+  pappl_printer_t* printer = nullptr;
+  while (std::getline(file, line)) {
+    const std::string_view text(line);
+    if (text.starts_with("<Printer ") && text.ends_with(">")) {
+      const int id = std::atoi(optionOf(text.substr(9, text.size() - 10), "id").c_str());
+      printer = id > 0 ? papplSystemFindPrinter(system, nullptr, id, nullptr) : nullptr;
+    } else if (text.starts_with("</Printer>")) {
+      printer = nullptr;
+    } else if (printer != nullptr && text.starts_with("Job ")) {
+      const std::string message = optionOf(text.substr(4), "message");
+      const int id = std::atoi(optionOf(text.substr(4), "id").c_str());
+      pappl_job_t* job = message.empty() || id <= 0 ? nullptr : papplPrinterFindJob(printer, id);
+      if (job != nullptr && papplJobGetState(job) >= IPP_JSTATE_CANCELED) {
+        papplJobSetMessage(job, "%s", message.c_str());
+      }
+    }
+  }
+}
+
 }  // namespace
 
 void keepState(pappl_system_t* system, const std::string& path) {
@@ -390,7 +441,9 @@ void keepState(pappl_system_t* system, const std::string& path) {
   kept = !path.empty()
              ? path
              : std::string(papplGetTempDir()) + "/tarn-printer" + std::to_string(::getuid()) + ".state";
-  papplSystemLoadState(system, kept.c_str());
+  if (papplSystemLoadState(system, kept.c_str())) {
+    restoreMessages(system, kept);
+  }
   papplSystemSetSaveCallback(system, saveState, &kept);
 }
 

@@ -22,6 +22,7 @@
 
 #include "driver.h"
 #include "escapedtext/escaped_text.h"
+#include "job_page.h"
 #include "main_context.h"
 #include "picture_job.h"
 #include "server_life.h"
@@ -115,9 +116,10 @@ void advertiseAddedPrinter(pappl_printer_t* printer, void* /*data*/) {
   }
 }
 
-// Each printer, made or loaded: tarn-printer's settings page, and DNS-SD.
+// Each printer, made or loaded: tarn-printer's settings and job pages, and DNS-SD.
 void printerCreated(pappl_printer_t* printer, void* data) {
   addSettingsPage(printer);
+  addJobPage(printer);
   advertiseAddedPrinter(printer, data);
 }
 

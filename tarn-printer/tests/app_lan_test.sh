@@ -157,24 +157,19 @@ only_failing() {
   done < "$work/$suite.failed"
 }
 
-# PAPPL 1.3.1 names no job-state-reasons for a job held with
-# job-hold-until (its list of reason names ends before
-# job-hold-until-specified), and no hook of it can add one before it answers.
-held_reasons="Print-Job with job-hold-until: EXPECTED: job-state-reasons"
-
 # The suites' own jobs print a text (the IPP/1.1 part cancels one of them
 # while it prints: PAPPL 1.3.1's picture filter may then open a file it has
 # just let go of, which the sanitizer build reports as a crash).
 printf 'Съешь же ещё этих мягких французских булок, да выпей чаю.\nThe quick brown fox.\n' > "$work/files/note.txt"
 run_suite ipp-2.0.test "$work/files/note.txt"
-only_failing ipp-2.0.test "$held_reasons"
+only_failing ipp-2.0.test
 
 # IPP Everywhere asks for page overrides, which the printer does not do; it
 # says so by leaving overrides-supported out. Nothing else may fail, and
 # the sample documents must have been printed, not skipped.
 run_suite ipp-everywhere.test "$work/files/note.txt"
 required="PWG 5100.14 section 5.1/5.2 - Required Operations and Attributes"
-only_failing ipp-everywhere.test "$held_reasons" "$required: EXPECTED: overrides-supported"
+only_failing ipp-everywhere.test "$required: EXPECTED: overrides-supported"
 printed=$(grep -c 'Print .*300dpi.*\[PASS\]' "$work/ipp-everywhere.test.out")
 [ "$printed" -ge 12 ] || fail "ipptool ipp-everywhere.test printed $printed of the 12 samples: $(grep 300dpi "$work/ipp-everywhere.test.out")"
 
@@ -184,7 +179,7 @@ printed=$(grep -c 'Print .*300dpi.*\[PASS\]' "$work/ipp-everywhere.test.out")
 # a subscription, however old.
 run_suite ipp-2.1.test "$work/files/page.urf"
 described="PWG 5100.12 section 6.3 - Required Printer Description Attributes"
-only_failing ipp-2.1.test "$held_reasons" "$described: EXPECTED: ippget-event-life" \
+only_failing ipp-2.1.test "$described: EXPECTED: ippget-event-life" \
   "$described: EXPECTED: operations-supported WITH-VALUE \"0x000E\"" \
   "$described: EXPECTED: operations-supported WITH-VALUE \"0x0012\"" \
   "$described: EXPECTED: operations-supported WITH-VALUE \"0x0014\""

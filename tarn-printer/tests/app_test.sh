@@ -23,7 +23,12 @@
 # (printer defaults set over IPP reach jobs), browser (a default changed in a
 # headless Chromium on the web page prints in the next job), state (hostile
 # names and texts kept in the state file across a restart), webform (the
-# settings form refuses what a job would be refused).
+# settings form refuses what a job would be refused), jobpage (the Job
+# Messages page lists every job with the reason of an aborted one, escaped,
+# also after a restart),
+# requested (tarn's own printer attributes come back for "all" among other
+# names and for the groups that hold them), held (a job held with
+# job-hold-until says so in its job-state-reasons).
 
 set -uo pipefail
 
@@ -1238,6 +1243,142 @@ print(json.dumps(next((f for f in page[sys.argv[3]] if f["name"] == sys.argv[2])
     app_pid=""
     app jobs -d office 2> "$work/jobs.err" && fail "jobs without a server succeeded"
     grep -q 'server is not running' "$work/jobs.err" || fail "jobs without a server says: $(cat "$work/jobs.err")"
+    ;;
+
+  jobpage)
+    # The Job Messages page: every job of the printer, newest first, with
+    # the reason of an aborted one; what a client named is escaped.
+    add_raw_printer office
+    printer_program=$build/printer/tests/tarn_test_pjl_printer add_raw_printer small --hang-up-after 20000
+    russian_text > "$work/files/note.txt"
+    note_copies "$work/files/cut.txt" 7
+    done_id=$(print_job office "$work/files/note.txt" "Done")
+    wait_for_jobs office 30
+    font_id=$(print_job office "$work/files/note.txt" "<script>alert(1)</script>" "keyword:tarn-font z")
+    wait_for_jobs office 30
+    cut_id=$(print_job small "$work/files/cut.txt" "cut & run")
+    wait_for_jobs small 60
+    # Each row exactly, the time of day left out.
+    rows() { curl_page "$1" | grep '^ *<tr><td' | sed -E 's/^ +//; s/ at [0-9]{2}:[0-9]{2}:[0-9]{2}</ at T</'; }
+    rows /office/job-messages > "$work/office.rows" || fail "the office's Job Messages page does not answer"
+    printf '%s\n' \
+      "<tr><td>$font_id</td><td>&lt;script>alert(1)&lt;/script></td><td>tester</td><td>0</td><td>Aborted at T</td><td>Unsupported value &quot;z&quot; for tarn-font: use a, b, c or d</td></tr>" \
+      "<tr><td>$done_id</td><td>Done</td><td>tester</td><td>2</td><td>Completed at T</td><td>The end.</td></tr>" \
+      > "$work/office.expected"
+    diff "$work/office.expected" "$work/office.rows" > "$work/rows.diff" || fail "the office's jobs are listed so: $(cat "$work/rows.diff")"
+    curl_page /office/job-messages | grep -qF '<script>' && fail "the page has the job's name unescaped"
+    # The ended jobs keep their messages across a restart, on the page and
+    # in tarn-printer jobs.
+    restart_app
+    rows /office/job-messages > "$work/office.rows"
+    diff "$work/office.expected" "$work/office.rows" > "$work/rows.diff" || fail "after a restart the office's jobs are listed so: $(cat "$work/rows.diff")"
+    app jobs -d office > "$work/jobs.out"
+    grep -A1 "^$font_id aborted " "$work/jobs.out" | grep -qF '    Unsupported value "z" for tarn-font: use a, b, c or d' ||
+      fail "after a restart tarn-printer jobs lists: $(cat "$work/jobs.out")"
+    rows /small/job-messages > "$work/small.rows"
+    grep -qxE "<tr><td>$cut_id</td><td>cut &amp; run</td><td>tester</td><td>[0-9]+</td><td>Aborted at T</td><td>[^<]*closed the connection[^<]*</td></tr>" "$work/small.rows" ||
+      fail "the job of the printer that hung up is listed so: $(cat "$work/small.rows")"
+    # Linked from the printer's page and its Jobs page.
+    for page in /office/ /office/jobs; do
+      curl_page "$page" | grep -qF 'href="/office/job-messages"' || fail "$page has no link to the Job Messages page"
+    done
+    # Read-only: a POST changes nothing and is refused.
+    code=$(curl -s -o /dev/null -w '%{http_code}' --max-time 10 --data-raw 'action=cancel-job' "http://localhost:$port/office/job-messages")
+    [ "$code" = 405 ] || fail "a POST to the Job Messages page gets $code, not 405"
+    # Twenty jobs to a page, the newest first: 22 jobs fill the first page and
+    # two are on the second.
+    for _ in $(seq 20); do print_job office "$work/files/note.txt" "Refused" "keyword:tarn-font z" > /dev/null; done
+    wait_for_jobs office 60
+    rows /office/job-messages | sed -E 's/^<tr><td>([0-9]+)<.*/\1/' > "$work/first.ids"
+    rows "/office/job-messages?job-index=21" | sed -E 's/^<tr><td>([0-9]+)<.*/\1/' > "$work/second.ids"
+    [ "$(wc -l < "$work/first.ids")" = 20 ] || fail "the first page lists $(wc -l < "$work/first.ids") jobs"
+    sort -rn "$work/first.ids" | cmp -s - "$work/first.ids" || fail "the first page is not newest first: $(tr '\n' ' ' < "$work/first.ids")"
+    [ "$(tr '\n' ' ' < "$work/second.ids")" = "$font_id $done_id " ] || fail "the second page lists $(tr '\n' ' ' < "$work/second.ids")"
+    curl_page /office/job-messages | grep -qF 'href="/office/job-messages?job-index=21"' || fail "the first page has no link to the second"
+    # A deleted printer's page goes with it.
+    app delete -d small || fail "delete failed"
+    curl_page /small/job-messages > /dev/null && fail "the deleted printer's Job Messages page is still served"
+    ;;
+
+  requested)
+    # tarn's own printer attributes (tarn-font-default, tarn-font-supported,
+    # ...) come back whenever a group that holds them is asked for: "all"
+    # alone or among other names, as IPP Everywhere clients ask it,
+    # printer-description and job-template; other names get those only.
+    add_raw_printer office
+    # answer_names REQUESTED [OPERATION]: the names in the answer, sorted
+    # (Get-Printers goes to the system's URI).
+    answer_names() {
+      local test uri=(printer-uri "$(printer_uri office)")
+      [ "${2:-}" = Get-Printers ] && uri=(system-uri "ipp://localhost:$port/ipp/system")
+      test=$(mktemp "$work/ask-XXXXXX.test") || fail "cannot make the request's test file"
+      printf '%s\n' "{ OPERATION ${2:-Get-Printer-Attributes}" '  GROUP operation-attributes-tag' \
+        '  ATTR charset attributes-charset utf-8' '  ATTR naturalLanguage attributes-natural-language en' \
+        "  ATTR uri ${uri[0]} \$uri" "  ATTR keyword requested-attributes $1" '  STATUS successful-ok' '}' > "$test"
+      ipptool -T 10 -tv "${uri[1]}" "$test" > "$test.out" 2>&1 || fail "${2:-Get-Printer-Attributes} of $1 failed: $(cat "$test.out")"
+      sed -n 's/^ *\([a-z0-9-]*\) (.*) = .*/\1/p' "$test.out" | sort -u
+    }
+    # (The printer's toner is given to it within a second of its making.)
+    has_toner() { answer_names printer-supply | grep -qx printer-supply; }
+    wait_until 10 has_toner || fail "the printer has no printer-supply"
+    answer_names all > "$work/all.names"
+    grep '^tarn-' "$work/all.names" > "$work/tarn.names"
+    for name in tarn-font-default tarn-font-supported tarn-line-spacing-default tarn-wrap-supported; do
+      grep -qx "$name" "$work/tarn.names" || fail "\"all\" alone has no $name: $(tr '\n' ' ' < "$work/tarn.names")"
+    done
+    for row in "all,media-col-database" "all,printer-name" "printer-description" "job-template" \
+      "all,printer-name|Get-Printers"; do
+      IFS='|' read -r requested operation <<< "$row"
+      answer_names "$requested" "$operation" > "$work/row.names"
+      missing=$(comm -23 "$work/tarn.names" "$work/row.names" | tr '\n' ' ')
+      [ -z "$missing" ] || fail "${operation:-Get-Printer-Attributes} of $requested leaves out $missing"
+    done
+    # With "all" the answer has what "all" alone has, and the names given.
+    answer_names "all,media-col-database" > "$work/row.names"
+    grep -qx media-col-database "$work/row.names" || fail "all,media-col-database has no media-col-database"
+    extra=$(comm -13 "$work/all.names" "$work/row.names" | grep -vx media-col-database | tr '\n' ' ')
+    [ -z "$extra" ] || fail "all,media-col-database has what \"all\" has not: $extra"
+    # Names alone are those names.
+    answer_names "printer-name,printer-state" | grep '^tarn-' && fail "printer-name,printer-state has tarn's attributes"
+    [ "$(answer_names tarn-font-supported | grep '^tarn-')" = tarn-font-supported ] ||
+      fail "tarn-font-supported alone is answered with: $(answer_names tarn-font-supported | tr '\n' ' ')"
+    ;;
+
+  held)
+    # A job held with job-hold-until has the reason job-hold-until-specified:
+    # in the Print-Job answer, in Get-Job-Attributes and Get-Jobs; released,
+    # it prints and ends with its own reason.
+    add_raw_printer office
+    russian_text > "$work/files/note.txt"
+    # reasons_of FILE: the job-state-reasons values of ipptool's answer.
+    reasons_of() { sed -n 's/^ *job-state-reasons ([^)]*) = //p' "$1"; }
+    printf '%s\n' '{ OPERATION Print-Job' '  GROUP operation-attributes-tag' \
+      '  ATTR charset attributes-charset utf-8' '  ATTR naturalLanguage attributes-natural-language en' \
+      '  ATTR uri printer-uri $uri' '  ATTR name requesting-user-name tester' '  ATTR name job-name Held' \
+      '  ATTR mimeMediaType document-format text/plain' '  GROUP job-attributes-tag' \
+      '  ATTR keyword job-hold-until indefinite' '  FILE $filename' '  STATUS successful-ok' '}' > "$work/hold.test"
+    ipptool -T 20 -tv -f "$work/files/note.txt" "$(printer_uri office)" "$work/hold.test" > "$work/hold.out" 2>&1 ||
+      fail "the held Print-Job failed: $(cat "$work/hold.out")"
+    id=$(sed -n 's/^ *job-id (integer) = //p' "$work/hold.out" | head -n 1)
+    [ "$(reasons_of "$work/hold.out")" = job-hold-until-specified ] ||
+      fail "the Print-Job answer has the reasons \"$(reasons_of "$work/hold.out")\": $(cat "$work/hold.out")"
+    ipptool -T 10 -tv "$(printer_uri office)/$id" get-job-attributes.test > "$work/job.out" 2>&1
+    grep -q 'job-state (enum) = pending-held' "$work/job.out" || fail "the job is not held: $(grep job-state "$work/job.out")"
+    [ "$(reasons_of "$work/job.out")" = job-hold-until-specified ] ||
+      fail "Get-Job-Attributes has the reasons \"$(reasons_of "$work/job.out")\""
+    ipptool -T 10 -tv "$(printer_uri office)" get-jobs.test > "$work/jobs.out" 2>&1
+    [ "$(reasons_of "$work/jobs.out")" = job-hold-until-specified ] ||
+      fail "Get-Jobs has the reasons \"$(reasons_of "$work/jobs.out")\""
+    printf '%s\n' '{ OPERATION Release-Job' '  GROUP operation-attributes-tag' \
+      '  ATTR charset attributes-charset utf-8' '  ATTR naturalLanguage attributes-natural-language en' \
+      '  ATTR uri printer-uri $uri' "  ATTR integer job-id $id" '  ATTR name requesting-user-name tester' \
+      '  STATUS successful-ok' '}' > "$work/release.test"
+    ipptool -T 10 -t "$(printer_uri office)" "$work/release.test" > "$work/release.out" 2>&1 ||
+      fail "the held job could not be released: $(cat "$work/release.out")"
+    wait_for_jobs office 30
+    ipptool -T 10 -tv "$(printer_uri office)/$id" get-job-attributes.test > "$work/job.out" 2>&1
+    [ "$(reasons_of "$work/job.out")" = job-completed-successfully ] ||
+      fail "the released job ends with the reasons \"$(reasons_of "$work/job.out")\""
     ;;
 
   *)

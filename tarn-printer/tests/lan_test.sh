@@ -133,7 +133,7 @@ crawl() {
   local pages=(/ /addprinter /config /network /security /logs /logfile /tls-install-crt /tls-new-crt
     /tls-new-csr /wifi /style.css /favicon.png /navicon.png /nowhere "/$printer" "/$printer/"
     "/$printer/cancelall" "/$printer/config" "/$printer/delete" "/$printer/jobs" "/$printer/media"
-    "/$printer/printing" "/$printer/supplies" "/$printer/icon-sm.png" "/$printer/icon-md.png"
+    "/$printer/printing" "/$printer/job-messages" "/$printer/supplies" "/$printer/icon-sm.png" "/$printer/icon-md.png"
     "/$printer/icon-lg.png" "/ipp/print/$printer" /ipp/system)
   local links
   links=$(curl -s -k --max-time 30 "$base/" "$base/$printer/" | grep -o 'href="/[^"]*"' | sed 's/^href="//; s/"$//' | sort -u)
@@ -291,6 +291,14 @@ case "$case_name" in
     wait_for_jobs office 60
     [ "$(job_state office "$id")" = completed ] || fail "the LAN job is $(job_state office "$id")"
     lan_curl -f -o /dev/null "http://$server_address:$port/office/" || fail "the printer's status page is closed to the LAN"
+    # So is the job list with the jobs' messages, as the printer's page is,
+    # over plain HTTP and TLS, without a login.
+    for scheme in http https; do
+      lan_curl -f -o "$work/page.html" "$scheme://$server_address:$port/office/job-messages" ||
+        fail "the Job Messages page is closed to the LAN over $scheme"
+      grep -qF "<tr><td>$id</td><td>note of alice</td><td>alice</td>" "$work/page.html" ||
+        fail "the Job Messages page over $scheme does not list the LAN job: $(grep '<tr><td' "$work/page.html")"
+    done
     # The host's own administration is as it was: no login on loopback.
     curl -s -f --max-time 30 -o "$work/page.html" "http://127.0.0.1:$port/spare/delete"
     grep -q 'name="session"' "$work/page.html" ||
