@@ -7,17 +7,11 @@ set -euo pipefail
 case_name=$1
 build_dir=$(cd "$2" && pwd)
 # The full temporary directory is a tmpfs in a mount namespace of the case's
-# own: no one else sees it, and it goes when the case ends, however it ends.
-if [ "$case_name" = fulltmp ] && [ -z "${TARN_OWN_MOUNTS:-}" ]; then
-  if [ "$(id -u)" -ne 0 ] || ! command -v unshare > /dev/null; then
-    echo "SKIPPED: a mount namespace of the test's own needs root and unshare (Debian package util-linux)"
-    exit 77
-  fi
-  if ! unshare --mount --propagation private true 2> /dev/null; then
-    echo "SKIPPED: mount namespaces cannot be made here"
-    exit 77
-  fi
-  TARN_OWN_MOUNTS=1 exec unshare --mount --propagation private "$0" "$@"
+# own.
+if [ "$case_name" = fulltmp ]; then
+  # shellcheck source=../../tests/support/own_mounts.sh
+  . "$(dirname "$0")/../../tests/support/own_mounts.sh"
+  in_own_mount_namespace "$0" "$@"
 fi
 . "$(dirname "$0")/cups_server.sh"
 

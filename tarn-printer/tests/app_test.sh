@@ -28,26 +28,20 @@
 # also after a restart),
 # requested (tarn's own printer attributes come back for "all" among other
 # names and for the groups that hold them), held (a job held with
-# job-hold-until says so in its job-state-reasons).
+# job-hold-until says so in its job-state-reasons), fulltmp (a text job in a
+# full TMPDIR is aborted with the message that names it, and sends nothing).
 
 set -uo pipefail
 
 case_name=$1
 # The fulltmp case gives the server a full TMPDIR: a tmpfs in a mount
-# namespace of the case's own, which no one else sees and which goes when
-# the case ends, however it ends.
-if [ "$case_name" = fulltmp ] && [ -z "${TARN_OWN_MOUNTS:-}" ]; then
-  if [ "$(id -u)" -ne 0 ] || ! command -v unshare > /dev/null; then
-    echo "SKIPPED: a mount namespace of the test's own needs root and unshare (Debian package util-linux)"
-    exit 77
-  fi
-  if ! unshare --mount --propagation private true 2> /dev/null; then
-    echo "SKIPPED: mount namespaces cannot be made here"
-    exit 77
-  fi
-  TARN_OWN_MOUNTS=1 exec unshare --mount --propagation private "$0" "$@"
+# namespace of the case's own.
+if [ "$case_name" = fulltmp ]; then
+  # shellcheck source=../../tests/support/own_mounts.sh
+  . "$(dirname "$0")/../../tests/support/own_mounts.sh"
+  in_own_mount_namespace "$0" "$@"
+  app_tmp_size=64k
 fi
-[ "$case_name" = fulltmp ] && app_tmp_size=64k
 here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=app_server.sh
 . "$here/app_server.sh"
