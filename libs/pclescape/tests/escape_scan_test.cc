@@ -54,6 +54,8 @@ const Row rows[] = {
     {"a second decimal point ends the command and is text", "\x1b(s1.2.x", "cccccctt"},
     {"a sign after the digits ends the command", "\x1b&a5-x", "cccctt"},
     {"a blank ends a broken command and is text", "\x1b(1 ab", "cccttt"},
+    {"an underscore is no letter that ends a command", "\x1b&l1_x", "cccctt"},
+    {"DEL after ESC is text", "\x1b\x7fx", "ctt"},
     {"a control byte after ESC is text", "\x1b\nx", "ctt"},
     {"a high byte after ESC is text", "\x1b\x80", "ct"},
     {"ESC ESC: the first stood alone",
@@ -134,7 +136,9 @@ TEST(EscapeScan, AHugeCountIsHeld) {
     step(scan, static_cast<std::uint8_t>(byte));
   }
   EXPECT_EQ(scan.phase, Phase::binaryData);
-  EXPECT_GT(scan.dataLeft, std::int64_t{1} << 39);
+  // Held at the first digit past 2^40: more than any job, less than an overflow.
+  EXPECT_GE(scan.dataLeft, std::int64_t{1} << 40);
+  EXPECT_LT(scan.dataLeft, std::int64_t{10} << 40);
 }
 
 static_assert([] {
