@@ -191,7 +191,7 @@ void readWrappedLine() {
   LinePosition position;
   std::uint8_t byte = 0;
   for (;;) {
-    if (reader.wrapScan == WrapScan::runs && position.command == CommandState::none &&
+    if (reader.wrapScan == WrapScan::runs && pclescape::atText(position.command) &&
         !takePlainRun(room, position)) {
       break;
     }
