@@ -90,6 +90,9 @@ for size in "${sizes[@]}"; do
     for index in "${!labels[@]}"; do
       runOnce "$index" sh -c "${commands[${labels[$index]}]}"
       rm -f "$capture"
+      # What one run left for the disk (enscript's PostScript, the filter's
+      # held stream) is written out before the next run, not during it.
+      sync
     done
   done
   for index in "${!labels[@]}"; do

@@ -152,6 +152,8 @@ int posix::flushConsole() {
   return posix::writeAll(console.stream, console.held.data(), length);
 }
 
+bool posix::consoleHoldsLines() { return console.heldWholeLines > 0; }
+
 void posix::showHeldLines() {
   // An error here is told by the next write, as the console's errors are.
   (void)writeWholeLines();

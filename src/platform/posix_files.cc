@@ -62,7 +62,13 @@ int openFile(std::string_view name, FileHandle& file) {
 }
 
 int readFile(FileHandle file, std::uint8_t* buffer, std::size_t size, std::size_t& count) {
-  posix::showHeldLines();  // a read from a pipe or a terminal may wait
+  // A read from a pipe or a terminal may wait; a file's does not.
+  if (posix::consoleHoldsLines()) {
+    struct stat status {};
+    if (::fstat(file.descriptor, &status) != 0 || !S_ISREG(status.st_mode)) {
+      posix::showHeldLines();
+    }
+  }
   for (;;) {
     const ssize_t got = ::read(file.descriptor, buffer, size);
     if (got >= 0) {

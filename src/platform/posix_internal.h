@@ -27,6 +27,9 @@ int flushConsole();
 // terminal.
 void showHeldLines();
 
+// True while a terminal's console holds whole lines back.
+bool consoleHoldsLines();
+
 // After a break: lets the printer take what it still holds for at most one
 // time-out period, giving up as soon as it stops taking bytes.
 void abandonPrinter();
