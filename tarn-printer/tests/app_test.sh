@@ -1364,6 +1364,9 @@ print(json.dumps(next((f for f in page[sys.argv[3]] if f["name"] == sys.argv[2])
     done
     restart_app
     [ "$(offered all)" = "$expected" ] || fail "after a restart the printer offers: $(offered all)"
+    # The options sub-command lists them too, the default first.
+    listed=$(app options -d office | sed -n 's/^ *-o orientation-requested=//p' | tr '\n' ',')
+    [ "$listed" = "portrait (default),landscape,none," ] || fail "tarn-printer options lists the orientations $listed"
     # The settings page offers the same three as the printer's default.
     page=$(curl_page /office/printing)
     choices=$(sed -n 's/.*<select name="orientation-requested">\(.*\)<\/select>.*/\1/p' <<< "$page" |
