@@ -113,7 +113,10 @@ void giveToner(pappl_printer_t* printer) {
 }
 
 // PAPPL 1.3 takes a document of any format and aborts the job when it comes
-// to print it, with no word of why; such a job gets its reason as its message.
+// to print it, with no word of why. A network client's document is refused
+// at the request (document_intake.h); one that comes by the control socket
+// (`tarn-printer submit`) still reaches a job, which gets its reason as its
+// message here.
 struct FormatCheck {
   std::vector<std::string> taken;  // the printer's document-format-supported
   std::string list;                // the same for people, without octet-stream

@@ -1,24 +1,36 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The raster path. PWG raster and Apple raster come through PAPPL's raster
-// callbacks; PNG and JPEG pictures are decoded by picture_job.cc. Either way
-// each page image is placed on the sheet where its sender drew it, scaled
-// when its size or resolution is not the printer's, dithered to black dots
-// and sent as PCL raster rows of the printer's logical page.
+// The raster path. PWG raster and Apple raster from a client on the network
+// are spooled and printed from the file by printSpooledRaster; what comes
+// by the control socket goes through PAPPL's raster callbacks; PNG and JPEG
+// pictures are decoded by picture_job.cc. Either way each page image is
+// placed on the sheet where its sender drew it, scaled when its size or
+// resolution is not the printer's, dithered to black dots and sent as PCL
+// raster rows of the printer's logical page.
 //
-// PAPPL 1.3.1 reads a PWG or Apple raster document on the client's own
-// connection and prints it there, one job at a time; that reading is its
-// own and cannot be handed to a printer application. What is taken from it
-// here is everything after the header: the printer asks for 8-bit grey, so
-// PAPPL passes the client's own header and rows on untouched (its 8-to-1-bit
+// PAPPL 1.3.1 reads a PWG or Apple raster document named so on the client's
+// own connection and prints it there, one job at a time, answering
+// server-error-busy to every other client meanwhile; so a network client's
+// raster is given a private type of this program's (document_intake.cc),
+// which PAPPL spools and queues as any other document, and this file reads
+// it back with libcups. What is taken from PAPPL's streamed path is
+// everything after the header: the printer asks for 8-bit grey, so PAPPL
+// passes the client's own header and rows on untouched (its 8-to-1-bit
 // conversion, which writes the client's width into a row of the printer's,
-// never runs), and each header is checked against the printer's page before
-// a row is taken.
+// never runs). Both paths check each header against the printer's page
+// before a row is taken, by the same procedures.
 
 #include "raster_job.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <array>
+#include <cerrno>
+#include <memory>
 #include <string_view>
 
+#include "document_type.h"
 #include "job_settings.h"
 #include "pclraster/page_geometry.h"
 #include "pjljob/job_frame.h"
@@ -155,6 +167,17 @@ bool endSheets(RasterJob& raster) {
   return !raster.writeFailed;
 }
 
+std::optional<std::string> settingsRefusal(const pappl_pr_options_t* options) {
+  // tarn's settings do not change a raster page or a picture, but a value
+  // outside them is refused as for text, so that the same request fails the
+  // same way.
+  SettingList settings;
+  for (int i = 0; i < options->num_vendor; ++i) {
+    settings.emplace_back(options->vendor[i].name, options->vendor[i].value);
+  }
+  return settingsFault(settings);
+}
+
 bool startRasterJob(pappl_job_t* job, pappl_pr_options_t* options, pappl_device_t* device) {
   const JobKey key{papplPrinterGetID(papplJobGetPrinter(job)), papplJobGetID(job)};
   bool succeeded = false;
@@ -162,13 +185,7 @@ bool startRasterJob(pappl_job_t* job, pappl_pr_options_t* options, pappl_device_
     papplLogJob(job, PAPPL_LOGLEVEL_DEBUG, "The job is printing already; it prints once");
     return succeeded;
   }
-  // tarn's settings do not change a picture, but a value outside them is
-  // refused here as for text, so that the same request fails the same way.
-  SettingList settings;
-  for (int i = 0; i < options->num_vendor; ++i) {
-    settings.emplace_back(options->vendor[i].name, options->vendor[i].value);
-  }
-  if (const auto fault = settingsFault(settings)) {
+  if (const auto fault = settingsRefusal(options)) {
     papplJobSetMessage(job, "%s", fault->c_str());
     papplLogJob(job, PAPPL_LOGLEVEL_ERROR, "%s", fault->c_str());
     finishJob(key, false);
@@ -182,37 +199,40 @@ bool startRasterJob(pappl_job_t* job, pappl_pr_options_t* options, pappl_device_
   return true;
 }
 
-bool startRasterPage(pappl_job_t* job, pappl_pr_options_t* options, pappl_device_t* /*device*/,
-                     unsigned page) {
-  if (rasterOf(job) == nullptr) {
-    return true;
-  }
-  RasterJob& raster = *rasterOf(job);
-  // PAPPL gives the page's own header here: the printer's raster type is
-  // 8-bit grey, as is every Apple raster page PAPPL reads.
-  const cups_page_header2_t& header = options->header;
+namespace {
+
+std::optional<std::string> pageHeaderFault(const cups_page_header2_t& header, unsigned page) {
   const ImageSize image{static_cast<long>(header.cupsWidth), static_cast<long>(header.cupsHeight),
                         static_cast<double>(header.HWResolution[0]),
                         static_cast<double>(header.HWResolution[1])};
-  std::optional<std::string> fault;
   if (header.cupsBitsPerPixel != 8 || header.cupsBitsPerColor != 8 ||
       (header.cupsColorSpace != CUPS_CSPACE_W && header.cupsColorSpace != CUPS_CSPACE_SW &&
        header.cupsColorSpace != CUPS_CSPACE_K)) {
-    fault = "Page " + std::to_string(page) + " is not 8-bit grey (" +
-            std::to_string(header.cupsBitsPerPixel) + " bits, colour space " +
-            std::to_string(static_cast<int>(header.cupsColorSpace)) + "); the printer takes 8-bit grey";
-  } else if (header.cupsBytesPerLine != header.cupsWidth) {
-    fault = "Page " + std::to_string(page) + " has rows of " + std::to_string(header.cupsBytesPerLine) +
-            " bytes for " + std::to_string(header.cupsWidth) + " dots";
-  } else if (auto sizeFault = imageSizeFault(image)) {
-    fault = "Page " + std::to_string(page) + ": " + *sizeFault;
+    return "Page " + std::to_string(page) + " is not 8-bit grey (" + std::to_string(header.cupsBitsPerPixel) +
+           " bits, colour space " + std::to_string(static_cast<int>(header.cupsColorSpace)) +
+           "); the printer takes 8-bit grey";
   }
-  if (fault) {
-    papplJobSetMessage(job, "%s", fault->c_str());
-    papplLogJob(job, PAPPL_LOGLEVEL_ERROR, "%s", fault->c_str());
+  if (header.cupsBytesPerLine != header.cupsWidth) {
+    return "Page " + std::to_string(page) + " has rows of " + std::to_string(header.cupsBytesPerLine) +
+           " bytes for " + std::to_string(header.cupsWidth) + " dots";
+  }
+  if (auto sizeFault = imageSizeFault(image)) {
+    return "Page " + std::to_string(page) + ": " + *sizeFault;
+  }
+  return std::nullopt;
+}
+
+bool startRasterSheet(RasterJob& raster, const pappl_pr_options_t* options, const cups_page_header2_t& header,
+                      unsigned page) {
+  if (const auto fault = pageHeaderFault(header, page)) {
+    papplJobSetMessage(raster.job, "%s", fault->c_str());
+    papplLogJob(raster.job, PAPPL_LOGLEVEL_ERROR, "%s", fault->c_str());
     return false;
   }
-  const pclraster::Paper paper = paperFor(job, options, image);
+  const ImageSize image{static_cast<long>(header.cupsWidth), static_cast<long>(header.cupsHeight),
+                        static_cast<double>(header.HWResolution[0]),
+                        static_cast<double>(header.HWResolution[1])};
+  const pclraster::Paper paper = paperFor(raster.job, options, image);
   if (!raster.started && !startSheets(raster, paper, raster.setup.copies)) {
     return false;
   }
@@ -221,10 +241,47 @@ bool startRasterPage(pappl_job_t* job, pappl_pr_options_t* options, pappl_device
       pclraster::pageFrame(paper, pclraster::Orientation::portrait, raster.placement.resolution);
   startSheet(raster, image, paper, scalingFor(options), sheetArea(frame));
   raster.feeder.grey = header.cupsColorSpace == CUPS_CSPACE_K ? GreyOrder::blackHigh : GreyOrder::whiteHigh;
-  papplLogJob(job, PAPPL_LOGLEVEL_DEBUG, "Page %u: %ld by %ld dots at %g by %g dpi onto %s at %d dpi", page,
-              image.width, image.height, image.resolutionX, image.resolutionY,
+  papplLogJob(raster.job, PAPPL_LOGLEVEL_DEBUG, "Page %u: %ld by %ld dots at %g by %g dpi onto %s at %d dpi",
+              page, image.width, image.height, image.resolutionX, image.resolutionY,
               paper == pclraster::Paper::a4 ? "A4" : "Letter", raster.placement.resolution);
   return !raster.writeFailed;
+}
+
+void takeRasterRow(RasterJob& raster, std::span<const std::uint8_t> row) {
+  if (!feedingDone(raster.feeder)) {
+    feedRow(raster.feeder, raster.rowsTaken, row);
+  }
+  ++raster.rowsTaken;
+}
+
+bool endRasterSheet(RasterJob& raster, const cups_page_header2_t& header, unsigned page) {
+  // A cancelled page is not printed, nor any part of it.
+  if (papplJobIsCanceled(raster.job)) {
+    dropSheet(raster);
+    return false;
+  }
+  // A page cut short is not printed.
+  if (raster.rowsTaken < static_cast<long>(header.cupsHeight)) {
+    dropSheet(raster);
+    papplJobSetMessage(raster.job, "The data of page %u ends after %ld of its %u rows", page,
+                       raster.rowsTaken, header.cupsHeight);
+    papplLogJob(raster.job, PAPPL_LOGLEVEL_ERROR, "The data of page %u ends after %ld of its %u rows", page,
+                raster.rowsTaken, header.cupsHeight);
+    return false;
+  }
+  return endSheet(raster);
+}
+
+}  // namespace
+
+bool startRasterPage(pappl_job_t* job, pappl_pr_options_t* options, pappl_device_t* /*device*/,
+                     unsigned page) {
+  if (rasterOf(job) == nullptr) {
+    return true;
+  }
+  // PAPPL gives the page's own header here: the printer's raster type is
+  // 8-bit grey, as is every Apple raster page PAPPL reads.
+  return startRasterSheet(*rasterOf(job), options, options->header, page);
 }
 
 bool writeRasterLine(pappl_job_t* job, pappl_pr_options_t* options, pappl_device_t* /*device*/,
@@ -234,10 +291,7 @@ bool writeRasterLine(pappl_job_t* job, pappl_pr_options_t* options, pappl_device
   }
   RasterJob& raster = *rasterOf(job);
   // The row as the client sent it: the header said one byte per dot.
-  if (!feedingDone(raster.feeder)) {
-    feedRow(raster.feeder, raster.rowsTaken, std::span<const std::uint8_t>(line, options->header.cupsWidth));
-  }
-  ++raster.rowsTaken;
+  takeRasterRow(raster, std::span<const std::uint8_t>(line, options->header.cupsWidth));
   return !raster.writeFailed;
 }
 
@@ -246,21 +300,9 @@ bool endRasterPage(pappl_job_t* job, pappl_pr_options_t* options, pappl_device_t
     return true;
   }
   RasterJob& raster = *rasterOf(job);
-  // PAPPL fills a cancelled page with white: nothing of it is printed.
-  if (papplJobIsCanceled(job)) {
-    dropSheet(raster);
-    return false;
-  }
-  // PAPPL passes on only the rows that came; a page cut short is not printed.
-  if (raster.rowsTaken < static_cast<long>(options->header.cupsHeight)) {
-    dropSheet(raster);
-    papplJobSetMessage(job, "The data of page %u ends after %ld of its %u rows", page, raster.rowsTaken,
-                       options->header.cupsHeight);
-    papplLogJob(job, PAPPL_LOGLEVEL_ERROR, "The data of page %u ends after %ld of its %u rows", page,
-                raster.rowsTaken, options->header.cupsHeight);
-    return false;
-  }
-  if (!endSheet(raster)) {
+  // PAPPL fills a cancelled page with white, and passes on only the rows
+  // that came.
+  if (!endRasterSheet(raster, options->header, page)) {
     return false;
   }
   // The printer prints the page once per copy; PAPPL counted it once.
@@ -282,6 +324,172 @@ bool endRasterJob(pappl_job_t* job, pappl_pr_options_t* /*options*/, pappl_devic
   papplJobSetData(job, nullptr);
   delete &raster;
   return delivered;
+}
+
+namespace {
+
+// How often, in rows, a spooled raster page looks whether the job was cancelled.
+constexpr long cancelCheckRows = 64;
+
+struct RasterCloser {
+  void operator()(cups_raster_t* stream) const { cupsRasterClose(stream); }
+};
+
+struct OptionsDeleter {
+  void operator()(pappl_pr_options_t* options) const { papplJobDeletePrintOptions(options); }
+};
+
+// The spooled document, read for libcups one byte at a time from a buffer
+// of its own: so libcups never holds bytes it has not decoded yet, and the
+// bytes it has taken are where the pages read so far end. That is how a
+// document that ends inside a page header, or goes on with one that is
+// damaged, is told from one that ends after its last page.
+struct SpoolReader {
+  SpoolReader(const SpoolReader&) = delete;
+  SpoolReader& operator=(const SpoolReader&) = delete;
+  explicit SpoolReader(const char* path)
+      : descriptor(path != nullptr ? open(path, O_RDONLY | O_CLOEXEC) : -1) {}
+  ~SpoolReader() {
+    if (descriptor >= 0) {
+      close(descriptor);
+    }
+  }
+  int descriptor;
+  std::array<unsigned char, 65536> buffer{};
+  std::size_t next = 0;
+  std::size_t end = 0;
+  long long taken = 0;  // bytes handed to libcups
+  bool ended = false;   // the file has no more
+};
+
+ssize_t readSpool(void* context, unsigned char* data, std::size_t length) {
+  auto& reader = *static_cast<SpoolReader*>(context);
+  if (length == 0) {
+    return 0;
+  }
+  if (reader.next == reader.end) {
+    ssize_t got = -1;
+    do {
+      got = read(reader.descriptor, reader.buffer.data(), reader.buffer.size());
+    } while (got < 0 && errno == EINTR);
+    if (got <= 0) {
+      reader.ended = true;
+      return got;
+    }
+    reader.next = 0;
+    reader.end = static_cast<std::size_t>(got);
+  }
+  data[0] = reader.buffer[reader.next++];
+  ++reader.taken;
+  return 1;
+}
+
+// The pages of the spooled document, each printed once it has come whole;
+// false when a page was refused, cut short or cancelled, or the printer
+// failed, with the reason as the job's message.
+bool printSpooledPages(RasterJob& raster, SpoolReader& reader, cups_raster_t* stream,
+                       const pappl_pr_options_t* options) {
+  pappl_job_t* job = raster.job;
+  cups_page_header2_t header{};
+  std::vector<std::uint8_t> row;
+  unsigned page = 0;
+  unsigned totalPages = 0;
+  const auto fault = [job](const std::string& reason) {
+    papplJobSetMessage(job, "%s", reason.c_str());
+    papplLogJob(job, PAPPL_LOGLEVEL_ERROR, "%s", reason.c_str());
+    return false;
+  };
+  for (;;) {
+    const long long pageStart = reader.taken;
+    if (cupsRasterReadHeader2(stream, &header) == 0) {
+      // The document ends well only where a page has ended.
+      const bool nothingMore = reader.taken == pageStart && reader.ended;
+      if (nothingMore && page > 0) {
+        break;
+      }
+      if (nothingMore) {
+        return fault("The raster document has no page");
+      }
+      return fault("The header of page " + std::to_string(page + 1) +
+                   (reader.ended ? " is cut short" : " is damaged"));
+    }
+    ++page;
+    if (page == 1) {
+      totalPages = header.cupsInteger[CUPS_RASTER_PWG_TotalPageCount];
+      if (totalPages > 0) {
+        papplJobSetImpressions(job, static_cast<int>(totalPages));
+      }
+    }
+    if (papplJobIsCanceled(job)) {
+      return false;
+    }
+    if (!startRasterSheet(raster, options, header, page)) {
+      return false;
+    }
+    // The header has been checked: a row is the page's width in bytes.
+    row.resize(header.cupsBytesPerLine);
+    for (unsigned y = 0; y < header.cupsHeight; ++y) {
+      if (y % cancelCheckRows == 0 && papplJobIsCanceled(job)) {
+        break;
+      }
+      if (cupsRasterReadPixels(stream, row.data(), header.cupsBytesPerLine) != header.cupsBytesPerLine) {
+        break;
+      }
+      takeRasterRow(raster, row);
+    }
+    if (!endRasterSheet(raster, header, page)) {
+      return false;
+    }
+    papplJobSetImpressionsCompleted(job, raster.setup.copies);
+  }
+  if (totalPages == 0) {
+    papplJobSetImpressions(job, static_cast<int>(page));
+  }
+  return true;
+}
+
+}  // namespace
+
+void addRasterFilters(pappl_system_t* system) {
+  for (const char* format : {spooledRasterFormat, "image/pwg-raster", "image/urf"}) {
+    papplSystemAddMIMEFilter(system, format, "text/plain", printSpooledRaster, nullptr);
+  }
+}
+
+bool printSpooledRaster(pappl_job_t* job, pappl_device_t* device, void* /*data*/) {
+  const JobKey key{papplPrinterGetID(papplJobGetPrinter(job)), papplJobGetID(job)};
+  bool succeeded = false;
+  if (!claimJob(key, succeeded)) {
+    papplLogJob(job, PAPPL_LOGLEVEL_DEBUG, "The job is printing already; it prints once");
+    return succeeded;
+  }
+  const std::unique_ptr<pappl_pr_options_t, OptionsDeleter> options(
+      papplJobCreatePrintOptions(job, 1, false));
+  SpoolReader reader(papplJobGetFilename(job));
+  // libcups reads PWG raster and Apple raster alike, with their compression.
+  const std::unique_ptr<cups_raster_t, RasterCloser> stream(
+      reader.descriptor >= 0 ? cupsRasterOpenIO(readSpool, &reader, CUPS_RASTER_READ) : nullptr);
+  std::string refusal;
+  if (const auto fault = settingsRefusal(options.get())) {
+    refusal = *fault;
+  } else if (reader.descriptor < 0) {
+    refusal = "The job has no document";
+  } else if (!stream) {
+    refusal = "The document is not PWG raster or Apple raster";
+  }
+  if (!refusal.empty()) {
+    papplJobSetMessage(job, "%s", refusal.c_str());
+    papplLogJob(job, PAPPL_LOGLEVEL_ERROR, "%s", refusal.c_str());
+    finishJob(key, false);
+    return false;
+  }
+  RasterJob raster(key, job, device);
+  raster.placement.resolution = printerResolution(options.get());
+  raster.setup.copies = std::clamp(options->copies, 1, copiesLimit);
+  const bool printed = printSpooledPages(raster, reader, stream.get(), options.get());
+  const bool delivered = endSheets(raster);
+  raster.succeeded = printed && delivered;
+  return raster.succeeded;
 }
 
 }  // namespace tarn::printer

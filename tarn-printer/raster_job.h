@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -54,6 +55,9 @@ void dropSheet(RasterJob& raster);
 // The reset and the PJL job's end; true when the printer took everything.
 bool endSheets(RasterJob& raster);
 
+// A value of tarn's settings that the job's options hold outside them, or nothing.
+std::optional<std::string> settingsRefusal(const pappl_pr_options_t* options);
+
 // The printer's resolution, and the paper of the job's media (the printer's
 // default when the job names none).
 int printerResolution(const pappl_pr_options_t* options);
@@ -62,10 +66,24 @@ pclraster::Paper paperNamed(const pappl_pr_options_t* options);
 pclraster::Paper paperFor(pappl_job_t* job, const pappl_pr_options_t* options, const ImageSize& image);
 Scaling scalingFor(const pappl_pr_options_t* options);
 
-// PAPPL 1.3.1's raster path for PWG raster and Apple raster. The printer
-// takes 8-bit grey, so PAPPL hands each page's own header and rows on as
-// the client sent them; every header is checked here, and the rows are
-// scaled, placed and dithered onto the printer's page here.
+// A PWG raster or Apple raster document spooled as any other job's, printed
+// in the job's own thread: each page header checked before a row is taken,
+// each page sent once it has come whole, the rows read as they are in the
+// file (a height that the data does not hold costs nothing). A MIME filter
+// of PAPPL's for the private type that document_intake.cc gives a client's
+// raster, and for PWG and Apple raster that PAPPL spools under their own
+// names (a job made from a file).
+bool printSpooledRaster(pappl_job_t* job, pappl_device_t* device, void* data);
+// Registers printSpooledRaster; PAPPL takes filters only before the system runs.
+void addRasterFilters(pappl_system_t* system);
+
+// PAPPL 1.3.1's streamed raster path for PWG raster and Apple raster, which
+// it still takes for a raster document that comes by the control socket
+// (`tarn-printer submit`); a client on the network has its raster spooled
+// instead (document_intake.h). The printer takes 8-bit grey, so PAPPL hands
+// each page's own header and rows on as the client sent them; every header
+// is checked here, and the rows are scaled, placed and dithered onto the
+// printer's page here, by the same steps as a spooled document's.
 bool startRasterJob(pappl_job_t* job, pappl_pr_options_t* options, pappl_device_t* device);
 bool startRasterPage(pappl_job_t* job, pappl_pr_options_t* options, pappl_device_t* device, unsigned page);
 bool writeRasterLine(pappl_job_t* job, pappl_pr_options_t* options, pappl_device_t* device, unsigned row,

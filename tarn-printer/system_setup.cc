@@ -20,11 +20,13 @@
 #include <string>
 #include <string_view>
 
+#include "document_intake.h"
 #include "driver.h"
 #include "escapedtext/escaped_text.h"
 #include "job_page.h"
 #include "main_context.h"
 #include "picture_job.h"
+#include "raster_job.h"
 #include "server_life.h"
 #include "settings_page.h"
 #include "state_file.h"
@@ -190,7 +192,7 @@ bool isMember(const char* user, gid_t group) {
 // gets here. From any other address the admin logs in with HTTP Basic over
 // TLS (PAPPL asks for TLS before it asks here) and must be a member of the
 // admin group.
-http_status_t authorize(pappl_client_t* client, const char* group, gid_t groupId, void* data) {
+http_status_t permission(pappl_client_t* client, const char* group, gid_t groupId, void* data) {
   const auto* context = static_cast<const MainContext*>(data);
   http_t* http = papplClientGetHTTP(client);
   if (httpAddrLocalhost(httpGetAddress(http))) return HTTP_STATUS_CONTINUE;
@@ -223,6 +225,31 @@ http_status_t authorize(pappl_client_t* client, const char* group, gid_t groupId
   // A wrong password may be tried again; a user outside the group may not.
   if (!known) return HTTP_STATUS_UNAUTHORIZED;
   return member ? HTTP_STATUS_CONTINUE : HTTP_STATUS_FORBIDDEN;
+}
+
+// PAPPL asks a second time, with the admin group, when the request is about
+// another user's job.
+bool adminCheckFollows(pappl_client_t* client, const char* group, const MainContext& context) {
+  if (group != nullptr && context.adminGroup == group) {
+    return false;
+  }
+  pappl_job_t* job = papplClientGetJob(client);
+  const char* owner = job != nullptr ? papplJobGetUsername(job) : nullptr;
+  const char* user = papplClientGetUsername(client);
+  return owner != nullptr && std::strcmp(user != nullptr ? user : "", owner) != 0;
+}
+
+// PAPPL's authorization hook, which it calls for every request of a network
+// client (loopback included, the control socket not) before it acts on it:
+// who may do what, then, for a client let through, its document taken in
+// (document_intake.h).
+http_status_t authorize(pappl_client_t* client, const char* group, gid_t groupId, void* data) {
+  const http_status_t verdict = permission(client, group, groupId, data);
+  if (verdict == HTTP_STATUS_CONTINUE &&
+      !adminCheckFollows(client, group, *static_cast<MainContext*>(data))) {
+    takeDocument(client);
+  }
+  return verdict;
 }
 
 }  // namespace
@@ -264,6 +291,7 @@ pappl_system_t* makeSystem(int optionCount, cups_option_t* options, void* data) 
                                nullptr);
   // PAPPL takes filters only before the system runs.
   addPictureFilters(system);
+  addRasterFilters(system);
   // The server's state (printers, settings, job history) is written by this
   // program (state_file.cc); the system made to list drivers has none.
   if (context->serving) {

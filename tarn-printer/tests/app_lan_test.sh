@@ -184,6 +184,32 @@ only_failing ipp-2.1.test "$described: EXPECTED: ippget-event-life" \
   "$described: EXPECTED: operations-supported WITH-VALUE \"0x0012\"" \
   "$described: EXPECTED: operations-supported WITH-VALUE \"0x0014\""
 
+# From the LAN too (over TLS, as ipptool upgrades the connection), a PDF is
+# refused at the request and a raster page is queued, on one connection.
+{
+  for row in "document-letter.pdf|application/pdf|client-error-document-format-not-supported" \
+      "$work/files/page.urf|image/urf|successful-ok"; do
+    IFS='|' read -r file format status <<< "$row"
+    echo "{ NAME \"Print-Job of $format from the LAN\""
+    echo '  OPERATION Print-Job'
+    echo '  GROUP operation-attributes-tag'
+    echo '  ATTR charset attributes-charset utf-8'
+    echo '  ATTR naturalLanguage attributes-natural-language en'
+    echo '  ATTR uri printer-uri $uri'
+    echo '  ATTR name requesting-user-name phone'
+    echo "  ATTR mimeMediaType document-format $format"
+    echo "  FILE $file"
+    echo "  STATUS $status"
+    echo '}'
+  done
+} > "$work/lan-formats.test"
+(cd "$suites" && client ipptool -T 30 -t "$(printer_uri office)" "$work/lan-formats.test") > "$work/lan-formats.out" 2>&1 ||
+  fail "the formats from the LAN were not answered as they should be: $(cat "$work/lan-formats.out")"
+
 # Every job of the suites ends.
 wait_for_jobs office 120
+# The suites' raster jobs were queued as they came: none was answered
+# server-error-busy (which the suites take as "send it again").
+grep -q "server-error-busy" "$work/logs/log" &&
+  fail "a job of the suites was answered server-error-busy: $(grep -m 3 "server-error-busy" "$work/logs/log")"
 echo "PASSED: lan"

@@ -5,12 +5,13 @@
 #   app_test.sh CASE BUILD_DIR
 # CASE: ipp (ipptool's IPP/1.1 and IPP/2.0 suites), exact (text jobs are
 # tarn-cups's streams), refused (a value outside tarn's settings), concurrent
-# (20 jobs from 4 clients at once), web (the web page), raster, status,
+# (20 jobs from 4 clients at once), queue (12 raster jobs from 4 clients at
+# once), web (the web page), raster, status,
 # ustatus (the status read back during a job), hostile (raster and pictures
 # that do not fit or are damaged), frame (a page drawn to the advertised
 # margins prints whole, on the paper it was made for), driverless (a text
 # file through a CUPS queue made with lpadmin -m everywhere loses no dot), delivery (a slow printer that
-# talks during the job gets it whole), stuck (a printer that never reads),
+# talks during the job gets it whole), stuck (a printer that never reads: a text and a raster job wait until cancelled),
 # hangup (a printer that hangs up), stop (SIGTERM during a job), crash
 # (kill -9 during a job, then a restart), lifetime (a printer deleted, and the
 # server shut down, while a status query waits; under valgrind), stall
@@ -19,7 +20,7 @@
 # identify (Identify-Printer on the printer's panel), ppd (the PPD a
 # driverless client makes of the printer's attributes passes cupstestppd),
 # shutdown (the sub-command returns once the server has stopped), formats (a
-# document the printer does not print says why its job was aborted), defaults
+# document the printer does not print is refused at the request), defaults
 # (printer defaults set over IPP reach jobs), browser (a default changed in a
 # headless Chromium on the web page prints in the next job), state (hostile
 # names and texts kept in the state file across a restart), webform (the
@@ -199,15 +200,9 @@ case $case_name in
       IFS='|' read -r file type outcome words <<< "$row"
       rm -f "$work/raw-office"/job-*.bin "$work"/sheet-*.png
       before=$(server_peak)
-      if [[ "$file" == cut.pwg || "$file" == cut.urf ]]; then
-        # PAPPL reads raster on the client's connection and answers when the
-        # page has been read: for a page cut short that is when the client,
-        # which has sent all it has, gives up and closes.
-        id=$(print_timeout=3 format=$type print_job office "$files/$file" "$file" 2> /dev/null || true)
-        id=$(app jobs -d office | awk '$1 ~ /^[0-9]+$/ { if ($1 > last) last = $1 } END { print last }')
-      else
-        id=$(format=$type print_job office "$files/$file" "$file")
-      fi
+      # Every document is taken and spooled (the client gets successful-ok);
+      # the job then ends as the row says.
+      id=$(format=$type print_job office "$files/$file" "$file")
       # A server that died is not asked for its jobs.
       job_over() { ! kill -0 "$app_pid" 2> /dev/null || no_jobs_pending office; }
       wait_until 120 job_over || fail "the job of $file did not end within 120 seconds"
@@ -236,6 +231,26 @@ case $case_name in
         echo "$file: the server's peak memory went from $before kB to $after kB"
         [ -n "$asan" ] || [ $((after - before)) -lt 65536 ] || fail "$file took $((after - before)) kB more"
       fi
+    done
+    # A document that goes on after its first page with a page header cut
+    # short, or one that is garbage: the first page prints, then the job
+    # ends aborted with the reason (not completed, as if the document had
+    # ended there).
+    "$pages" grey "$files/one.pwg" 1275 1650 150 || fail "cannot write one.pwg"
+    { cat "$files/one.pwg"; tail -c +5 "$files/one.pwg" | head -c 100; } > "$files/cut-header.pwg"
+    { cat "$files/one.pwg"; head -c 1796 /dev/zero | tr '\0' 'x'; } > "$files/bad-header.pwg"
+    for row in "cut-header.pwg|header of page 2 is cut short" "bad-header.pwg|header of page 2 is damaged"; do
+      IFS='|' read -r file words <<< "$row"
+      rm -f "$work/raw-office"/job-*.bin "$work"/sheet-*.png
+      id=$(format=image/pwg-raster print_job office "$files/$file" "$file")
+      wait_for_jobs office 60
+      [ "$(job_state office "$id")" = aborted ] || fail "$file: the job is $(job_state office "$id"), not aborted"
+      message=$(job_message "$id")
+      [[ "$message" == *"$words"* ]] || fail "$file: the message is \"$message\", not about \"$words\""
+      received office > "$work/received.pcl"
+      "$build/tarn-view" -o "$work/sheet-%d.png" "$work/received.pcl" > "$work/view.out" 2>&1 ||
+        fail "tarn-view cannot draw $file: $(cat "$work/view.out")"
+      [ -f "$work/sheet-1.png" ] && [ ! -e "$work/sheet-2.png" ] || fail "$file did not print its first page alone"
     done
     ;;
 
@@ -457,6 +472,67 @@ CONF
     [ "$total" -eq "$(wc -c < "$work/received.pcl")" ] || fail "more arrived than the 20 jobs"
     ;;
 
+  queue)
+    # Phones send raster and do not retry: 12 PWG and Apple raster jobs sent
+    # at once by 4 clients are all taken, queued and printed one after
+    # another, each whole.
+    add_raw_printer office
+    pages=$build/printer/tests/tarn_test_raster_pages
+    "$pages" grey "$work/files/page.pwg" 1275 1650 150 || fail "cannot write the PWG page"
+    "$pages" grey "$work/files/page.urf" 1275 1650 150 1650 urf || fail "cannot write the Apple raster page"
+    # What one job of each kind sends, printed alone: the jobs below are
+    # these streams with their own names.
+    for kind in pwg urf; do
+      rm -f "$work/raw-office"/job-*.bin
+      [ $kind = pwg ] && type=image/pwg-raster || type=image/urf
+      id=$(format=$type print_job office "$work/files/page.$kind" "alone")
+      wait_for_jobs office 60
+      [ "$(job_state office "$id")" = completed ] || fail "the $kind job alone ended $(job_state office "$id")"
+      received office > "$work/alone.$kind"
+      [ -s "$work/alone.$kind" ] || fail "the $kind job alone sent nothing"
+    done
+    rm -f "$work/raw-office"/job-*.bin
+    client_pids=()
+    for client in 1 2 3 4; do
+      (
+        for job in 1 2 3; do
+          kind=pwg type=image/pwg-raster
+          [ $(((client + job) % 2)) -eq 0 ] || kind=urf type=image/urf
+          id=$(format=$type print_job office "$work/files/page.$kind" "c$client-j$job") || exit 1
+          echo "$id $kind c$client-j$job" >> "$work/taken.$client"
+        done
+      ) &
+      client_pids+=($!)
+    done
+    for pid in "${client_pids[@]}"; do wait "$pid" || fail "a client's job was not taken"; done
+    wait_for_jobs office 120
+    sort -n "$work"/taken.* > "$work/taken"
+    [ "$(wc -l < "$work/taken")" -eq 12 ] || fail "$(wc -l < "$work/taken") of the 12 jobs were taken"
+    received office > "$work/received.pcl"
+    # Each job once, whole, and nothing else: PAPPL 1.3.1 starts the newest
+    # of the waiting jobs first, so the order is not the order they came in.
+    total=0
+    while read -r id kind title; do
+      [ "$(job_state office "$id")" = completed ] || fail "job $id ($title) ended $(job_state office "$id"): $(job_message "$id")"
+      perl -e 'local $/; my $bytes = <STDIN>; $bytes =~ s/NAME="alone"/NAME="$ARGV[0]"/g; print $bytes;' "$title" \
+        < "$work/alone.$kind" > "$work/expected.pcl"
+      occurrences "$work/expected.pcl" "$work/received.pcl" | grep -qx 1 ||
+        fail "job $id ($title) did not reach the printer once and whole: $(grep -ao 'JOB NAME="[^"]*"' "$work/received.pcl" | tr '\n' ' ')"
+      total=$((total + $(wc -c < "$work/expected.pcl")))
+    done < "$work/taken"
+    [ "$total" -eq "$(wc -c < "$work/received.pcl")" ] || fail "more reached the printer than the 12 jobs"
+    # What a client reads of such a job.
+    read -r id kind title < "$work/taken"
+    ipptool -T 10 -tv "$(printer_uri office)/$id" get-job-attributes.test > "$work/job.out" 2>&1
+    [ "$kind" = pwg ] && type=image/pwg-raster || type=image/urf
+    grep -q "document-format-supplied (mimeMediaType) = $type\$" "$work/job.out" ||
+      fail "job $id does not say it was sent as $type: $(grep document-format "$work/job.out")"
+    grep -q "job-impressions-completed (integer) = 1$" "$work/job.out" ||
+      fail "job $id does not count its one sheet: $(grep impressions "$work/job.out")"
+    grep -q "job-state-reasons (keyword) = job-completed-successfully" "$work/job.out" ||
+      fail "job $id does not say it completed: $(grep job-state "$work/job.out")"
+    ;;
+
   cancel)
     add_raw_printer office --stall-after 65536
     russian_text > "$work/files/note.txt"
@@ -499,6 +575,15 @@ CONF
       fail "tarn-view cannot draw the PWG job: $(cat "$work/view.out")"
     [ -f "$work/sheet-1.png" ] && [ ! -e "$work/sheet-2.png" ] || fail "the PWG job is not one sheet"
     "$pages" compare "$work/sheet-1.png" || fail "the sheet is not the PWG page that was sent"
+    # The same page by the control socket, where PAPPL prints raster as it
+    # reads it, through the raster callbacks: the same bytes reach the printer.
+    mv "$work/received.pcl" "$work/spooled.pcl"
+    rm -f "$work/raw-office"/job-*.bin "$work"/sheet-*.png
+    app submit -d office -t "Raster page" "$work/files/page.pwg" > /dev/null || fail "submit of the PWG page failed"
+    wait_for_jobs office 60
+    received office > "$work/received.pcl"
+    cmp -s "$work/spooled.pcl" "$work/received.pcl" ||
+      fail "the PWG page by the control socket is not the job it is over the network ($(wc -c < "$work/received.pcl") bytes)"
     rm -f "$work/raw-office"/job-*.bin "$work"/sheet-*.png
     "$pages" jpeg "$work/files/block.jpg" || fail "cannot write the JPEG picture"
     format=image/jpeg print_job office "$work/files/block.jpg" "Picture" > /dev/null
@@ -579,6 +664,18 @@ CONF
       fail "the job is $(job_state office "$id") though the printer read nothing: $(job_message "$id")"
     app cancel -d office -j "$id" > /dev/null || fail "the job could not be cancelled"
     wait_until 15 job_is office "$id" canceled || fail "the cancelled job is $(job_state office "$id") after 15 seconds"
+    # The same for a raster document of many pages, printed from its spool file.
+    pages=$build/printer/tests/tarn_test_raster_pages
+    "$pages" pwg "$work/files/page.pwg" || fail "cannot write the PWG page"
+    cp "$work/files/page.pwg" "$work/files/pages.pwg"
+    for _ in $(seq 29); do tail -c +5 "$work/files/page.pwg" >> "$work/files/pages.pwg"; done
+    id=$(format=image/pwg-raster print_job office "$work/files/pages.pwg" "stuck raster")
+    wait_until 20 job_is office "$id" processing || fail "the raster job is $(job_state office "$id"), not processing"
+    sleep 2
+    [ "$(job_state office "$id")" = processing ] ||
+      fail "the raster job is $(job_state office "$id") though the printer read nothing: $(job_message "$id")"
+    app cancel -d office -j "$id" > /dev/null || fail "the raster job could not be cancelled"
+    wait_until 15 job_is office "$id" canceled || fail "the cancelled raster job is $(job_state office "$id") after 15 seconds"
     ;;
 
   hangup)
@@ -621,8 +718,9 @@ CONF
     ;;
 
   crash)
-    # kill -9 while a job is processing (and a second one waits): after the
-    # restart both print whole, the first again from its start.
+    # kill -9 while a job is processing (and a second one waits, and a
+    # phone's raster job after it): after the restart all print whole, the
+    # first again from its start.
     printer_program=$build/printer/tests/tarn_test_pjl_printer add_raw_printer office --never-read
     big_note "$work/files/note.txt"
     expected_stream "$work/expected-1.pcl" "first" 1 "" "$work/files/note.txt"
@@ -630,6 +728,8 @@ CONF
     first=$(print_job office "$work/files/note.txt" "first")
     wait_until 20 job_is office "$first" processing || fail "the first job is $(job_state office "$first"), not processing"
     second=$(print_job office "$work/files/note.txt" "second")
+    "$build/printer/tests/tarn_test_raster_pages" pwg "$work/files/page.pwg" || fail "cannot write the PWG page"
+    third=$(format=image/pwg-raster print_job office "$work/files/page.pwg" "third")
     # The state file has the first job as processing, and the second with
     # its document: a job the server was killed under before its document
     # was kept is rightly aborted after the restart. (PAPPL saves its state
@@ -637,7 +737,8 @@ CONF
     saved_processing() {
       app jobs -d office > /dev/null 2>&1
       grep -E "^Job .* id=\"$first\"" "$work/config/tarn-printer.state" 2> /dev/null | grep -q ' state="5"' &&
-        grep -E "^Job .* id=\"$second\"" "$work/config/tarn-printer.state" 2> /dev/null | grep -q ' filename="'
+        grep -E "^Job .* id=\"$second\"" "$work/config/tarn-printer.state" 2> /dev/null | grep -q ' filename="' &&
+        grep -E "^Job .* id=\"$third\"" "$work/config/tarn-printer.state" 2> /dev/null | grep -q ' filename="'
     }
     wait_until 20 saved_processing ||
       fail "the state file never had the job as processing: $(grep '^Job' "$work/config/tarn-printer.state")"
@@ -653,6 +754,10 @@ CONF
     received office > "$work/received.pcl"
     [ "$(occurrences "$work/expected-1.pcl" "$work/received.pcl")" -ge 1 ] || fail "the interrupted job was not printed whole"
     [ "$(occurrences "$work/expected-2.pcl" "$work/received.pcl")" -eq 1 ] || fail "the waiting job was not printed once"
+    [ "$(job_state office "$third")" = completed ] ||
+      fail "the waiting raster job is $(job_state office "$third") after the restart: $(job_message "$third" office)"
+    [ "$(grep -ac 'JOB NAME="third"' "$work/received.pcl")" -eq 1 ] && grep -aq 'EOJ NAME="third"' "$work/received.pcl" ||
+      fail "the waiting raster job was not printed once"
     ;;
 
   lifetime)
@@ -840,28 +945,102 @@ PYTHON
     ;;
 
   formats)
-    # PAPPL 1.3.1 takes a document of a format the printer does not print
-    # and ends the job aborted: the job says why, and nothing is printed.
+    # A document of a format the printer does not print is refused at the
+    # request, with what the printer takes: no job is made and nothing
+    # reaches the printer. The requests go on one connection, which stays
+    # in step: each gets one answer.
     add_raw_printer office
     printf '%%PDF-1.4\n%%\n1 0 obj << >> endobj\ntrailer << >>\n%%%%EOF\n' > "$work/files/doc.pdf"
     printf '%%!PS-Adobe-3.0\nshowpage\n' > "$work/files/doc.ps"
     printf '\033E\033&l0OHello\f\033E' > "$work/files/doc.pcl"
-    rows=("doc.pdf|application/pdf" "doc.ps|application/postscript" "doc.pcl|application/vnd.hp-PCL")
-    for row in "${rows[@]}"; do
-      IFS='|' read -r file row_format <<< "$row"
-      id=$(format=$row_format print_job office "$work/files/$file" "Format")
-      [ -n "$id" ] || fail "no job id for $row_format"
-      wait_for_jobs office 30
-      [ "$(job_state office "$id")" = aborted ] || fail "the $row_format job ended $(job_state office "$id")"
-      says_why() {
-        ipptool -T 10 -tv "$(printer_uri office)/$id" get-job-attributes.test 2>&1 |
-          grep 'job-state-message' | grep -qF "The printer does not take $row_format documents; it takes"
-      }
-      wait_until 10 says_why || fail "the $row_format job does not say why it was aborted"
-      app jobs -d office | grep -A1 "^$id aborted " | grep -qF "    The printer does not take $row_format documents" ||
-        fail "tarn-printer jobs does not say why the $row_format job was aborted: $(app jobs -d office)"
-    done
+    printf 'AB\000\001\002CD' > "$work/files/doc.bin"
+    printf 'Текст после отказов.\n' > "$work/files/after.txt"
+    "$build/printer/tests/tarn_test_raster_pages" pwg "$work/files/after.pwg" || fail "cannot write the PWG page"
+    takes="it takes image/pwg-raster, image/urf, text/plain, image/jpeg, image/png"
+    refusal() { # OPERATION FILE FORMAT MESSAGE
+      echo "{ NAME \"$1 of $2 as $3\""
+      echo "  OPERATION $1"
+      echo '  GROUP operation-attributes-tag'
+      echo '  ATTR charset attributes-charset utf-8'
+      echo '  ATTR naturalLanguage attributes-natural-language en'
+      echo '  ATTR uri printer-uri $uri'
+      echo '  ATTR name requesting-user-name tester'
+      [ "$1" = Send-Document ] && echo '  ATTR integer job-id $job-id' && echo '  ATTR boolean last-document true'
+      echo "  ATTR mimeMediaType document-format $3"
+      [ "$1" = Validate-Job ] || echo "  FILE $work/files/$2"
+      echo '  STATUS client-error-document-format-not-supported'
+      echo "  EXPECT status-message OF-TYPE text WITH-VALUE \"/^$4; ${takes//\//.}\$/\""
+      echo "  EXPECT document-format IN-GROUP unsupported-attributes-tag WITH-VALUE \"$3\""
+      echo '  EXPECT !job-id'
+      echo '}'
+    }
+    {
+      refusal Print-Job doc.pdf application/pdf "The printer does not take application/pdf documents"
+      refusal Print-Job doc.ps application/postscript "The printer does not take application/postscript documents"
+      refusal Print-Job doc.pcl application/vnd.hp-PCL "The printer does not take application/vnd.hp-PCL documents"
+      refusal Print-Job doc.pdf application/octet-stream "The printer does not take application/pdf documents"
+      refusal Print-Job doc.bin application/octet-stream "The printer cannot tell what kind of document this is"
+      refusal Validate-Job doc.pdf application/pdf "The printer does not take application/pdf documents"
+      # A job made first, whose document is then refused: the job waits
+      # for a document it takes, and nothing is sent.
+      echo '{ NAME "Create-Job for a document"'
+      echo '  OPERATION Create-Job'
+      echo '  GROUP operation-attributes-tag'
+      echo '  ATTR charset attributes-charset utf-8'
+      echo '  ATTR naturalLanguage attributes-natural-language en'
+      echo '  ATTR uri printer-uri $uri'
+      echo '  ATTR name requesting-user-name tester'
+      echo '  ATTR name job-name "Later"'
+      echo '  STATUS successful-ok'
+      echo '  EXPECT job-id OF-TYPE integer'
+      echo '}'
+      refusal Send-Document doc.pdf application/pdf "The printer does not take application/pdf documents"
+      echo '{ NAME "The job is still there after the refusal"'
+      echo '  OPERATION Get-Job-Attributes'
+      echo '  GROUP operation-attributes-tag'
+      echo '  ATTR charset attributes-charset utf-8'
+      echo '  ATTR naturalLanguage attributes-natural-language en'
+      echo '  ATTR uri printer-uri $uri'
+      echo '  ATTR integer job-id $job-id'
+      echo '  ATTR name requesting-user-name tester'
+      echo '  STATUS successful-ok'
+      echo '  EXPECT job-state WITH-VALUE 3,4'
+      echo '}'
+      echo '{ NAME "Cancel the job without a document"'
+      echo '  OPERATION Cancel-Job'
+      echo '  GROUP operation-attributes-tag'
+      echo '  ATTR charset attributes-charset utf-8'
+      echo '  ATTR naturalLanguage attributes-natural-language en'
+      echo '  ATTR uri printer-uri $uri'
+      echo '  ATTR integer job-id $job-id'
+      echo '  ATTR name requesting-user-name tester'
+      echo '  STATUS successful-ok'
+      echo '}'
+    } > "$work/refusals.test"
+    ipptool -T 20 -tv "$(printer_uri office)" "$work/refusals.test" > "$work/refusals.out" 2>&1 ||
+      fail "the refusals were not as they should be: $(grep -E 'FAIL|EXPECTED|GOT|status-message' "$work/refusals.out")"
+    # A client that names the format the printer would detect, as PAPPL
+    # would take it from the request: the document is still refused.
+    answer=$(python3 "$here/ipp_request.py" "http://localhost:$port/ipp/print/office" print-job \
+      operation:mime:document-format=application/pdf job:mime:document-format-detected=text/plain \
+      job:mime:document-format-supplied=text/plain --file "$work/files/doc.pdf")
+    [ "$answer" = "client-error-document-format-not-supported " ] || fail "a PDF said to be text was answered $answer"
+    # The one job made (by Create-Job, then cancelled); none of a refused document.
+    jobs=$(app jobs -d office)
+    [ "$(grep -cE '^[0-9]+ ' <<< "$jobs")" -eq 1 ] && grep -qE '^[0-9]+ canceled ' <<< "$jobs" ||
+      fail "a refused document made a job: $jobs"
     [ -z "$(received office)" ] || fail "bytes of a document the printer does not take reached it"
+    # The printer prints what it takes, right after.
+    text=$(print_job office "$work/files/after.txt" "After")
+    pwg=$(format=image/pwg-raster print_job office "$work/files/after.pwg" "After raster")
+    wait_for_jobs office 60
+    for id in "$text" "$pwg"; do
+      [ "$(job_state office "$id")" = completed ] || fail "job $id after the refusals ended $(job_state office "$id")"
+    done
+    expected_stream "$work/expected.pcl" "After" 1 "" "$work/files/after.txt"
+    received office > "$work/received.pcl"
+    [ "$(occurrences "$work/expected.pcl" "$work/received.pcl")" -eq 1 ] || fail "the text job after the refusals is not whole"
+    grep -aq 'JOB NAME="After raster"' "$work/received.pcl" || fail "the raster job after the refusals did not arrive"
     ;;
 
   shutdown)

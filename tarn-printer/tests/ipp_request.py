@@ -21,6 +21,7 @@ TAGS = {"integer": 0x21, "text": 0x41, "name": 0x42, "keyword": 0x44, "uri": 0x4
         "language": 0x48, "mime": 0x49}
 STATUS = {0x0000: "successful-ok", 0x0001: "successful-ok-ignored-or-substituted-attributes",
           0x0400: "client-error-bad-request", 0x0401: "client-error-forbidden",
+          0x040A: "client-error-document-format-not-supported",
           0x040B: "client-error-attributes-or-values-not-supported"}
 
 

@@ -167,12 +167,14 @@ int main(int argumentTotal, char** arguments) {
     long nextBlock = ustatusEvery;
     bool unsolicited = false;  // the job asked for USTATUS DEVICE
     bool takingBytes = !neverRead;
-    while (stopRequested == 0 && !takingBytes) {
+    // Resumed before the connection came (or while it waits), the printer
+    // reads it, also when its sender has sent everything and shut down its
+    // side.
+    while (stopRequested == 0 && !takingBytes && !(takingBytes = exists(directory + "/resume"))) {
       pollfd watching{client, POLLRDHUP, 0};
       if (::poll(&watching, 1, 200) > 0 && (watching.revents & (POLLRDHUP | POLLHUP | POLLERR)) != 0) {
         break;
       }
-      takingBytes = exists(directory + "/resume");
     }
     while (stopRequested == 0 && takingBytes) {
       if (unsolicited && !hungUp && hangUpAfter >= 0 && total >= hangUpAfter) {
