@@ -48,7 +48,7 @@ void writeStreamBytes(Delivery& delivery, const char* bytes, std::size_t count, 
     // The data of a raster row or a character is passed over in one step,
     // all but its last byte, which ends it.
     PclPosition& position = delivery.position;
-    if (position.phase == PclPosition::Phase::text) {
+    if (atCutPoint(position)) {
       // Text up to the next ESC changes nothing.
       const void* next = std::memchr(bytes + i, 0x1B, written - i);
       if (next == nullptr) {
@@ -56,13 +56,12 @@ void writeStreamBytes(Delivery& delivery, const char* bytes, std::size_t count, 
       }
       i = static_cast<std::size_t>(static_cast<const char*>(next) - bytes);
     }
-    if (position.phase == PclPosition::Phase::binaryData && position.dataLeft > 1) {
-      const auto skipped = std::min(static_cast<std::size_t>(position.dataLeft - 1), written - i);
-      position.dataLeft -= static_cast<std::int64_t>(skipped);
-      i += skipped;
+    const std::int64_t skipped = pclescape::stepOverData(position, static_cast<std::int64_t>(written - i));
+    if (skipped > 0) {
+      i += static_cast<std::size_t>(skipped);
       continue;
     }
-    advance(position, static_cast<std::uint8_t>(bytes[i++]));
+    pclescape::step(position, static_cast<std::uint8_t>(bytes[i++]));
   }
 }
 
@@ -99,7 +98,7 @@ bool sendHeld(int holding, off_t from, off_t to, std::vector<char>& block, Deliv
         std::size_t length = 0;
         PclPosition ahead = delivery.position;
         while (length < static_cast<std::size_t>(more) && !atCutPoint(ahead)) {
-          advance(ahead, static_cast<std::uint8_t>(block[length++]));
+          pclescape::step(ahead, static_cast<std::uint8_t>(block[length++]));
         }
         writeStreamBytes(delivery, block.data(), length, OnCancel::carryOn, written);
         offset += static_cast<off_t>(written);

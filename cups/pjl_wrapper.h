@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "job_options.h"
+#include "pclescape/escape_scan.h"
 #include "pjljob/job_frame.h"
 
 namespace tarn::cups {
@@ -28,22 +29,9 @@ using pjljob::universalExit;
 // Where a PCL stream can be cut: outside every escape sequence and the binary
 // data that follows a sequence ending in "W" (fonts, characters). A reset sent
 // inside a font download would be read as part of the font.
-struct PclPosition {
-  enum class Phase : std::uint8_t { text, afterEscape, afterParameter, value, binaryData };
-  Phase phase = Phase::text;
-  std::int64_t value = 0;
-  bool digitSeen = false;
-  bool fractionSeen = false;
-  std::int64_t dataLeft = 0;
-  bool moreAfterData = false;  // the data came from a lower-case "w": values follow it
-};
+using PclPosition = pclescape::EscapeScan;
 
-// Moves the position over one byte of the stream.
-void advance(PclPosition& position, std::uint8_t byte);
-
-[[nodiscard]] inline bool atCutPoint(const PclPosition& position) {
-  return position.phase == PclPosition::Phase::text;
-}
+[[nodiscard]] constexpr bool atCutPoint(const PclPosition& position) { return pclescape::atText(position); }
 
 // Where tarn's font download lies in its stream, for copies that send the
 // fonts once: from ESC "*c0F" (delete every soft font) to the end of the last

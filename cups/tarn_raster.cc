@@ -21,6 +21,7 @@
 
 #include "filter_output.h"
 #include "job_options.h"
+#include "job_request.h"
 #include "pclraster/page_geometry.h"
 #include "pclraster/raster_writer.h"
 #include "tarn_raster_page.h"
@@ -207,6 +208,14 @@ int runRasterFilter(int argumentTotal, char** arguments) {
   catchCancel();
   FilterJob job;
   job.jobName = pjlJobName(arguments[3]);
+  // The raster choices by the one table, as the printer application reads a
+  // phone's: a value outside it ends the job before anything is read. The
+  // converters before this filter have drawn the pages at the resolution
+  // and scaling chosen; each page's header says what it is.
+  if (const auto fault = jobmodel::readQueueRaster(jobRequestOf(argumentTotal, arguments), job.choices)) {
+    say("ERROR:", *fault);
+    return 1;
+  }
   // The queue makes its copies in software (cupsManualCopies): the
   // converters before this filter repeat the pages, so the raster holds every
   // sheet to print and goes to the printer once. A page whose header asks the

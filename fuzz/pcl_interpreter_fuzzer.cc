@@ -9,6 +9,7 @@
 #include <span>
 
 #include "builtin_font.h"
+#include "choice_entry.h"
 #include "fuzz_check.h"
 #include "interpreter.h"
 
@@ -47,20 +48,16 @@ view::BuiltinFont& builtinFont() {
 }
 
 }  // namespace
-}  // namespace tarn::fuzzing
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  using namespace tarn;
-  if (size < 1) {
-    return 0;
-  }
+void fuzzWithChoice(std::uint8_t choice, std::span<const std::uint8_t> data) {
   constexpr int resolutions[] = {25, 50, 100, 300};
   view::PrinterSettings settings;
-  settings.paper = (data[0] & 1) != 0 ? view::Paper::a4 : view::Paper::letter;
-  settings.dotsPerInch = resolutions[(data[0] >> 1) % 4];
-  fuzzing::MemorySheets sheets;
-  view::Interpreter printer(settings, fuzzing::builtinFont(), sheets);
-  printer.run(std::span<const std::uint8_t>(data + 1, size - 1));
-  fuzzing::check(printer.sheetsPrinted() == sheets.sheets(), "every sheet printed reached the sink");
-  return 0;
+  settings.paper = (choice & 1) != 0 ? view::Paper::a4 : view::Paper::letter;
+  settings.dotsPerInch = resolutions[(choice >> 1) % 4];
+  MemorySheets sheets;
+  view::Interpreter printer(settings, builtinFont(), sheets);
+  printer.run(data);
+  check(printer.sheetsPrinted() == sheets.sheets(), "every sheet printed reached the sink");
 }
+
+}  // namespace tarn::fuzzing

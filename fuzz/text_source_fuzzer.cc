@@ -27,6 +27,7 @@
 #include <string>
 #include <string_view>
 
+#include "choice_entry.h"
 #include "common/job_settings.h"
 #include "fake/fake_platform.h"
 #include "fuzz_check.h"
@@ -120,38 +121,31 @@ void checkLineLengths(std::string_view stream) {
 }
 
 }  // namespace
-}  // namespace tarn::fuzzing
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  using namespace tarn;
-  if (size < 1) {
-    return 0;
-  }
+void fuzzWithChoice(std::uint8_t choice, std::span<const std::uint8_t> data) {
   const std::size_t readPieces[] = {1 << 20, 1, 2, 3, 7, 64, 4096, 65535, 65536, 65537};
-  const std::size_t readPiece = readPieces[data[0] % std::size(readPieces)];
-  const char* escapes = (data[0] / 16) % 2 == 0 ? "pass" : "drop";
-  const std::string text(reinterpret_cast<const char*>(data) + 1, size - 1);
+  const std::size_t readPiece = readPieces[choice % std::size(readPieces)];
+  const char* escapes = (choice / 16) % 2 == 0 ? "pass" : "drop";
+  const std::string text(data.begin(), data.end());
 
   std::string withoutLineFeeds = text;
   std::replace(withoutLineFeeds.begin(), withoutLineFeeds.end(), '\n', ' ');
-  const std::string asCodePage = fuzzing::streamOf(withoutLineFeeds, "CP866", escapes, readPiece);
-  const std::string asUtf8 =
-      fuzzing::streamOf(fuzzing::cp866ToUtf8(withoutLineFeeds), "UTF-8", escapes, readPiece);
-  fuzzing::check(asUtf8 == asCodePage, "UTF-8 text reads as the code page 866 text it came from");
-  fuzzing::check(
-      fuzzing::streamOf(fuzzing::cp866ToUtf8(withoutLineFeeds), "auto", escapes, readPiece) == asCodePage,
-      "the automatic choice reads the UTF-8 text the same");
-  fuzzing::check(textSource.replacedCharacters == 0, "no character of code page 866 is replaced");
+  const std::string asCodePage = streamOf(withoutLineFeeds, "CP866", escapes, readPiece);
+  const std::string asUtf8 = streamOf(cp866ToUtf8(withoutLineFeeds), "UTF-8", escapes, readPiece);
+  check(asUtf8 == asCodePage, "UTF-8 text reads as the code page 866 text it came from");
+  check(streamOf(cp866ToUtf8(withoutLineFeeds), "auto", escapes, readPiece) == asCodePage,
+        "the automatic choice reads the UTF-8 text the same");
+  check(textSource.replacedCharacters == 0, "no character of code page 866 is replaced");
   if (std::string_view(escapes) == "drop") {
-    fuzzing::check(asUtf8.find('\x1b') == std::string::npos, "no ESC is left");
+    check(asUtf8.find('\x1b') == std::string::npos, "no ESC is left");
   }
 
-  const std::string garbage = fuzzing::streamOf(text, "UTF-8", escapes, readPiece);
-  fuzzing::checkLineEnds(garbage);
-  fuzzing::check(textSource.replacedCharacters <= static_cast<std::int64_t>(text.size()),
-                 "no more replacements than input bytes");
+  const std::string garbage = streamOf(text, "UTF-8", escapes, readPiece);
+  checkLineEnds(garbage);
+  check(textSource.replacedCharacters <= static_cast<std::int64_t>(text.size()),
+        "no more replacements than input bytes");
   if (std::string_view(escapes) == "drop") {
-    fuzzing::check(garbage.find('\x1b') == std::string::npos, "no ESC is left");
+    check(garbage.find('\x1b') == std::string::npos, "no ESC is left");
   }
   const std::int64_t replaced = textSource.replacedCharacters;
   std::string_view afterMark = text;
@@ -159,22 +153,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     afterMark.remove_prefix(3);
   }
   const testing::ReferenceConversion reference = testing::convertByIconv(afterMark);
-  fuzzing::check(fuzzing::streamOf(reference.bytes, "CP866", escapes, 1 << 20, "off", "any") == garbage,
-                 "the text converts as iconv converts it");
-  fuzzing::check(replaced == reference.replaced, "as many characters are replaced as iconv replaced");
+  check(streamOf(reference.bytes, "CP866", escapes, 1 << 20, "off", "any") == garbage,
+        "the text converts as iconv converts it");
+  check(replaced == reference.replaced, "as many characters are replaced as iconv replaced");
   // The same bytes in any read sizes give the same stream.
-  fuzzing::check(fuzzing::streamOf(text, "UTF-8", escapes, 1 << 20) == garbage, "read sizes change nothing");
+  check(streamOf(text, "UTF-8", escapes, 1 << 20) == garbage, "read sizes change nothing");
 
-  const std::string wrapped = fuzzing::streamOf(withoutLineFeeds, "CP866", escapes, readPiece, "on");
-  fuzzing::checkLineEnds(wrapped);
-  fuzzing::checkLineLengths(wrapped);
-  fuzzing::check(fuzzing::printedBytes(wrapped, escapes) == fuzzing::printedBytes(withoutLineFeeds, escapes),
-                 "wrapping loses no text");
-  fuzzing::check(fuzzing::streamOf(withoutLineFeeds, "CP866", escapes, readPiece, "on", "",
-                                   WrapScan::byteByByte) == wrapped,
-                 "runs of plain text wrap as byte by byte");
-  fuzzing::check(fuzzing::streamOf(text, "UTF-8", escapes, readPiece, "on") ==
-                     fuzzing::streamOf(text, "UTF-8", escapes, readPiece, "on", "", WrapScan::byteByByte),
-                 "converted text wraps in runs as byte by byte");
-  return 0;
+  const std::string wrapped = streamOf(withoutLineFeeds, "CP866", escapes, readPiece, "on");
+  checkLineEnds(wrapped);
+  checkLineLengths(wrapped);
+  check(printedBytes(wrapped, escapes) == printedBytes(withoutLineFeeds, escapes), "wrapping loses no text");
+  check(streamOf(withoutLineFeeds, "CP866", escapes, readPiece, "on", "", WrapScan::byteByByte) == wrapped,
+        "runs of plain text wrap as byte by byte");
+  check(streamOf(text, "UTF-8", escapes, readPiece, "on") ==
+            streamOf(text, "UTF-8", escapes, readPiece, "on", "", WrapScan::byteByByte),
+        "converted text wraps in runs as byte by byte");
 }
+
+}  // namespace tarn::fuzzing

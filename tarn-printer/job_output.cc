@@ -29,6 +29,7 @@
 #include <thread>
 
 #include "device_uri.h"
+#include "printer_socket.h"
 #include "server_life.h"
 #include "status_reader.h"
 
@@ -77,56 +78,18 @@ bool connectionUp(int descriptor) {
          info.tcpi_state == TCP_ESTABLISHED;
 }
 
-int peerPort(int descriptor) {
-  sockaddr_storage peer{};
-  socklen_t length = sizeof peer;
-  if (::getpeername(descriptor, reinterpret_cast<sockaddr*>(&peer), &length) != 0) {
-    return -1;
-  }
-  if (peer.ss_family == AF_INET) {
-    return ntohs(reinterpret_cast<const sockaddr_in*>(&peer)->sin_port);
-  }
-  if (peer.ss_family == AF_INET6) {
-    return ntohs(reinterpret_cast<const sockaddr_in6*>(&peer)->sin6_port);
-  }
-  return -1;
-}
-
 // A new connection to the printer, put in place of the ended one under the
 // same descriptor; false when the printer cannot be reached.
 bool reconnect(int descriptor, const std::string& host, const std::string& port) {
-  addrinfo hints{};
-  hints.ai_family = AF_UNSPEC;
-  hints.ai_socktype = SOCK_STREAM;
-  addrinfo* found = nullptr;
-  if (::getaddrinfo(host.c_str(), port.c_str(), &hints, &found) != 0) {
+  const int fresh = connectToPrinter(host, port, connectWait, std::chrono::steady_clock::time_point::max());
+  if (fresh < 0) {
     return false;
   }
-  std::unique_ptr<addrinfo, decltype(&::freeaddrinfo)> addresses(found, ::freeaddrinfo);
-  for (const addrinfo* address = found; address != nullptr; address = address->ai_next) {
-    const int fresh = ::socket(address->ai_family, address->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC,
-                               address->ai_protocol);
-    if (fresh < 0) {
-      continue;
-    }
-    bool connected = ::connect(fresh, address->ai_addr, address->ai_addrlen) == 0;
-    if (!connected && errno == EINPROGRESS) {
-      pollfd watch{fresh, POLLOUT, 0};
-      int error = 0;
-      socklen_t length = sizeof error;
-      connected = ::poll(&watch, 1, static_cast<int>(std::chrono::milliseconds(connectWait).count())) == 1 &&
-                  ::getsockopt(fresh, SOL_SOCKET, SO_ERROR, &error, &length) == 0 && error == 0;
-    }
-    if (connected) {
-      // PAPPL's descriptor is a blocking one; this program's writes do not wait either way.
-      ::fcntl(fresh, F_SETFL, ::fcntl(fresh, F_GETFL) & ~O_NONBLOCK);
-      const bool placed = ::dup3(fresh, descriptor, O_CLOEXEC) == descriptor;
-      ::close(fresh);
-      return placed;
-    }
-    ::close(fresh);
-  }
-  return false;
+  // PAPPL's descriptor is a blocking one; this program's writes do not wait either way.
+  ::fcntl(fresh, F_SETFL, ::fcntl(fresh, F_GETFL) & ~O_NONBLOCK);
+  const bool placed = ::dup3(fresh, descriptor, O_CLOEXEC) == descriptor;
+  ::close(fresh);
+  return placed;
 }
 
 std::string errorText(int error) {
@@ -147,7 +110,7 @@ JobOutput::JobOutput(pappl_job_t* theJob, pappl_device_t* theDevice) : job(theJo
   if (connectionUp(descriptor)) {
     // Only the connection to the device URI's port is taken, so that a
     // PAPPL keeping its data otherwise costs the read back, never a wrong descriptor.
-    if (peerPort(descriptor) == std::atoi(port.c_str())) {
+    if (socketPort(descriptor, SocketEnd::peer) == std::atoi(port.c_str())) {
       socket = descriptor;
     }
     return;

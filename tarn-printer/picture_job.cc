@@ -357,8 +357,11 @@ bool printPicture(pappl_job_t* job, pappl_device_t* device, void* /*data*/) {
   const char* path = papplJobGetFilename(job);
   std::unique_ptr<FILE, FileCloser> file(path != nullptr ? std::fopen(path, "rb") : nullptr);
   std::string refusal;
+  jobmodel::JobChoices choices;
   if (const auto fault = settingsFault(settings)) {
     refusal = *fault;
+  } else if (const auto rasterFault = readRasterChoices(options.get(), choices)) {
+    refusal = *rasterFault;
   } else if (!file) {
     refusal = "The job has no document";
   }
@@ -369,7 +372,7 @@ bool printPicture(pappl_job_t* job, pappl_device_t* device, void* /*data*/) {
     return false;
   }
   RasterJob raster(key, job, device);
-  raster.placement.resolution = printerResolution(options.get());
+  raster.placement.resolution = choices.resolution;
   Decode decode;
   decode.raster = &raster;
   decode.options = options.get();

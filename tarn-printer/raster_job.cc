@@ -29,6 +29,7 @@
 #include <cerrno>
 #include <memory>
 #include <string_view>
+#include <utility>
 
 #include "document_type.h"
 #include "job_settings.h"
@@ -65,8 +66,27 @@ pclraster::Paper paperNamed(const pappl_pr_options_t* options) {
                                                                           : pclraster::Paper::letter;
 }
 
-int printerResolution(const pappl_pr_options_t* options) {
-  return options->printer_resolution[0] >= 600 ? 600 : 300;
+std::optional<std::string> readRasterChoices(const pappl_pr_options_t* options,
+                                             jobmodel::JobChoices& choices) {
+  jobmodel::PrinterRequest request;
+  const int across = options->printer_resolution[0];
+  const int down = options->printer_resolution[1];
+  request.resolution = across == down ? std::to_string(across) + "dpi"
+                                      : std::to_string(across) + "x" + std::to_string(down) + "dpi";
+  // PAPPL's bit for the job's print-scaling; none set is "auto".
+  constexpr std::array<std::pair<pappl_scaling_t, std::string_view>, 5> keywords = {{
+      {PAPPL_SCALING_AUTO, "auto"},
+      {PAPPL_SCALING_AUTO_FIT, "auto-fit"},
+      {PAPPL_SCALING_FILL, "fill"},
+      {PAPPL_SCALING_FIT, "fit"},
+      {PAPPL_SCALING_NONE, "none"},
+  }};
+  for (const auto& [bit, keyword] : keywords) {
+    if (options->print_scaling == bit) {
+      request.printScaling = keyword;
+    }
+  }
+  return jobmodel::readPrinterRaster(request, choices);
 }
 
 RasterJob::RasterJob(JobKey jobKey, pappl_job_t* papplJob, pappl_device_t* printerDevice)
@@ -91,16 +111,20 @@ pclraster::Paper paperFor(pappl_job_t* job, const pappl_pr_options_t* options, c
 }
 
 Scaling scalingFor(const pappl_pr_options_t* options) {
-  switch (options->print_scaling) {
-    case PAPPL_SCALING_FIT:
+  jobmodel::JobChoices choices;
+  (void)readRasterChoices(options, choices);  // a value outside the table refused the job at its start
+  switch (choices.printScaling) {
+    case jobmodel::PrintScaling::fit:
       return Scaling::fit;
-    case PAPPL_SCALING_FILL:
+    case jobmodel::PrintScaling::fill:
       return Scaling::fill;
-    case PAPPL_SCALING_NONE:
+    case jobmodel::PrintScaling::none:
       return Scaling::none;
-    default:
-      return Scaling::automatic;
+    case jobmodel::PrintScaling::automatic:
+    case jobmodel::PrintScaling::autoFit:
+      break;
   }
+  return Scaling::automatic;
 }
 
 bool startSheets(RasterJob& raster, pclraster::Paper paper, int copies) {
@@ -185,7 +209,12 @@ bool startRasterJob(pappl_job_t* job, pappl_pr_options_t* options, pappl_device_
     papplLogJob(job, PAPPL_LOGLEVEL_DEBUG, "The job is printing already; it prints once");
     return succeeded;
   }
-  if (const auto fault = settingsRefusal(options)) {
+  std::optional<std::string> fault = settingsRefusal(options);
+  jobmodel::JobChoices choices;
+  if (!fault) {
+    fault = readRasterChoices(options, choices);
+  }
+  if (fault) {
     papplJobSetMessage(job, "%s", fault->c_str());
     papplLogJob(job, PAPPL_LOGLEVEL_ERROR, "%s", fault->c_str());
     finishJob(key, false);
@@ -193,7 +222,7 @@ bool startRasterJob(pappl_job_t* job, pappl_pr_options_t* options, pappl_device_
   }
   auto* made = new RasterJob(key, job, device);
   papplJobSetData(job, made);
-  made->placement.resolution = printerResolution(options);
+  made->placement.resolution = choices.resolution;
   made->setup.copies = std::clamp(options->copies, 1, copiesLimit);
   // Nothing goes to the printer before the first page's header has been found sound.
   return true;
@@ -470,8 +499,11 @@ bool printSpooledRaster(pappl_job_t* job, pappl_device_t* device, void* /*data*/
   const std::unique_ptr<cups_raster_t, RasterCloser> stream(
       reader.descriptor >= 0 ? cupsRasterOpenIO(readSpool, &reader, CUPS_RASTER_READ) : nullptr);
   std::string refusal;
-  if (const auto fault = settingsRefusal(options.get())) {
+  jobmodel::JobChoices choices;
+  if (auto fault = settingsRefusal(options.get())) {
     refusal = *fault;
+  } else if (auto rasterFault = readRasterChoices(options.get(), choices)) {
+    refusal = *rasterFault;
   } else if (reader.descriptor < 0) {
     refusal = "The job has no document";
   } else if (!stream) {
@@ -484,7 +516,7 @@ bool printSpooledRaster(pappl_job_t* job, pappl_device_t* device, void* /*data*/
     return false;
   }
   RasterJob raster(key, job, device);
-  raster.placement.resolution = printerResolution(options.get());
+  raster.placement.resolution = choices.resolution;
   raster.setup.copies = std::clamp(options->copies, 1, copiesLimit);
   const bool printed = printSpooledPages(raster, reader, stream.get(), options.get());
   const bool delivered = endSheets(raster);

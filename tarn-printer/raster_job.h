@@ -12,6 +12,7 @@
 
 #include "job_guard.h"
 #include "job_output.h"
+#include "jobmodel/doors.h"
 #include "page_placement.h"
 #include "pclraster/raster_writer.h"
 
@@ -58,9 +59,12 @@ bool endSheets(RasterJob& raster);
 // A value of tarn's settings that the job's options hold outside them, or nothing.
 std::optional<std::string> settingsRefusal(const pappl_pr_options_t* options);
 
-// The printer's resolution, and the paper of the job's media (the printer's
-// default when the job names none).
-int printerResolution(const pappl_pr_options_t* options);
+// The job's raster choices (printer-resolution, print-scaling), read from
+// PAPPL's options by the job model's printer door. Returns the refusal of a
+// value outside the table; nothing when both are taken.
+std::optional<std::string> readRasterChoices(const pappl_pr_options_t* options,
+                                             jobmodel::JobChoices& choices);
+// The paper of the job's media (the printer's default when the job names none).
 pclraster::Paper paperNamed(const pappl_pr_options_t* options);
 // The paper the job names, or, when it names none, the page image's own.
 pclraster::Paper paperFor(pappl_job_t* job, const pappl_pr_options_t* options, const ImageSize& image);

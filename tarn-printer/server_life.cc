@@ -24,6 +24,7 @@
 #include <thread>
 #include <vector>
 
+#include "printer_socket.h"
 #include "state_file.h"
 #include "state_recovery.h"
 
@@ -112,21 +113,6 @@ constexpr int clientLookSeconds = 5;
 constexpr unsigned clientIdleMilliseconds = 60 * 1000;
 constexpr unsigned clientAnswerlessMilliseconds = 10 * 60 * 1000;
 
-int localPort(int descriptor) {
-  sockaddr_storage local{};
-  socklen_t length = sizeof local;
-  if (::getsockname(descriptor, reinterpret_cast<sockaddr*>(&local), &length) != 0) {
-    return -1;
-  }
-  if (local.ss_family == AF_INET) {
-    return ntohs(reinterpret_cast<const sockaddr_in*>(&local)->sin_port);
-  }
-  if (local.ss_family == AF_INET6) {
-    return ntohs(reinterpret_cast<const sockaddr_in6*>(&local)->sin6_port);
-  }
-  return -1;
-}
-
 // True when the descriptor is a client's connection to the IPP port.
 bool clientConnection(int descriptor, int port) {
   struct stat info {};
@@ -134,7 +120,7 @@ bool clientConnection(int descriptor, int port) {
   socklen_t length = sizeof type;
   if (::fstat(descriptor, &info) != 0 || !S_ISSOCK(info.st_mode) ||
       ::getsockopt(descriptor, SOL_SOCKET, SO_TYPE, &type, &length) != 0 || type != SOCK_STREAM ||
-      localPort(descriptor) != port) {
+      socketPort(descriptor, SocketEnd::local) != port) {
     return false;
   }
   sockaddr_storage peer{};

@@ -29,6 +29,7 @@
 
 #include "device_uri.h"
 #include "pjl_status.h"
+#include "printer_socket.h"
 #include "server_life.h"
 
 namespace tarn::printer {
@@ -104,67 +105,38 @@ int millisecondsUntil(Clock::time_point end) {
   return left > 0 ? static_cast<int>(left) : 0;
 }
 
-// Connects to the raw port within the wait: true when connected.
-bool connectWithin(int socket, const addrinfo& address, Clock::time_point giveUp) {
-  if (::connect(socket, address.ai_addr, address.ai_addrlen) == 0) {
-    return true;
-  }
-  if (errno != EINPROGRESS) {
-    return false;
-  }
-  pollfd watch{socket, POLLOUT, 0};
-  if (::poll(&watch, 1, millisecondsUntil(giveUp)) != 1) {
-    return false;
-  }
-  int error = 0;
-  socklen_t length = sizeof error;
-  return ::getsockopt(socket, SOL_SOCKET, SO_ERROR, &error, &length) == 0 && error == 0;
-}
-
 // Asks a network printer on its raw port, on a connection of this program's
 // own, every wait bounded: PAPPL's device reads wait for as long as a silent
 // printer keeps the connection open. True with the status when the printer
 // answered within the wait.
 bool askOverSocket(const std::string& host, const std::string& port, PrinterStatus& status) {
   const Clock::time_point giveUp = Clock::now() + answerWait;
-  addrinfo hints{};
-  hints.ai_family = AF_UNSPEC;
-  hints.ai_socktype = SOCK_STREAM;
-  addrinfo* found = nullptr;
-  if (::getaddrinfo(host.c_str(), port.c_str(), &hints, &found) != 0) {
+  SocketHold connection(connectToPrinter(host, port, answerWait, giveUp));
+  if (connection.socket < 0) {
     return false;
   }
-  std::unique_ptr<addrinfo, decltype(&::freeaddrinfo)> addresses(found, ::freeaddrinfo);
-  for (const addrinfo* address = found; address != nullptr; address = address->ai_next) {
-    SocketHold connection(::socket(address->ai_family, address->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC,
-                                   address->ai_protocol));
-    if (connection.socket < 0 || !connectWithin(connection.socket, *address, giveUp)) {
-      continue;
-    }
-    if (::send(connection.socket, statusQuery.data(), statusQuery.size(), MSG_NOSIGNAL) !=
-        static_cast<ssize_t>(statusQuery.size())) {
+  if (::send(connection.socket, statusQuery.data(), statusQuery.size(), MSG_NOSIGNAL) !=
+      static_cast<ssize_t>(statusQuery.size())) {
+    return false;
+  }
+  StatusReader reader;
+  std::array<char, 1024> buffer{};
+  for (;;) {
+    pollfd watch{connection.socket, POLLIN, 0};
+    if (::poll(&watch, 1, millisecondsUntil(giveUp)) != 1) {
       return false;
     }
-    StatusReader reader;
-    std::array<char, 1024> buffer{};
-    for (;;) {
-      pollfd watch{connection.socket, POLLIN, 0};
-      if (::poll(&watch, 1, millisecondsUntil(giveUp)) != 1) {
-        return false;
-      }
-      const ssize_t count = ::recv(connection.socket, buffer.data(), buffer.size(), 0);
-      if (count <= 0) {
-        return false;
-      }
-      const auto blocks =
-          takeStatusBytes(reader, std::string_view(buffer.data(), static_cast<std::size_t>(count)));
-      if (!blocks.empty()) {
-        status = blocks.back();
-        return true;
-      }
+    const ssize_t count = ::recv(connection.socket, buffer.data(), buffer.size(), 0);
+    if (count <= 0) {
+      return false;
+    }
+    const auto blocks =
+        takeStatusBytes(reader, std::string_view(buffer.data(), static_cast<std::size_t>(count)));
+    if (!blocks.empty()) {
+      status = blocks.back();
+      return true;
     }
   }
-  return false;
 }
 
 // Sets the printer's reasons and panel link; called with the memory locked,

@@ -18,6 +18,8 @@
 
 # shellcheck source=../../tests/support/test_cleanup.sh
 . "$(dirname "${BASH_SOURCE[0]}")/../../tests/support/test_cleanup.sh"
+# shellcheck source=../../tests/support/cupsd_conf.sh
+. "$(dirname "${BASH_SOURCE[0]}")/../../tests/support/cupsd_conf.sh"
 fail_details() {
   if [ -n "${work:-}" ] && [ -f "$work/log/error_log" ]; then grep -E "^E |\[Job [0-9]+\] [A-Z]+:" "$work/log/error_log" | tail -n 20; fi
 }
@@ -96,29 +98,14 @@ SystemGroup root
 FileDevice No
 Printcap $work/state/printcap
 CONF
-    cat > "$work/etc/cupsd.conf" << CONF
+    write_cupsd_conf "$work/etc/cupsd.conf" "$sock" "127.0.0.1:$port" << CONF
 LogLevel debug2
 MaxLogSize 0
-Listen $sock
-Listen 127.0.0.1:$port
 ServerName 127.0.0.1
-Browsing No
-BrowseLocalProtocols none
-DefaultAuthType None
-WebInterface No
 JobKillDelay 30
 PreserveJobHistory Yes
 PreserveJobFiles No
 MaxJobs 0
-<Location />
-  Order allow,deny
-  Allow all
-</Location>
-<Policy default>
-  <Limit All>
-    Order deny,allow
-  </Limit>
-</Policy>
 CONF
     : > "$work/etc/snmp.conf"
     /usr/sbin/cupsd -f -c "$work/etc/cupsd.conf" -s "$work/etc/cups-files.conf" > "$work/log/cupsd.out" 2>&1 &

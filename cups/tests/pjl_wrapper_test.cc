@@ -29,7 +29,7 @@ std::string cutPoints(std::string_view stream) {
   PclPosition position;
   std::string points;
   for (char c : stream) {
-    advance(position, static_cast<std::uint8_t>(c));
+    pclescape::step(position, static_cast<std::uint8_t>(c));
     points += atCutPoint(position) ? 'y' : 'n';
   }
   return points;

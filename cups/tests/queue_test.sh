@@ -2,10 +2,17 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Jobs through a real CUPS scheduler and tarn queues to loopback printers.
 #   queue_test.sh CASE BUILD_DIR
-# CASE: exact, refused, concurrent, class, cancel, binary, text.
+# CASE: exact, refused, concurrent, class, cancel, binary, text, fulltmp.
 set -euo pipefail
 case_name=$1
 build_dir=$(cd "$2" && pwd)
+# The full temporary directory is a tmpfs in a mount namespace of the case's
+# own.
+if [ "$case_name" = fulltmp ]; then
+  # shellcheck source=../../tests/support/own_mounts.sh
+  . "$(dirname "$0")/../../tests/support/own_mounts.sh"
+  in_own_mount_namespace "$0" "$@"
+fi
 . "$(dirname "$0")/cups_server.sh"
 
 # The stream the queue sends for a file: tarn's own stream for the same text
@@ -140,6 +147,39 @@ case_refused() {
   # The name is cut at 80 characters, just before the Cyrillic word.
   check_job q1 001 'evil @PJL SET COPIES=99 %-12345X $(touch '"$work"'/pwned) `id` ' 1 LETTER "$cp866" -fA -op -b60
   echo "PASSED: ${#rows[@]} refused options and a hostile title"
+}
+
+# The scheduler's TempDir, where the filter holds the printer stream before
+# it sends a byte, full: a tmpfs of 64 KB filled to the last block. The job
+# stops with a message that names the full place, and nothing reaches the
+# printer; the next job, once there is room again, prints.
+case_fulltmp() {
+  start_server "$build_dir"
+  add_queue q1
+  make_texts
+  local cp866=$work/files/russian-cp866.txt
+  full_tmp=$work/spool/tmp
+  mount -t tmpfs -o size=64k,mode=1777 tarn-test-full "$full_tmp" || skip "cannot mount a tmpfs here"
+  unmount_tmp() { umount "$full_tmp" 2> /dev/null || umount -l "$full_tmp" 2> /dev/null || true; }
+  on_cleanup unmount_tmp
+  dd if=/dev/zero of="$full_tmp/filler" bs=4k 2> /dev/null || true
+  [ "$(df --output=avail -k "$full_tmp" | tail -n 1 | tr -d ' ')" -eq 0 ] || fail "the tmpfs still has room"
+  local id
+  id=$(submit q1 -t full "$cp866")
+  wait_for_jobs 60
+  [ "$(job_state "$id")" = processing-stopped ] || fail "job $id is $(job_state "$id"), not stopped"
+  local message="Cannot keep the printer stream in $full_tmp: No space left on device"
+  grep '^E ' "$work/log/error_log" | grep -F "[Job $id] " | sed 's/^E \[[^]]*\] \[Job [0-9]*\] //' |
+    grep -qxF "$message" ||
+    fail "no message \"$message\" for job $id: $(grep -F "[Job $id]" "$work/log/error_log" | grep '^E ')"
+  [ -z "$(received q1)" ] || fail "a job that could not be held reached the printer: $(received q1)"
+  rm -f "$full_tmp/filler"
+  cancel -h "$sock" -a q1 2> /dev/null || true
+  cupsenable -h "$sock" q1
+  submit q1 -t after "$cp866" > /dev/null
+  wait_for_jobs 60
+  check_job q1 001 after 1 LETTER "$cp866" -fA -op -b60
+  echo "PASSED: a full TMPDIR stops the job with its message and sends nothing"
 }
 
 # make_numbered_text FILE LABEL: a text of its own for each job, two pages long.

@@ -41,6 +41,7 @@ end=$(printf '\033E\033%%-12345X@PJL EOJ NAME="report@PJL"\r\n\033%%-12345X')
 [ "$(grep -ao $'\033&l1x2a0o0E' "$work/out.bin" | wc -l)" -eq 2 ] || fail "not two Letter pages set up"
 [ "$(grep -c '^PAGE: ' "$work/err.txt")" -eq 2 ] && grep -qx 'PAGE: 2 1' "$work/err.txt" ||
   fail "no PAGE: line for each page: $(cat "$work/err.txt")"
+cp "$work/out.bin" "$work/out-first.bin"
 "$build_dir/tarn-view" -o "$work/sheet-%d.png" "$work/out.bin" 2> "$work/view.txt" || fail "tarn-view failed"
 [ "$(grep -c '^tarn-view: sheet [0-9]*: ' "$work/view.txt")" -eq 2 ] || fail "tarn-view drew: $(cat "$work/view.txt")"
 # Standard input makes the same job.
@@ -130,6 +131,21 @@ fi
 grep -qx 'ERROR: The page raster has 8 bits per dot; the printer takes 1-bit black' "$work/err.txt" ||
   fail "no message for 8-bit gray: $(cat "$work/err.txt")"
 [ ! -s "$work/out.bin" ] || fail "8-bit gray sent bytes"
+
+# The raster choices are read by the job model's table: one outside it is
+# refused before the raster is read, with nothing sent; the table's own
+# values, in any letter case, print.
+for row in 'print-scaling=stretch|Unsupported value "stretch" for option print-scaling: use auto, auto-fit, fill, fit or none' \
+  'Resolution=1200dpi|Unsupported value "1200dpi" for option Resolution: use 300dpi or 600dpi'; do
+  status=0
+  run_filter 9 someone choices 1 "${row%%|*}" "$work/two.ras" > "$work/out.bin" 2> "$work/err.txt" || status=$?
+  [ "$status" -eq 1 ] || fail "${row%%|*}: the filter ended with status $status"
+  grep -qxF "ERROR: ${row#*|}" "$work/err.txt" || fail "${row%%|*}: no refusal: $(cat "$work/err.txt")"
+  [ ! -s "$work/out.bin" ] || fail "${row%%|*}: a refused job sent bytes"
+done
+run_filter 7 someone $'report\r\n"@PJL' 3 'print-scaling=Fit resolution=300DPI' "$work/two.ras" > "$work/choices.bin" \
+  2> "$work/err.txt" || fail "the table's raster choices were refused: $(cat "$work/err.txt")"
+cmp -s "$work/choices.bin" "$work/out-first.bin" || fail "the raster choices changed the printer's bytes"
 
 # No pages at all (the converter gave up before the first): nothing sent, no error of its own.
 run_filter 10 someone empty 1 '' < /dev/null > "$work/out.bin" 2> "$work/err.txt" ||

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-// The two doors a text job comes in by. Each reads its own spelling of the
+// The two doors a job comes in by. Each reads its own spelling of the
 // job's settings into the one record, checking every value by the one table
 // of option_values.h; neither knows libcups or PAPPL: the programs hand over
 // names and values as text.
@@ -38,6 +38,10 @@ struct PrinterRequest {
   int orientation = 3;  // orientation-requested: 3 portrait, 4 landscape, 5 and 6 the reverse ones
   int copies = 1;
   OptionList settings;  // the vendor attributes of the job, each with the job's or the printer's value
+  // The raster choices, each the job's or the printer's value: the
+  // printer-resolution as IPP writes a square one, and the print-scaling.
+  std::string resolution = "300dpi";
+  std::string printScaling = "auto";
 };
 
 // Fills `choices` from a printer job. Returns the refusal of the first value
@@ -46,8 +50,19 @@ struct PrinterRequest {
 [[nodiscard]] std::optional<std::string> readPrinterRequest(const PrinterRequest& request,
                                                             JobChoices& choices);
 
+// The raster choices of a raster job (a PDF, a picture, a phone's raster
+// page) into `choices`, from a queue's job (the job's own Resolution, else
+// the queue's; print-scaling) or a printer job. The text choices are left as
+// they are: a raster job's paper is its pages' own, and the text doors do not
+// read the raster choices. Returns the refusal of the first value outside
+// the table; nothing when all is well.
+[[nodiscard]] std::optional<std::string> readQueueRaster(const QueueRequest& request, JobChoices& choices);
+[[nodiscard]] std::optional<std::string> readPrinterRaster(const PrinterRequest& request,
+                                                           JobChoices& choices);
+
 // The same choices as a queue's option list ("name=value ..."): what a
-// queue would be given for this job. Every value is one of the table's, so
+// queue would be given for this job (the raster choices only where they are
+// not the defaults). Every value is one of the table's, so
 // none needs quoting.
 [[nodiscard]] std::string queueOptions(const JobChoices& choices);
 

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-// A text job's choices as one typed record, whichever door it came in by (a
+// A job's choices as one typed record, whichever door it came in by (a
 // queue's options and PPD choices, or a client's IPP attributes), and the
-// one function that turns it into tarn's arguments and environment.
+// one function that turns a text job's into tarn's arguments and environment.
 
 #include <cstdint>
 #include <string>
@@ -17,6 +17,9 @@ using papers::Paper;
 
 enum class Charset : std::uint8_t { automatic, utf8, cp866 };
 enum class Orientation : std::uint8_t { portrait, landscape };
+// How a raster page or a picture that is not the paper's size is put on it,
+// in the order of the print-scaling keywords of the table.
+enum class PrintScaling : std::uint8_t { automatic, autoFit, fill, fit, none };
 
 struct JobChoices {
   Paper paper = Paper::letter;
@@ -32,6 +35,11 @@ struct JobChoices {
   std::string lineSpacing;
   bool wrap = true;  // long lines go on in the next line
   int copies = 1;    // 1..9999
+  // The raster choices, for a PDF, a picture or a phone's raster page: the
+  // printer's dots per inch (300 or 600) and how a page that is not the
+  // paper's size goes on it. A text job prints at tarn's own resolution.
+  int resolution = 300;
+  PrintScaling printScaling = PrintScaling::automatic;
 };
 
 // How tarn is run for the job.

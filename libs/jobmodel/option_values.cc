@@ -15,11 +15,11 @@ constexpr std::int64_t largestMove = 32767;
 
 char lowerCase(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
-const std::array<std::string_view, 4>& choicesAt(Door door, const SettingRule& rule) {
+const Choices& choicesAt(Door door, const SettingRule& rule) {
   return door == Door::queue ? rule.queueChoices : rule.printerChoices;
 }
 
-std::string choiceList(const std::array<std::string_view, 4>& choices) {
+std::string choiceList(const Choices& choices) {
   std::size_t count = 0;
   while (count < choices.size() && !choices[count].empty()) {
     ++count;
@@ -85,7 +85,7 @@ std::string refusal(Door door, Setting setting, std::string_view value) {
 }
 
 std::optional<std::size_t> choiceIndex(Door door, Setting setting, std::string_view value) {
-  const std::array<std::string_view, 4>& choices = choicesAt(door, ruleOf(setting));
+  const Choices& choices = choicesAt(door, ruleOf(setting));
   for (std::size_t i = 0; i < choices.size() && !choices[i].empty(); ++i) {
     if (door == Door::queue ? sameLetters(value, choices[i]) : value == choices[i]) {
       return i;

@@ -26,13 +26,17 @@ enum class ValueKind : std::uint8_t {
 // client's IPP attribute (keywords exactly, lower case).
 enum class Door : std::uint8_t { queue, printer };
 
+// The most choices a setting has (print-scaling's five keywords).
+inline constexpr std::size_t choiceLimit = 5;
+using Choices = std::array<std::string_view, choiceLimit>;
+
 struct SettingRule {
   std::string_view queueName;    // the CUPS option or PPD option; empty: none
   std::string_view printerName;  // the IPP attribute; empty: none
   ValueKind queueKind;
   ValueKind printerKind;
-  std::array<std::string_view, 4> queueChoices;    // the PPD's choices, unused ones empty
-  std::array<std::string_view, 4> printerChoices;  // the IPP keywords
+  Choices queueChoices;    // the PPD's choices, unused ones empty
+  Choices printerChoices;  // the IPP keywords
   int low;
   int high;
   // The attribute's default; a range's 0 and the spacing "0" there mean
@@ -55,9 +59,11 @@ enum class Setting : std::uint8_t {
   pitch,
   linesPerInch,
   columns,
+  resolution,
+  printScaling,
 };
 
-inline constexpr std::array<SettingRule, 14> settingRules = {{
+inline constexpr std::array<SettingRule, 16> settingRules = {{
     {"TarnFont",
      "tarn-font",
      ValueKind::keyword,
@@ -96,6 +102,26 @@ inline constexpr std::array<SettingRule, 14> settingRules = {{
     {"cpi", "", ValueKind::keyword, ValueKind::keyword, {"10", "12", "17"}, {}, 0, 0, ""},
     {"lpi", "", ValueKind::keyword, ValueKind::keyword, {"6", "8"}, {}, 0, 0, ""},
     {"columns", "", ValueKind::keyword, ValueKind::keyword, {"1", "2"}, {}, 0, 0, ""},
+    // A square resolution as IPP writes one (printer-resolution 300x300dpi
+    // reads "300dpi"), and the PPD's choices by the same names.
+    {"Resolution",
+     "printer-resolution",
+     ValueKind::keyword,
+     ValueKind::keyword,
+     {"300dpi", "600dpi"},
+     {"300dpi", "600dpi"},
+     0,
+     0,
+     "300dpi"},
+    {"print-scaling",
+     "print-scaling",
+     ValueKind::keyword,
+     ValueKind::keyword,
+     {"auto", "auto-fit", "fill", "fit", "none"},
+     {"auto", "auto-fit", "fill", "fit", "none"},
+     0,
+     0,
+     "auto"},
 }};
 
 [[nodiscard]] constexpr const SettingRule& ruleOf(Setting setting) {
@@ -103,8 +129,11 @@ inline constexpr std::array<SettingRule, 14> settingRules = {{
 }
 
 // The PPD's own options, whose defaults a queue's administrator sets.
-inline constexpr std::array<Setting, 4> ppdSettings = {Setting::paper, Setting::font, Setting::charset,
-                                                       Setting::pageNumbers};
+inline constexpr std::array<Setting, 5> ppdSettings = {Setting::paper, Setting::font, Setting::charset,
+                                                       Setting::pageNumbers, Setting::resolution};
+
+// The raster choices, which a raster job reads at either door.
+inline constexpr std::array<Setting, 2> rasterSettings = {Setting::resolution, Setting::printScaling};
 
 // The printer's own attributes, as the printer application offers them:
 // name, kind, keywords and the range of values with "not set" (0) for the
@@ -126,9 +155,23 @@ inline constexpr std::array<Setting, 8> vendorSettings = {
   const SettingRule& rule = ruleOf(setting);
   // The page numbers' first page and the page length have 0 for "not set".
   const bool zeroUnset = setting == Setting::linesPerPage || setting == Setting::firstPage;
-  return {rule.printerName,         rule.printerKind, rule.printerChoices,
+  // The vendor attributes have at most four keywords each.
+  std::array<std::string_view, 4> keywords{};
+  for (std::size_t i = 0; i < keywords.size(); ++i) {
+    keywords[i] = rule.printerChoices[i];
+  }
+  return {rule.printerName,         rule.printerKind, keywords,
           zeroUnset ? 0 : rule.low, rule.high,        rule.printerDefault};
 }
+
+static_assert([] {
+  for (const Setting setting : vendorSettings) {
+    if (!ruleOf(setting).printerChoices[4].empty()) {
+      return false;
+    }
+  }
+  return true;
+}());
 
 inline constexpr std::array<VendorAttribute, 8> vendorAttributes = [] {
   std::array<VendorAttribute, 8> attributes{};

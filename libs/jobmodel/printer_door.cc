@@ -64,6 +64,20 @@ std::optional<std::string> readPrinterRequest(const PrinterRequest& request, Job
   return std::nullopt;
 }
 
+std::optional<std::string> readPrinterRaster(const PrinterRequest& request, JobChoices& choices) {
+  for (const auto& [setting, value] :
+       {std::pair{Setting::resolution, std::string_view(request.resolution)},
+        std::pair{Setting::printScaling, std::string_view(request.printScaling)}}) {
+    if (auto fault = printerValueFault(setting, value, choices.font)) {
+      return fault;
+    }
+  }
+  choices.resolution = *choiceIndex(Door::printer, Setting::resolution, request.resolution) == 1 ? 600 : 300;
+  choices.printScaling =
+      static_cast<PrintScaling>(*choiceIndex(Door::printer, Setting::printScaling, request.printScaling));
+  return std::nullopt;
+}
+
 std::string queueOptions(const JobChoices& choices) {
   const auto choice = [](Setting setting, std::size_t index) {
     return std::string(ruleOf(setting).queueName) + "=" + std::string(ruleOf(setting).queueChoices[index]);
@@ -85,6 +99,13 @@ std::string queueOptions(const JobChoices& choices) {
   }
   if (!choices.lineSpacing.empty()) {
     options += " tarn-line-spacing=" + choices.lineSpacing;
+  }
+  // The raster choices where they are not the defaults.
+  if (choices.resolution != 300) {
+    options += " " + choice(Setting::resolution, 1);
+  }
+  if (choices.printScaling != PrintScaling::automatic) {
+    options += " " + choice(Setting::printScaling, static_cast<std::size_t>(choices.printScaling));
   }
   return options;
 }

@@ -245,4 +245,18 @@ std::optional<std::string> readQueueRequest(const QueueRequest& request, JobChoi
   return std::nullopt;
 }
 
+std::optional<std::string> readQueueRaster(const QueueRequest& request, JobChoices& choices) {
+  std::size_t resolution = 0;
+  if (auto fault = pickChoice(request, Setting::resolution, resolution)) {
+    return fault;
+  }
+  std::optional<std::size_t> scaling;
+  if (auto fault = pickJobChoice(request, Setting::printScaling, scaling)) {
+    return fault;
+  }
+  choices.resolution = resolution == 1 ? 600 : 300;
+  choices.printScaling = static_cast<PrintScaling>(scaling.value_or(0));
+  return std::nullopt;
+}
+
 }  // namespace tarn::jobmodel

@@ -3,8 +3,6 @@
 
 #include <cstring>
 
-#include "common/control_bytes.h"
-
 namespace tarn {
 
 namespace {
@@ -12,53 +10,18 @@ namespace {
 constexpr std::uint8_t tab = 9;
 constexpr int tabStop = 8;
 
-bool isParameterizedIntroducer(std::uint8_t byte) { return byte >= 0x21 && byte <= 0x2F; }
-bool isTermination(std::uint8_t byte) { return byte >= 0x40 && byte <= 0x5E; }
-bool isCommandByte(std::uint8_t byte) {
-  return (byte >= '0' && byte <= '9') || byte == '+' || byte == '-' || byte == '.' ||
-         (byte >= 0x60 && byte <= 0x7E);
-}
+}  // namespace
 
-LinePosition textPositionAfter(LinePosition at, std::uint8_t byte) {
-  if (byte == escape) {
-    at.command = CommandState::escapeSeen;
-  } else if (byte == tab) {
+LinePosition positionAfter(LinePosition at, std::uint8_t byte) {
+  if (pclescape::step(at.command, byte) == pclescape::ByteRole::command) {
+    return at;
+  }
+  if (byte == tab) {
     at.column = (at.column / tabStop + 1) * tabStop;
   } else if (byte >= 32) {
     ++at.column;
   }
   return at;
-}
-
-}  // namespace
-
-LinePosition positionAfter(LinePosition at, std::uint8_t byte) {
-  switch (at.command) {
-    case CommandState::none:
-      return textPositionAfter(at, byte);
-    case CommandState::escapeSeen:
-      if (isParameterizedIntroducer(byte)) {
-        at.command = CommandState::inCommand;
-        return at;
-      }
-      if (byte >= 0x30 && byte <= 0x7E) {
-        at.command = CommandState::none;  // a two-byte command such as ESC E
-        return at;
-      }
-      break;
-    case CommandState::inCommand:
-      if (isCommandByte(byte)) {
-        return at;
-      }
-      if (isTermination(byte)) {
-        at.command = CommandState::none;
-        return at;
-      }
-      break;
-  }
-  // Not a command after all: the byte is text again.
-  at.command = CommandState::none;
-  return textPositionAfter(at, byte);
 }
 
 std::size_t plainTextRun(const std::uint8_t* bytes, std::size_t count) {

@@ -4,26 +4,22 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace tarn {
+#include "pclescape/escape_scan.h"
 
-// Where a PCL command of the text stands: an ESC, then either one more byte
-// (ESC E) or a parameterized command such as ESC "&l1O" or ESC "(10U",
-// which runs up to its upper-case termination byte.
-enum class CommandState : std::uint8_t { none, escapeSeen, inCommand };
+namespace tarn {
 
 // The printer's cursor along a line, in columns from the left margin, as
 // the bytes of the line move it.
 struct LinePosition {
   int column = 0;
-  CommandState command = CommandState::none;
+  pclescape::EscapeScan command;  // where a PCL command in the text stands
 };
 
 // Where the cursor stands after the byte. A printing byte takes one
 // column; a tab takes the columns up to the next multiple of 8, as the
 // printer moves; control bytes (shift bytes, a lone LF, BS) and the bytes of
-// a PCL command in the text take none. The data block of a command that
-// carries one (a soft font, a raster row) is not told apart from text and
-// counts as columns, which only ends such a line early. A CR or an FF,
+// a PCL command in the text take none, and neither does the data block of
+// a command that carries one (a soft font, a raster row). A CR or an FF,
 // which put the cursor back to the margin, are the reader's own business.
 [[nodiscard]] LinePosition positionAfter(LinePosition at, std::uint8_t byte);
 

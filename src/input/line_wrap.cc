@@ -145,7 +145,7 @@ void readWrappedLine() {
   std::size_t lastBlank = std::string_view::npos;
   std::uint8_t byte = 0;
   for (;;) {
-    if (reader.wrapScan == WrapScan::runs && position.command == CommandState::none &&
+    if (reader.wrapScan == WrapScan::runs && pclescape::atText(position.command) &&
         !takePlainRun(room, position, lastBlank)) {
       break;
     }

@@ -9,6 +9,8 @@
 #   wait_for_jobs NAME SECONDS     until no job of the printer is pending or printing
 #   received NAME                  what the printer's raw port took, the jobs in order
 #                                  (status queries left out)
+# A case sets app_tmp_size (in a mount namespace of its own) for a server
+# TMPDIR that is a tmpfs of that size, the spool then beside it.
 # Run as root, the server runs as nobody: PAPPL then keeps everything in the
 # directories the test gives it, and nothing of the host changes (no file in
 # /run, /var or /etc, no host name). Everything is removed on every way out.
@@ -79,6 +81,8 @@ as_app() {
 
 app() { as_app "$work/bin/tarn-printer" "$@"; }
 
+unmount_app_tmp() { umount "$work/tmp" 2> /dev/null || umount -l "$work/tmp" 2> /dev/null || true; }
+
 start_app() {
   build=$1
   raw_printer=$build/cups/tests/tarn_test_raw_printer
@@ -89,6 +93,10 @@ start_app() {
   fi
   make_test_dir tarn-printer-test "${app_work_parent:-/tmp}"
   mkdir -p "$work"/{bin,home,config,tmp,logs,files,spool}
+  if [ -n "${app_tmp_size:-}" ]; then
+    mount -t tmpfs -o size="$app_tmp_size",mode=1777 tarn-test-tmp "$work/tmp" || skip "cannot mount a tmpfs here"
+    on_cleanup unmount_app_tmp
+  fi
   # What the server runs as nobody comes from the test's own directory, so
   # that no directory on the way to the build tree need be open to others:
   # the server and tarn beside it with its fonts. No tarn-cups: a text job
@@ -106,8 +114,9 @@ start_app() {
 launch_app() {
   local listen=(-o listen="${app_listen-localhost}") spool=()
   [ -n "${app_listen-localhost}" ] || listen=()
-  # As root, PAPPL would spool in /var/spool.
-  [ -z "${app_as_root:-}" ] || spool=(-o spool-directory="$work/spool")
+  # As root, PAPPL would spool in /var/spool; as a user in TMPDIR, which a
+  # case may have made small.
+  [ -z "${app_as_root:-}${app_tmp_size:-}" ] || spool=(-o spool-directory="$work/spool")
   # Started from this shell, not through a function's subshell, so that $!
   # is the server itself: env and setpriv each become the next program in
   # the same process.

@@ -29,15 +29,27 @@
 # also after a restart),
 # requested (tarn's own printer attributes come back for "all" among other
 # names and for the groups that hold them), held (a job held with
-# job-hold-until says so in its job-state-reasons), orientations (the
-# printer offers the orientations its jobs print in, and only those).
+# job-hold-until says so in its job-state-reasons), fulltmp (a text job in a
+# full TMPDIR is aborted with the message that names it, and sends nothing),
+# orientations (the printer offers the orientations its jobs print in, and
+# only those).
 
 set -uo pipefail
 
 case_name=$1
+# The fulltmp case gives the server a full TMPDIR: a tmpfs in a mount
+# namespace of the case's own.
+if [ "$case_name" = fulltmp ]; then
+  # shellcheck source=../../tests/support/own_mounts.sh
+  . "$(dirname "$0")/../../tests/support/own_mounts.sh"
+  in_own_mount_namespace "$0" "$@"
+  app_tmp_size=64k
+fi
 here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=app_server.sh
 . "$here/app_server.sh"
+# shellcheck source=../../tests/support/cupsd_conf.sh
+. "$here/../../tests/support/cupsd_conf.sh"
 # PAPPL 1.3.1 gives a loopback client one printer URI (ipp:) but two URI
 # securities (none, tls) when TLS is on, which the suites rightly fault: they
 # run against a server without TLS.
@@ -299,22 +311,7 @@ case $case_name in
     mkdir -p "$cups"/{spool,tmp,cache,state,log,ppd,out}
     chmod 1777 "$cups/tmp" "$cups/out"
     cups_port=$("$raw_printer" --free-port)
-    cat > "$cups/cupsd.conf" <<CONF
-Listen 127.0.0.1:$cups_port
-LogLevel warn
-Browsing No
-WebInterface No
-DefaultAuthType None
-<Location />
-  Order allow,deny
-  Allow all
-</Location>
-<Policy default>
-  <Limit All>
-    Order deny,allow
-  </Limit>
-</Policy>
-CONF
+    write_cupsd_conf "$cups/cupsd.conf" "127.0.0.1:$cups_port" <<< "LogLevel warn"
     cat > "$cups/cups-files.conf" <<CONF
 ServerRoot $cups
 RequestRoot $cups/spool
@@ -435,6 +432,33 @@ CONF
     expected_stream "$work/expected.pcl" "Spaced" 1 "TarnFont=D tarn-line-spacing=700" "$work/files/note.txt"
     received office > "$work/received.pcl"
     cmp "$work/expected.pcl" "$work/received.pcl" || fail "bytes of a refused job reached the printer"
+    ;;
+
+  fulltmp)
+    # The holding file of a text job in a full TMPDIR: the job is aborted
+    # with a message that names the full place, and nothing reaches the
+    # printer; once there is room again, the next job prints.
+    add_raw_printer office
+    russian_text > "$work/files/note.txt"
+    dd if=/dev/zero of="$work/tmp/filler" bs=4k 2> /dev/null || true
+    [ "$(df --output=avail -k "$work/tmp" | tail -n 1 | tr -d ' ')" -eq 0 ] || fail "the tmpfs still has room"
+    id=$(print_job office "$work/files/note.txt" "Full")
+    [ -n "$id" ] || fail "no job id for the job in a full TMPDIR"
+    wait_for_jobs office 30
+    state=$(job_state office "$id")
+    [ "$state" = aborted ] || fail "the job in a full TMPDIR ended $state, not aborted"
+    ipptool -T 10 -tv "$(printer_uri office)/$id" get-job-attributes.test > "$work/job.out" 2>&1
+    message="Cannot keep the printer stream in $work/tmp: No space left on device"
+    grep -F 'job-state-message' "$work/job.out" | grep -qF "= $message" ||
+      fail "the job does not say \"$message\": $(grep job-state "$work/job.out")"
+    [ -z "$(received office)" ] || fail "a job that could not be held sent the printer $(received office | wc -c) bytes"
+    rm -f "$work/tmp/filler"
+    id=$(print_job office "$work/files/note.txt" "Room")
+    wait_for_jobs office 30
+    [ "$(job_state office "$id")" = completed ] || fail "the job after the full TMPDIR was not printed"
+    expected_stream "$work/expected.pcl" "Room" 1 "" "$work/files/note.txt"
+    received office > "$work/received.pcl"
+    cmp "$work/expected.pcl" "$work/received.pcl" || fail "the job after the full TMPDIR did not print whole"
     ;;
 
   concurrent)
@@ -596,6 +620,22 @@ CONF
     # black quarter is about 178 in 1000 dots of the sheet.
     darkness=$("$pages" dark "$work/sheet-1.png")
     [ "$darkness" -ge 150 ] && [ "$darkness" -le 210 ] || fail "the JPEG's sheet is $darkness per mille black, not about 178"
+    # The job's print-scaling, read by the job model: "fit" is what a
+    # picture gets by default; "none" prints it at its own, smaller size.
+    cp "$work/received.pcl" "$work/auto.pcl"
+    rm -f "$work/raw-office"/job-*.bin "$work"/sheet-*.png
+    format=image/jpeg print_job office "$work/files/block.jpg" "Picture" "keyword:print-scaling fit" > /dev/null
+    wait_for_jobs office 60
+    received office | cmp -s - "$work/auto.pcl" || fail "print-scaling fit did not print the picture as auto does"
+    rm -f "$work/raw-office"/job-*.bin
+    format=image/jpeg print_job office "$work/files/block.jpg" "Picture" "keyword:print-scaling none" > /dev/null
+    wait_for_jobs office 60
+    received office > "$work/received.pcl"
+    "$build/tarn-view" -o "$work/sheet-%d.png" "$work/received.pcl" > "$work/view.out" 2>&1 ||
+      fail "tarn-view cannot draw the unscaled JPEG job: $(cat "$work/view.out")"
+    darkness=$("$pages" dark "$work/sheet-1.png")
+    [ "$darkness" -gt 0 ] && [ "$darkness" -lt 150 ] ||
+      fail "with print-scaling none the JPEG's sheet is $darkness per mille black, not less than fitted"
     ;;
 
   status)

@@ -6,14 +6,15 @@
 # every part uses (console, termination, file checks), the platform layer,
 # and the common records; below them all, the header-only pieces of libs/
 # that tarn shares with others: a host and port, and the constexpr table of
-# the papers and the fonts' metrics (papers/papers.h). They have no code to
-# link and no contact with the system.
+# the papers and the fonts' metrics (papers/papers.h), and the scan over PCL
+# commands (pclescape/escape_scan.h). They have no code to link and no
+# contact with the system.
 set -euo pipefail
 source_dir=${1:-$(dirname "$0")/../..}
 cd "$source_dir/src"
 
 declare -A level=([job]=7 [fonts]=6 [input]=5 [printer]=4 [runtime]=3 [platform]=2 [common]=1 [hostport]=0
-  [papers]=0)
+  [papers]=0 [pclescape]=0)
 status=0
 for file in */*.h */*.cc; do
   folder=${file%%/*}

@@ -78,8 +78,9 @@ TEST(LinePosition, BytesTakeTheColumnsThePrinterMoves) {
   EXPECT_EQ(columnsOf("\x1b(s16.67Hx"), 1);  // a value with a fraction
   EXPECT_EQ(columnsOf("\x1b"
                       "Eab"),
-            2);                          // a two-byte command
-  EXPECT_EQ(columnsOf("\x1b(1 ab"), 3);  // a blank ends a broken command and is text
+            2);                             // a two-byte command
+  EXPECT_EQ(columnsOf("\x1b(1 ab"), 3);     // a blank ends a broken command and is text
+  EXPECT_EQ(columnsOf("\x1b(s3Wa b!"), 1);  // the data of a character download takes no column
   EXPECT_TRUE(isBreakPoint(' '));
   EXPECT_TRUE(isBreakPoint('\t'));
   EXPECT_FALSE(isBreakPoint('\xA0'));

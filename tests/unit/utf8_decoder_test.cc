@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "cp866forms/utf8_of.h"
 #include "input/text_source.h"
 #include "job_test.h"
 #include "support/reference_conversion.h"
@@ -17,25 +18,7 @@
 namespace tarn::testing {
 namespace {
 
-std::string utf8Of(char32_t codePoint) {
-  std::string text;
-  if (codePoint < 0x80) {
-    text += static_cast<char>(codePoint);
-  } else if (codePoint < 0x800) {
-    text += static_cast<char>(0xC0 | (codePoint >> 6));
-    text += static_cast<char>(0x80 | (codePoint & 0x3F));
-  } else if (codePoint < 0x10000) {
-    text += static_cast<char>(0xE0 | (codePoint >> 12));
-    text += static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
-    text += static_cast<char>(0x80 | (codePoint & 0x3F));
-  } else {
-    text += static_cast<char>(0xF0 | (codePoint >> 18));
-    text += static_cast<char>(0x80 | ((codePoint >> 12) & 0x3F));
-    text += static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
-    text += static_cast<char>(0x80 | (codePoint & 0x3F));
-  }
-  return text;
-}
+using cp866forms::utf8Of;
 
 struct Decoding {
   std::string bytes;

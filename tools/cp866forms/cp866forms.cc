@@ -22,27 +22,11 @@
 #include <cstdio>
 #include <string>
 
+#include "utf8_of.h"
+
 namespace {
 
-std::string utf8Of(char32_t codePoint) {
-  std::string text;
-  if (codePoint < 0x80) {
-    text += static_cast<char>(codePoint);
-  } else if (codePoint < 0x800) {
-    text += static_cast<char>(0xC0 | (codePoint >> 6));
-    text += static_cast<char>(0x80 | (codePoint & 0x3F));
-  } else if (codePoint < 0x10000) {
-    text += static_cast<char>(0xE0 | (codePoint >> 12));
-    text += static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
-    text += static_cast<char>(0x80 | (codePoint & 0x3F));
-  } else {
-    text += static_cast<char>(0xF0 | (codePoint >> 18));
-    text += static_cast<char>(0x80 | ((codePoint >> 12) & 0x3F));
-    text += static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
-    text += static_cast<char>(0x80 | (codePoint & 0x3F));
-  }
-  return text;
-}
+using tarn::cp866forms::utf8Of;
 
 // The whole conversion of one character, or false when iconv refuses it.
 bool convert(iconv_t handle, const std::string& character, std::string& result) {

@@ -259,6 +259,86 @@ TEST(BothDoors, EachSpellingReachesTarnsArguments) {
   }
 }
 
+// The raster choices: each value in each door's spelling is taken by both
+// and reads as the same choice, or is refused by both; the printer's job
+// handed on as a queue's options reads back the same.
+TEST(BothDoors, TakeAndRefuseTheSameRasterValues) {
+  struct Row {
+    const char* resolution;  // the same words at both doors
+    const char* printScaling;
+    int dotsPerInch;
+    PrintScaling scaling;
+    std::optional<Setting> refused;
+  };
+  const Row rows[] = {
+      {"300dpi", "auto", 300, PrintScaling::automatic, std::nullopt},
+      {"600dpi", "auto-fit", 600, PrintScaling::autoFit, std::nullopt},
+      {"300dpi", "fill", 300, PrintScaling::fill, std::nullopt},
+      {"600dpi", "fit", 600, PrintScaling::fit, std::nullopt},
+      {"300dpi", "none", 300, PrintScaling::none, std::nullopt},
+      {"1200dpi", "auto", 0, PrintScaling::automatic, Setting::resolution},
+      {"300x600dpi", "auto", 0, PrintScaling::automatic, Setting::resolution},
+      {"300", "auto", 0, PrintScaling::automatic, Setting::resolution},
+      {"300dpi", "stretch", 0, PrintScaling::automatic, Setting::printScaling},
+      {"300dpi", "", 0, PrintScaling::automatic, Setting::printScaling},
+      {"300dpi", "fit\"@PJL", 0, PrintScaling::automatic, Setting::printScaling},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(std::string(row.resolution) + " " + row.printScaling);
+    QueueRequest queueJob;
+    queueJob.jobOptions = {{"Resolution", row.resolution}, {"print-scaling", row.printScaling}};
+    PrinterRequest printerJob;
+    printerJob.resolution = row.resolution;
+    printerJob.printScaling = row.printScaling;
+    JobChoices fromQueue;
+    JobChoices fromPrinter;
+    const auto queueFault = readQueueRaster(queueJob, fromQueue);
+    const auto printerFault = readPrinterRaster(printerJob, fromPrinter);
+    if (row.refused) {
+      const std::string value = *row.refused == Setting::resolution ? row.resolution : row.printScaling;
+      EXPECT_EQ(queueFault, refusal(Door::queue, *row.refused, value));
+      EXPECT_EQ(printerFault, refusal(Door::printer, *row.refused, value));
+      continue;
+    }
+    ASSERT_EQ(queueFault, std::nullopt);
+    ASSERT_EQ(printerFault, std::nullopt);
+    for (const JobChoices* choices : {&fromQueue, &fromPrinter}) {
+      EXPECT_EQ(choices->resolution, row.dotsPerInch);
+      EXPECT_EQ(choices->printScaling, row.scaling);
+    }
+    QueueRequest handedOn;
+    const std::string options = queueOptions(fromPrinter);
+    SCOPED_TRACE(options);
+    for (std::size_t start = 0; start < options.size();) {
+      const std::size_t end = std::min(options.find(' ', start), options.size());
+      const std::string word = options.substr(start, end - start);
+      handedOn.jobOptions.emplace_back(word.substr(0, word.find('=')), word.substr(word.find('=') + 1));
+      start = end + 1;
+    }
+    JobChoices readBack;
+    ASSERT_EQ(readQueueRaster(handedOn, readBack), std::nullopt);
+    EXPECT_EQ(readBack.resolution, row.dotsPerInch);
+    EXPECT_EQ(readBack.printScaling, row.scaling);
+  }
+}
+
+// A queue's job names its Resolution as the PPD's choice, in any letter
+// case, or takes the queue's own; print-scaling is the job's alone.
+TEST(QueueDoor, TheResolutionIsTheJobsOrTheQueuesChoice) {
+  QueueRequest request;
+  JobChoices choices;
+  ASSERT_EQ(readQueueRaster(request, choices), std::nullopt);
+  EXPECT_EQ(choices.resolution, 300);
+  EXPECT_EQ(choices.printScaling, PrintScaling::automatic);
+  request.queueDefaults = {{"Resolution", "600dpi"}};
+  ASSERT_EQ(readQueueRaster(request, choices), std::nullopt);
+  EXPECT_EQ(choices.resolution, 600);
+  request.jobOptions = {{"resolution", "300DPI"}, {"Print-Scaling", "FIT"}};
+  ASSERT_EQ(readQueueRaster(request, choices), std::nullopt);
+  EXPECT_EQ(choices.resolution, 300);
+  EXPECT_EQ(choices.printScaling, PrintScaling::fit);
+}
+
 TEST(PrinterDoor, TheAttributesNotSetValuesLeaveTarnToItsOwn) {
   JobChoices choices;
   ASSERT_EQ(
