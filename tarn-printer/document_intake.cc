@@ -31,34 +31,6 @@ bool isRaster(std::string_view format) {
          sameType(format, spooledRasterFormat);
 }
 
-// The printer's document-format-supported, and the same for people: without
-// application/octet-stream (which asks the printer to tell) and the private
-// raster format.
-struct Formats {
-  std::vector<std::string> taken;
-  std::string list;
-};
-
-Formats formatsOf(pappl_printer_t* printer) {
-  Formats formats;
-  ipp_t* attributes = papplPrinterGetDriverAttributes(printer);
-  ipp_attribute_t* supported = ippFindAttribute(attributes, "document-format-supported", IPP_TAG_MIMETYPE);
-  for (int i = 0; i < ippGetCount(supported); ++i) {
-    const std::string format = ippGetString(supported, i, nullptr);
-    formats.taken.push_back(format);
-    if (format != "application/octet-stream" && format != spooledRasterFormat) {
-      formats.list += (formats.list.empty() ? "" : ", ") + format;
-    }
-  }
-  ippDelete(attributes);
-  return formats;
-}
-
-bool takes(const Formats& formats, std::string_view format) {
-  return std::ranges::any_of(formats.taken,
-                             [format](const std::string& taken) { return sameType(taken, format); });
-}
-
 // The document's data waits on the connection.
 bool documentFollows(http_t* http) {
   char first = 0;
@@ -131,6 +103,26 @@ void forgetClientsFormats(ipp_t* request) {
 
 }  // namespace
 
+TakenFormats takenFormats(pappl_printer_t* printer) {
+  TakenFormats formats;
+  ipp_t* attributes = papplPrinterGetDriverAttributes(printer);
+  ipp_attribute_t* supported = ippFindAttribute(attributes, "document-format-supported", IPP_TAG_MIMETYPE);
+  for (int i = 0; i < ippGetCount(supported); ++i) {
+    const std::string format = ippGetString(supported, i, nullptr);
+    formats.taken.push_back(format);
+    if (format != "application/octet-stream" && format != spooledRasterFormat) {
+      formats.list += (formats.list.empty() ? "" : ", ") + format;
+    }
+  }
+  ippDelete(attributes);
+  return formats;
+}
+
+bool takes(const TakenFormats& formats, std::string_view format) {
+  return std::ranges::any_of(formats.taken,
+                             [format](const std::string& taken) { return sameType(taken, format); });
+}
+
 void takeDocument(pappl_client_t* client) {
   ipp_t* request = papplClientGetRequest(client);
   pappl_printer_t* printer = papplClientGetPrinter(client);
@@ -168,7 +160,7 @@ void takeDocument(pappl_client_t* client) {
   if (typed) {
     format = typeFromData(http);
   }
-  const Formats formats = formatsOf(printer);
+  const TakenFormats formats = takenFormats(printer);
   if (typed && format == "application/octet-stream") {
     refuse(client, named, "The printer cannot tell what kind of document this is; it takes " + formats.list);
     return;

@@ -3,6 +3,10 @@
 
 #include <pappl/pappl.h>
 
+#include <string>
+#include <string_view>
+#include <vector>
+
 namespace tarn::printer {
 
 // A Print-Job, Send-Document or Validate-Job of a network client that PAPPL
@@ -31,5 +35,16 @@ namespace tarn::printer {
 // document), is left as it is. Looking at the same request again changes
 // nothing.
 void takeDocument(pappl_client_t* client);
+
+// The printer's document-format-supported, and the same for people: without
+// application/octet-stream (which asks the printer to tell) and the private
+// raster format.
+struct TakenFormats {
+  std::vector<std::string> taken;
+  std::string list;
+};
+TakenFormats takenFormats(pappl_printer_t* printer);
+// Whether the format is one of them (MIME types compare without case).
+bool takes(const TakenFormats& formats, std::string_view format);
 
 }  // namespace tarn::printer

@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "document_intake.h"
 #include "document_type.h"
 #include "job_settings.h"
 #include "page_placement.h"
@@ -117,46 +118,28 @@ void giveToner(pappl_printer_t* printer) {
 // at the request (document_intake.h); one that comes by the control socket
 // (`tarn-printer submit`) still reaches a job, which gets its reason as its
 // message here.
-struct FormatCheck {
-  std::vector<std::string> taken;  // the printer's document-format-supported
-  std::string list;                // the same for people, without octet-stream
-};
-
 void explainFormat(pappl_job_t* job, void* context) {
-  const FormatCheck& check = *static_cast<const FormatCheck*>(context);
+  const TakenFormats& formats = *static_cast<const TakenFormats*>(context);
   const char* message = papplJobGetMessage(job);
   const char* format = papplJobGetFormat(job);
   if (papplJobGetState(job) != IPP_JSTATE_ABORTED || (message != nullptr && *message != '\0') ||
       format == nullptr) {
     return;
   }
-  const std::string_view kind(format);
-  if (kind == "application/octet-stream") {
+  if (std::string_view(format) == "application/octet-stream") {
     papplJobSetMessage(job, "The printer cannot tell what kind of document this is; it takes %s",
-                       check.list.c_str());
+                       formats.list.c_str());
     return;
   }
-  for (const std::string& taken : check.taken) {
-    if (kind == taken) {
-      return;
-    }
+  if (!takes(formats, format)) {
+    papplJobSetMessage(job, "The printer does not take %s documents; it takes %s", format,
+                       formats.list.c_str());
   }
-  papplJobSetMessage(job, "The printer does not take %s documents; it takes %s", format, check.list.c_str());
 }
 
 void explainFormats(pappl_printer_t* printer) {
-  FormatCheck check;
-  ipp_t* attributes = papplPrinterGetDriverAttributes(printer);
-  ipp_attribute_t* formats = ippFindAttribute(attributes, "document-format-supported", IPP_TAG_MIMETYPE);
-  for (int i = 0; i < ippGetCount(formats); ++i) {
-    const std::string format = ippGetString(formats, i, nullptr);
-    check.taken.push_back(format);
-    if (format != "application/octet-stream") {
-      check.list += (check.list.empty() ? "" : ", ") + format;
-    }
-  }
-  ippDelete(attributes);
-  papplPrinterIterateCompletedJobs(printer, explainFormat, &check, 1, 0);
+  const TakenFormats formats = takenFormats(printer);
+  papplPrinterIterateCompletedJobs(printer, explainFormat, const_cast<TakenFormats*>(&formats), 1, 0);
 }
 
 void collectPrinterNumber(pappl_printer_t* printer, void* numbers) {

@@ -350,25 +350,15 @@ bool printPicture(pappl_job_t* job, pappl_device_t* device, void* /*data*/) {
   papplJobSetImpressions(job, 1);
   const std::unique_ptr<pappl_pr_options_t, OptionsDeleter> options(
       papplJobCreatePrintOptions(job, 1, false));
-  SettingList settings;
-  for (int i = 0; i < options->num_vendor; ++i) {
-    settings.emplace_back(options->vendor[i].name, options->vendor[i].value);
-  }
   const char* path = papplJobGetFilename(job);
   std::unique_ptr<FILE, FileCloser> file(path != nullptr ? std::fopen(path, "rb") : nullptr);
-  std::string refusal;
   jobmodel::JobChoices choices;
-  if (const auto fault = settingsFault(settings)) {
-    refusal = *fault;
-  } else if (const auto rasterFault = readRasterChoices(options.get(), choices)) {
-    refusal = *rasterFault;
-  } else if (!file) {
+  std::optional<std::string> refusal = jobRefusal(options.get(), choices);
+  if (!refusal && !file) {
     refusal = "The job has no document";
   }
-  if (!refusal.empty()) {
-    papplJobSetMessage(job, "%s", refusal.c_str());
-    papplLogJob(job, PAPPL_LOGLEVEL_ERROR, "%s", refusal.c_str());
-    finishJob(key, false);
+  if (refusal) {
+    refuseJob(key, job, *refusal);
     return false;
   }
   RasterJob raster(key, job, device);

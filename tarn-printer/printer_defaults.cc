@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "orientations.h"
+
 namespace tarn::printer {
 
 SettingList printerDefaults(pappl_printer_t* printer) {
@@ -114,8 +116,7 @@ extern "C" __attribute__((visibility("default"))) bool papplPrinterSetDriverDefa
     }
     // tarn turns no page upside down: a text job in a reverse orientation
     // is refused, so no default may be one.
-    if (data != nullptr && data->orient_default != IPP_ORIENT_PORTRAIT &&
-        data->orient_default != IPP_ORIENT_LANDSCAPE && data->orient_default != IPP_ORIENT_NONE) {
+    if (data != nullptr && !tarn::printer::isPrintedOrientation(static_cast<int>(data->orient_default))) {
       papplLogPrinter(printer, PAPPL_LOGLEVEL_ERROR,
                       "Printer defaults not changed: orientation-requested-default %d is not 3, 4 or 7",
                       static_cast<int>(data->orient_default));

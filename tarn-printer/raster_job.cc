@@ -202,6 +202,19 @@ std::optional<std::string> settingsRefusal(const pappl_pr_options_t* options) {
   return settingsFault(settings);
 }
 
+std::optional<std::string> jobRefusal(const pappl_pr_options_t* options, jobmodel::JobChoices& choices) {
+  if (auto fault = settingsRefusal(options)) {
+    return fault;
+  }
+  return readRasterChoices(options, choices);
+}
+
+void refuseJob(JobKey key, pappl_job_t* job, const std::string& reason) {
+  papplJobSetMessage(job, "%s", reason.c_str());
+  papplLogJob(job, PAPPL_LOGLEVEL_ERROR, "%s", reason.c_str());
+  finishJob(key, false);
+}
+
 bool startRasterJob(pappl_job_t* job, pappl_pr_options_t* options, pappl_device_t* device) {
   const JobKey key{papplPrinterGetID(papplJobGetPrinter(job)), papplJobGetID(job)};
   bool succeeded = false;
@@ -209,15 +222,9 @@ bool startRasterJob(pappl_job_t* job, pappl_pr_options_t* options, pappl_device_
     papplLogJob(job, PAPPL_LOGLEVEL_DEBUG, "The job is printing already; it prints once");
     return succeeded;
   }
-  std::optional<std::string> fault = settingsRefusal(options);
   jobmodel::JobChoices choices;
-  if (!fault) {
-    fault = readRasterChoices(options, choices);
-  }
-  if (fault) {
-    papplJobSetMessage(job, "%s", fault->c_str());
-    papplLogJob(job, PAPPL_LOGLEVEL_ERROR, "%s", fault->c_str());
-    finishJob(key, false);
+  if (const auto fault = jobRefusal(options, choices)) {
+    refuseJob(key, job, *fault);
     return false;
   }
   auto* made = new RasterJob(key, job, device);
@@ -498,21 +505,15 @@ bool printSpooledRaster(pappl_job_t* job, pappl_device_t* device, void* /*data*/
   // libcups reads PWG raster and Apple raster alike, with their compression.
   const std::unique_ptr<cups_raster_t, RasterCloser> stream(
       reader.descriptor >= 0 ? cupsRasterOpenIO(readSpool, &reader, CUPS_RASTER_READ) : nullptr);
-  std::string refusal;
   jobmodel::JobChoices choices;
-  if (auto fault = settingsRefusal(options.get())) {
-    refusal = *fault;
-  } else if (auto rasterFault = readRasterChoices(options.get(), choices)) {
-    refusal = *rasterFault;
-  } else if (reader.descriptor < 0) {
+  std::optional<std::string> refusal = jobRefusal(options.get(), choices);
+  if (!refusal && reader.descriptor < 0) {
     refusal = "The job has no document";
-  } else if (!stream) {
+  } else if (!refusal && !stream) {
     refusal = "The document is not PWG raster or Apple raster";
   }
-  if (!refusal.empty()) {
-    papplJobSetMessage(job, "%s", refusal.c_str());
-    papplLogJob(job, PAPPL_LOGLEVEL_ERROR, "%s", refusal.c_str());
-    finishJob(key, false);
+  if (refusal) {
+    refuseJob(key, job, *refusal);
     return false;
   }
   RasterJob raster(key, job, device);

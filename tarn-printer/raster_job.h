@@ -59,6 +59,12 @@ bool endSheets(RasterJob& raster);
 // A value of tarn's settings that the job's options hold outside them, or nothing.
 std::optional<std::string> settingsRefusal(const pappl_pr_options_t* options);
 
+// Why the job does not print, if it does not: a value of tarn's settings
+// outside them, or a raster choice outside the job model's table.
+std::optional<std::string> jobRefusal(const pappl_pr_options_t* options, jobmodel::JobChoices& choices);
+// Ends a job that does not print, with the reason as its message and in the log.
+void refuseJob(JobKey key, pappl_job_t* job, const std::string& reason);
+
 // The job's raster choices (printer-resolution, print-scaling), read from
 // PAPPL's options by the job model's printer door. Returns the refusal of a
 // value outside the table; nothing when both are taken.

@@ -11,10 +11,10 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 #include "job_settings.h"
+#include "orientations.h"
 #include "printer_defaults.h"
 
 namespace tarn::printer {
@@ -39,10 +39,6 @@ constexpr std::array<SettingLabel, 8> settingLabels = {{
     {"tarn-wrap", "Wrap long lines", {}, ""},
     {"number-up", "Pages per sheet", {}, ""},
 }};
-
-// The orientations a default may be (tarn turns no page upside down).
-constexpr std::array<std::pair<int, const char*>, 3> orientations = {
-    {{IPP_ORIENT_PORTRAIT, "Portrait"}, {IPP_ORIENT_LANDSCAPE, "Landscape"}, {IPP_ORIENT_NONE, "None"}}};
 
 // The standard defaults of the form that apply to this printer's jobs.
 constexpr std::array<const char*, 3> qualities = {"draft", "normal", "high"};
@@ -114,7 +110,7 @@ std::optional<std::string> takeForm(int count, cups_option_t* form, pappl_pr_dri
   if (const char* orientation = field("orientation-requested")) {
     // tarn turns no page upside down: portrait, landscape or none.
     const std::string_view value(orientation);
-    if (value != "3" && value != "4" && value != "7") {
+    if (value.size() != 1 || !isPrintedOrientation(value[0] - '0')) {
       return std::string(
           "Unsupported value for orientation-requested: use 3 (portrait), 4 (landscape) or 7 (none)");
     }
@@ -252,9 +248,9 @@ bool settingsPage(pappl_client_t* client, void* data) {
       papplClientGetLocString(client, "Configure Media"));
   papplClientHTMLPrintf(client, "              <tr><th>%s:</th><td><select name=\"orientation-requested\">",
                         papplClientGetLocString(client, "orientation-requested"));
-  for (const auto& [value, name] : orientations) {
-    papplClientHTMLPrintf(client, "<option value=\"%d\"%s>%s</option>", value,
-                          driver.orient_default == static_cast<ipp_orient_t>(value) ? " selected" : "", name);
+  for (const PrintedOrientation& orientation : printedOrientations) {
+    papplClientHTMLPrintf(client, "<option value=\"%d\"%s>%s</option>", static_cast<int>(orientation.value),
+                          driver.orient_default == orientation.value ? " selected" : "", orientation.label);
   }
   papplClientHTMLPuts(client, "</select></td></tr>\n");
   papplClientHTMLPrintf(client, "              <tr><th>%s:</th><td>%s</td></tr>\n",

@@ -30,7 +30,9 @@
 # requested (tarn's own printer attributes come back for "all" among other
 # names and for the groups that hold them), held (a job held with
 # job-hold-until says so in its job-state-reasons), fulltmp (a text job in a
-# full TMPDIR is aborted with the message that names it, and sends nothing).
+# full TMPDIR is aborted with the message that names it, and sends nothing),
+# orientations (the printer offers the orientations its jobs print in, and
+# only those).
 
 set -uo pipefail
 
@@ -1552,6 +1554,66 @@ print(json.dumps(next((f for f in page[sys.argv[3]] if f["name"] == sys.argv[2])
     ipptool -T 10 -tv "$(printer_uri office)/$id" get-job-attributes.test > "$work/job.out" 2>&1
     [ "$(reasons_of "$work/job.out")" = job-completed-successfully ] ||
       fail "the released job ends with the reasons \"$(reasons_of "$work/job.out")\""
+    ;;
+
+  orientations)
+    # A job prints portrait, landscape, or as the printer picks (none, which
+    # is portrait); tarn turns no page upside down. The printer offers those
+    # three, in its attributes, from its state file after a restart, and on
+    # its settings page; the reverse ones are refused with their reason.
+    add_raw_printer office
+    russian_text > "$work/files/note.txt"
+    # offered REQUESTED: the orientation-requested-supported lines of
+    # Get-Printer-Attributes (one line, the attribute given once).
+    offered() {
+      local test
+      test=$(mktemp "$work/ask-XXXXXX.test") || fail "cannot make the request's test file"
+      printf '%s\n' '{ OPERATION Get-Printer-Attributes' '  GROUP operation-attributes-tag' \
+        '  ATTR charset attributes-charset utf-8' '  ATTR naturalLanguage attributes-natural-language en' \
+        '  ATTR uri printer-uri $uri' "  ATTR keyword requested-attributes $1" '  STATUS successful-ok' \
+        '  EXPECT orientation-requested-supported OF-TYPE enum IN-GROUP printer-attributes-tag' '}' > "$test"
+      ipptool -T 10 -tv "$(printer_uri office)" "$test" > "$test.out" 2>&1 ||
+        fail "Get-Printer-Attributes of $1 failed: $(cat "$test.out")"
+      grep 'orientation-requested-supported ' "$test.out" | sed 's/^ *//'
+    }
+    expected='orientation-requested-supported (1setOf enum) = portrait,landscape,none'
+    for requested in all orientation-requested-supported job-template; do
+      [ "$(offered "$requested")" = "$expected" ] ||
+        fail "asked for $requested, the printer offers: $(offered "$requested")"
+    done
+    restart_app
+    [ "$(offered all)" = "$expected" ] || fail "after a restart the printer offers: $(offered all)"
+    # The options sub-command lists them too, the default first.
+    listed=$(app options -d office | sed -n 's/^ *-o orientation-requested=//p' | tr '\n' ',')
+    [ "$listed" = "portrait (default),landscape,none," ] || fail "tarn-printer options lists the orientations $listed"
+    # The settings page offers the same three as the printer's default.
+    page=$(curl_page /office/printing)
+    choices=$(sed -n 's/.*<select name="orientation-requested">\(.*\)<\/select>.*/\1/p' <<< "$page" |
+      grep -o '<option value="[0-9]*"' | grep -o '[0-9]*' | tr '\n' ' ')
+    [ "$choices" = "3 4 7 " ] || fail "the settings page offers the orientations \"$choices\""
+    # Each offered one prints: none as portrait, the printer's own choice.
+    for row in "3|" "4|orientation-requested=4" "7|"; do
+      orientation=${row%%|*} options=${row#*|}
+      rm -f "$work/raw-office"/job-*.bin
+      id=$(print_job office "$work/files/note.txt" "Turned $orientation" "enum:orientation-requested $orientation")
+      wait_for_jobs office 60
+      [ "$(job_state office "$id")" = completed ] || fail "the job in orientation $orientation did not print"
+      expected_stream "$work/expected.pcl" "Turned $orientation" 1 "$options" "$work/files/note.txt"
+      received office > "$work/received.pcl"
+      cmp "$work/expected.pcl" "$work/received.pcl" ||
+        fail "the job in orientation $orientation is not tarn-cups's stream with \"$options\""
+    done
+    # The reverse ones end with the reason, and nothing reaches the printer.
+    rm -f "$work/raw-office"/job-*.bin
+    for orientation in 5 6; do
+      id=$(print_job office "$work/files/note.txt" "Turned $orientation" "enum:orientation-requested $orientation")
+      wait_for_jobs office 30
+      [ "$(job_state office "$id")" = aborted ] || fail "the job in orientation $orientation was not refused"
+      # (ipptool shows the quotes of the message escaped.)
+      message="Unsupported value \\\"$orientation\\\" for orientation-requested: use 3 (portrait) or 4 (landscape)"
+      [ "$(job_message "$id")" = "$message" ] || fail "the job in orientation $orientation says: $(job_message "$id")"
+    done
+    [ -z "$(received office)" ] || fail "a refused job sent the printer bytes"
     ;;
 
   *)
