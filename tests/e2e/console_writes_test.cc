@@ -19,12 +19,11 @@ namespace {
 
 class ConsoleWritesTest : public TarnFixture {
  protected:
-  // The writes of a run's console, one string each: standard error is a
-  // socket that keeps the bounds of every write.
-  std::vector<std::string> consoleWrites(const std::vector<std::string>& arguments) {
-    std::array<int, 2> sockets{};
-    EXPECT_EQ(::socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, sockets.data()), 0);
-    std::vector<std::string> environment = {"PATH=/usr/bin:/bin", "TARN_PRINTER=" + capture};
+  // Starts tarn in the test's directory with these settings (and PATH), its
+  // standard error on the descriptor.
+  pid_t startTarn(const std::vector<std::string>& arguments, std::vector<std::string> environment,
+                  int standardError) {
+    environment.insert(environment.begin(), "PATH=/usr/bin:/bin");
     std::vector<char*> environmentPointers;
     for (std::string& setting : environment) environmentPointers.push_back(setting.data());
     environmentPointers.push_back(nullptr);
@@ -35,11 +34,26 @@ class ConsoleWritesTest : public TarnFixture {
     argumentPointers.push_back(nullptr);
     const pid_t child = ::fork();
     if (child == 0) {
-      ::dup2(sockets[1], STDERR_FILENO);
+      ::dup2(standardError, STDERR_FILENO);
       if (::chdir(directory.path().c_str()) != 0) ::_exit(126);
       ::execve(program.c_str(), argumentPointers.data(), environmentPointers.data());
       ::_exit(127);
     }
+    return child;
+  }
+
+  static void expectEndedWell(pid_t child) {
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  }
+
+  // The writes of a run's console, one string each: standard error is a
+  // socket that keeps the bounds of every write.
+  std::vector<std::string> consoleWrites(const std::vector<std::string>& arguments) {
+    std::array<int, 2> sockets{};
+    EXPECT_EQ(::socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, sockets.data()), 0);
+    const pid_t child = startTarn(arguments, {"TARN_PRINTER=" + capture}, sockets[1]);
     ::close(sockets[1]);
     std::vector<std::string> writes;
     std::array<char, 65536> message{};
@@ -49,9 +63,7 @@ class ConsoleWritesTest : public TarnFixture {
       writes.emplace_back(message.data(), static_cast<std::size_t>(length));
     }
     ::close(sockets[0]);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    expectEndedWell(child);
     return writes;
   }
 
@@ -69,23 +81,7 @@ class ConsoleWritesTest : public TarnFixture {
     EXPECT_EQ(::tcgetattr(terminal, &mode), 0);
     ::cfmakeraw(&mode);
     EXPECT_EQ(::tcsetattr(terminal, TCSANOW, &mode), 0);
-    std::vector<std::string> environment = {"PATH=/usr/bin:/bin", "TARN_PRINTER=" + capture,
-                                            "NO_COLOR=" + noColour};
-    std::vector<char*> environmentPointers;
-    for (std::string& setting : environment) environmentPointers.push_back(setting.data());
-    environmentPointers.push_back(nullptr);
-    std::vector<std::string> argumentCopies = {program};
-    argumentCopies.insert(argumentCopies.end(), arguments.begin(), arguments.end());
-    std::vector<char*> argumentPointers;
-    for (std::string& argument : argumentCopies) argumentPointers.push_back(argument.data());
-    argumentPointers.push_back(nullptr);
-    const pid_t child = ::fork();
-    if (child == 0) {
-      ::dup2(terminal, STDERR_FILENO);
-      if (::chdir(directory.path().c_str()) != 0) ::_exit(126);
-      ::execve(program.c_str(), argumentPointers.data(), environmentPointers.data());
-      ::_exit(127);
-    }
+    const pid_t child = startTarn(arguments, {"TARN_PRINTER=" + capture, "NO_COLOR=" + noColour}, terminal);
     ::close(terminal);
     std::string shown;
     std::array<char, 65536> piece{};
@@ -96,9 +92,7 @@ class ConsoleWritesTest : public TarnFixture {
       shown.append(piece.data(), static_cast<std::size_t>(length));
     }
     ::close(master);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    expectEndedWell(child);
     return shown;
   }
 };
