@@ -190,11 +190,7 @@ only_failing ipp-2.1.test "$described: EXPECTED: ippget-event-life" \
   for row in "document-letter.pdf|application/pdf|client-error-document-format-not-supported" \
       "$work/files/page.urf|image/urf|successful-ok"; do
     IFS='|' read -r file format status <<< "$row"
-    echo "{ NAME \"Print-Job of $format from the LAN\""
-    echo '  OPERATION Print-Job'
-    echo '  GROUP operation-attributes-tag'
-    echo '  ATTR charset attributes-charset utf-8'
-    echo '  ATTR naturalLanguage attributes-natural-language en'
+    ipp_operation Print-Job "Print-Job of $format from the LAN"
     echo '  ATTR uri printer-uri $uri'
     echo '  ATTR name requesting-user-name phone'
     echo "  ATTR mimeMediaType document-format $format"

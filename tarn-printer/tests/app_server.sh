@@ -187,6 +187,20 @@ wait_for_jobs() {
   wait_until 10 bash -c "! ls '$work/raw-$name'/*.part > /dev/null 2>&1" || true
 }
 
+# ipp_operation OPERATION [NAME]: the start of one request of an ipptool
+# test file, up to its charset and language; the rest (the URI first) follows.
+ipp_operation() {
+  if [ -n "${2:-}" ]; then
+    echo "{ NAME \"$2\""
+    echo "  OPERATION $1"
+  else
+    echo "{ OPERATION $1"
+  fi
+  echo '  GROUP operation-attributes-tag'
+  echo '  ATTR charset attributes-charset utf-8'
+  echo '  ATTR naturalLanguage attributes-natural-language en'
+}
+
 # The connections that carried only a status query (the printer is asked
 # now and then whether it answers PJL) are no jobs, nor are the empty ones
 # of jobs refused before a byte was sent. Every job opens with the PJL job

@@ -67,10 +67,10 @@ if [ "$case_name" = lifetime ]; then
 fi
 start_app "$2"
 # Get-Printer-Attributes of every attribute, the printer's own ones too.
-printf '%s\n' '{ OPERATION Get-Printer-Attributes' '  GROUP operation-attributes-tag' \
-  '  ATTR charset attributes-charset utf-8' '  ATTR naturalLanguage attributes-natural-language en' \
-  '  ATTR uri printer-uri $uri' '  ATTR keyword requested-attributes all' '  STATUS successful-ok' '}' \
-  > "$work/get-all.test"
+{
+  ipp_operation Get-Printer-Attributes
+  printf '%s\n' '  ATTR uri printer-uri $uri' '  ATTR keyword requested-attributes all' '  STATUS successful-ok' '}'
+} > "$work/get-all.test"
 
 russian_text() {
   printf 'Съешь же ещё этих мягких французских булок, да выпей чаю.\n'
@@ -88,10 +88,7 @@ print_job() {
   # A name of its own: clients in subshells at once may draw the same $RANDOM.
   test=$(mktemp "$work/print-XXXXXX.test") || fail "cannot make the Print-Job test file"
   {
-    echo '{ OPERATION Print-Job'
-    echo '  GROUP operation-attributes-tag'
-    echo '  ATTR charset attributes-charset utf-8'
-    echo '  ATTR naturalLanguage attributes-natural-language en'
+    ipp_operation Print-Job
     echo '  ATTR uri printer-uri $uri'
     echo '  ATTR name requesting-user-name tester'
     echo "  ATTR name job-name \"$title\""
@@ -149,10 +146,7 @@ job_message() {
   local test
   test=$(mktemp "$work/job-XXXXXX.test") || fail "cannot make the Get-Job-Attributes test file"
   {
-    echo '{ OPERATION Get-Job-Attributes'
-    echo '  GROUP operation-attributes-tag'
-    echo '  ATTR charset attributes-charset utf-8'
-    echo '  ATTR naturalLanguage attributes-natural-language en'
+    ipp_operation Get-Job-Attributes
     echo '  ATTR uri printer-uri $uri'
     echo "  ATTR integer job-id $1"
     echo '  ATTR name requesting-user-name tester'
@@ -809,10 +803,7 @@ CONF
     printer_program=$pjl add_raw_printer office --answer-after 1500
     wait_until 60 test -e "$work/raw-office/asked" || fail "the printer was never asked for its status"
     {
-      echo '{ OPERATION Delete-Printer'
-      echo '  GROUP operation-attributes-tag'
-      echo '  ATTR charset attributes-charset utf-8'
-      echo '  ATTR naturalLanguage attributes-natural-language en'
+      ipp_operation Delete-Printer
       echo '  ATTR uri system-uri $uri'
       echo "  ATTR integer printer-id 1"  # the first printer of a new server
       echo '  STATUS successful-ok'
@@ -922,10 +913,7 @@ PYTHON
       total=$((total + sheets))
     done
     {
-      echo '{ OPERATION Get-Printer-Attributes'
-      echo '  GROUP operation-attributes-tag'
-      echo '  ATTR charset attributes-charset utf-8'
-      echo '  ATTR naturalLanguage attributes-natural-language en'
+      ipp_operation Get-Printer-Attributes
       echo '  ATTR uri printer-uri $uri'
       echo '  ATTR keyword requested-attributes printer-impressions-completed'
       echo '  STATUS successful-ok'
@@ -944,10 +932,7 @@ PYTHON
     # The message, made printable and cut to the panel's 16 characters, is
     # the printer's ready message; the request succeeds.
     {
-      echo '{ OPERATION Identify-Printer'
-      echo '  GROUP operation-attributes-tag'
-      echo '  ATTR charset attributes-charset utf-8'
-      echo '  ATTR naturalLanguage attributes-natural-language en'
+      ipp_operation Identify-Printer
       echo '  ATTR uri printer-uri $uri'
       echo '  ATTR keyword identify-actions display'
       echo '  ATTR text message "Room 4 \"east\" printer"'
@@ -998,11 +983,7 @@ PYTHON
     "$build/printer/tests/tarn_test_raster_pages" pwg "$work/files/after.pwg" || fail "cannot write the PWG page"
     takes="it takes image/pwg-raster, image/urf, text/plain, image/jpeg, image/png"
     refusal() { # OPERATION FILE FORMAT MESSAGE
-      echo "{ NAME \"$1 of $2 as $3\""
-      echo "  OPERATION $1"
-      echo '  GROUP operation-attributes-tag'
-      echo '  ATTR charset attributes-charset utf-8'
-      echo '  ATTR naturalLanguage attributes-natural-language en'
+      ipp_operation "$1" "$1 of $2 as $3"
       echo '  ATTR uri printer-uri $uri'
       echo '  ATTR name requesting-user-name tester'
       [ "$1" = Send-Document ] && echo '  ATTR integer job-id $job-id' && echo '  ATTR boolean last-document true'
@@ -1023,11 +1004,7 @@ PYTHON
       refusal Validate-Job doc.pdf application/pdf "The printer does not take application/pdf documents"
       # A job made first, whose document is then refused: the job waits
       # for a document it takes, and nothing is sent.
-      echo '{ NAME "Create-Job for a document"'
-      echo '  OPERATION Create-Job'
-      echo '  GROUP operation-attributes-tag'
-      echo '  ATTR charset attributes-charset utf-8'
-      echo '  ATTR naturalLanguage attributes-natural-language en'
+      ipp_operation Create-Job "Create-Job for a document"
       echo '  ATTR uri printer-uri $uri'
       echo '  ATTR name requesting-user-name tester'
       echo '  ATTR name job-name "Later"'
@@ -1035,22 +1012,14 @@ PYTHON
       echo '  EXPECT job-id OF-TYPE integer'
       echo '}'
       refusal Send-Document doc.pdf application/pdf "The printer does not take application/pdf documents"
-      echo '{ NAME "The job is still there after the refusal"'
-      echo '  OPERATION Get-Job-Attributes'
-      echo '  GROUP operation-attributes-tag'
-      echo '  ATTR charset attributes-charset utf-8'
-      echo '  ATTR naturalLanguage attributes-natural-language en'
+      ipp_operation Get-Job-Attributes "The job is still there after the refusal"
       echo '  ATTR uri printer-uri $uri'
       echo '  ATTR integer job-id $job-id'
       echo '  ATTR name requesting-user-name tester'
       echo '  STATUS successful-ok'
       echo '  EXPECT job-state WITH-VALUE 3,4'
       echo '}'
-      echo '{ NAME "Cancel the job without a document"'
-      echo '  OPERATION Cancel-Job'
-      echo '  GROUP operation-attributes-tag'
-      echo '  ATTR charset attributes-charset utf-8'
-      echo '  ATTR naturalLanguage attributes-natural-language en'
+      ipp_operation Cancel-Job "Cancel the job without a document"
       echo '  ATTR uri printer-uri $uri'
       echo '  ATTR integer job-id $job-id'
       echo '  ATTR name requesting-user-name tester'
@@ -1110,10 +1079,7 @@ PYTHON
       local test attribute
       test=$(mktemp "$work/set-XXXXXX.test") || fail "cannot make the Set-Printer-Attributes test file"
       {
-        echo '{ OPERATION Set-Printer-Attributes'
-        echo '  GROUP operation-attributes-tag'
-        echo '  ATTR charset attributes-charset utf-8'
-        echo '  ATTR naturalLanguage attributes-natural-language en'
+        ipp_operation Set-Printer-Attributes
         echo '  ATTR uri printer-uri $uri'
         echo '  ATTR name requesting-user-name tester'
         echo '  GROUP printer-attributes-tag'
@@ -1253,10 +1219,11 @@ $expected"
     # The held job, released, prints with its own font.
     rm -f "$work/raw-office"/job-*.bin
     [ "$(job_state office "$held")" = pending-held ] || fail "the held job is $(job_state office "$held") after the restart"
-    printf '%s\n' '{ OPERATION Release-Job' '  GROUP operation-attributes-tag' \
-      '  ATTR charset attributes-charset utf-8' '  ATTR naturalLanguage attributes-natural-language en' \
-      '  ATTR uri printer-uri $uri' "  ATTR integer job-id $held" '  ATTR name requesting-user-name tester' \
-      '  STATUS successful-ok' '}' > "$work/release.test"
+    {
+      ipp_operation Release-Job
+      printf '%s\n' '  ATTR uri printer-uri $uri' "  ATTR integer job-id $held" '  ATTR name requesting-user-name tester' \
+        '  STATUS successful-ok' '}'
+    } > "$work/release.test"
     ipptool -T 10 -t "$(printer_uri office)" "$work/release.test" > "$work/release.out" 2>&1 ||
       fail "the held job could not be released: $(cat "$work/release.out")"
     wait_for_jobs office 60
@@ -1487,9 +1454,10 @@ print(json.dumps(next((f for f in page[sys.argv[3]] if f["name"] == sys.argv[2])
       local test uri=(printer-uri "$(printer_uri office)")
       [ "${2:-}" = Get-Printers ] && uri=(system-uri "ipp://localhost:$port/ipp/system")
       test=$(mktemp "$work/ask-XXXXXX.test") || fail "cannot make the request's test file"
-      printf '%s\n' "{ OPERATION ${2:-Get-Printer-Attributes}" '  GROUP operation-attributes-tag' \
-        '  ATTR charset attributes-charset utf-8' '  ATTR naturalLanguage attributes-natural-language en' \
-        "  ATTR uri ${uri[0]} \$uri" "  ATTR keyword requested-attributes $1" '  STATUS successful-ok' '}' > "$test"
+      {
+        ipp_operation "${2:-Get-Printer-Attributes}"
+        printf '%s\n' "  ATTR uri ${uri[0]} \$uri" "  ATTR keyword requested-attributes $1" '  STATUS successful-ok' '}'
+      } > "$test"
       ipptool -T 10 -tv "${uri[1]}" "$test" > "$test.out" 2>&1 || fail "${2:-Get-Printer-Attributes} of $1 failed: $(cat "$test.out")"
       sed -n 's/^ *\([a-z0-9-]*\) (.*) = .*/\1/p' "$test.out" | sort -u
     }
@@ -1527,11 +1495,12 @@ print(json.dumps(next((f for f in page[sys.argv[3]] if f["name"] == sys.argv[2])
     russian_text > "$work/files/note.txt"
     # reasons_of FILE: the job-state-reasons values of ipptool's answer.
     reasons_of() { sed -n 's/^ *job-state-reasons ([^)]*) = //p' "$1"; }
-    printf '%s\n' '{ OPERATION Print-Job' '  GROUP operation-attributes-tag' \
-      '  ATTR charset attributes-charset utf-8' '  ATTR naturalLanguage attributes-natural-language en' \
-      '  ATTR uri printer-uri $uri' '  ATTR name requesting-user-name tester' '  ATTR name job-name Held' \
-      '  ATTR mimeMediaType document-format text/plain' '  GROUP job-attributes-tag' \
-      '  ATTR keyword job-hold-until indefinite' '  FILE $filename' '  STATUS successful-ok' '}' > "$work/hold.test"
+    {
+      ipp_operation Print-Job
+      printf '%s\n' '  ATTR uri printer-uri $uri' '  ATTR name requesting-user-name tester' '  ATTR name job-name Held' \
+        '  ATTR mimeMediaType document-format text/plain' '  GROUP job-attributes-tag' \
+        '  ATTR keyword job-hold-until indefinite' '  FILE $filename' '  STATUS successful-ok' '}'
+    } > "$work/hold.test"
     ipptool -T 20 -tv -f "$work/files/note.txt" "$(printer_uri office)" "$work/hold.test" > "$work/hold.out" 2>&1 ||
       fail "the held Print-Job failed: $(cat "$work/hold.out")"
     id=$(sed -n 's/^ *job-id (integer) = //p' "$work/hold.out" | head -n 1)
@@ -1544,10 +1513,11 @@ print(json.dumps(next((f for f in page[sys.argv[3]] if f["name"] == sys.argv[2])
     ipptool -T 10 -tv "$(printer_uri office)" get-jobs.test > "$work/jobs.out" 2>&1
     [ "$(reasons_of "$work/jobs.out")" = job-hold-until-specified ] ||
       fail "Get-Jobs has the reasons \"$(reasons_of "$work/jobs.out")\""
-    printf '%s\n' '{ OPERATION Release-Job' '  GROUP operation-attributes-tag' \
-      '  ATTR charset attributes-charset utf-8' '  ATTR naturalLanguage attributes-natural-language en' \
-      '  ATTR uri printer-uri $uri' "  ATTR integer job-id $id" '  ATTR name requesting-user-name tester' \
-      '  STATUS successful-ok' '}' > "$work/release.test"
+    {
+      ipp_operation Release-Job
+      printf '%s\n' '  ATTR uri printer-uri $uri' "  ATTR integer job-id $id" '  ATTR name requesting-user-name tester' \
+        '  STATUS successful-ok' '}'
+    } > "$work/release.test"
     ipptool -T 10 -t "$(printer_uri office)" "$work/release.test" > "$work/release.out" 2>&1 ||
       fail "the held job could not be released: $(cat "$work/release.out")"
     wait_for_jobs office 30
@@ -1568,10 +1538,11 @@ print(json.dumps(next((f for f in page[sys.argv[3]] if f["name"] == sys.argv[2])
     offered() {
       local test
       test=$(mktemp "$work/ask-XXXXXX.test") || fail "cannot make the request's test file"
-      printf '%s\n' '{ OPERATION Get-Printer-Attributes' '  GROUP operation-attributes-tag' \
-        '  ATTR charset attributes-charset utf-8' '  ATTR naturalLanguage attributes-natural-language en' \
-        '  ATTR uri printer-uri $uri' "  ATTR keyword requested-attributes $1" '  STATUS successful-ok' \
-        '  EXPECT orientation-requested-supported OF-TYPE enum IN-GROUP printer-attributes-tag' '}' > "$test"
+      {
+        ipp_operation Get-Printer-Attributes
+        printf '%s\n' '  ATTR uri printer-uri $uri' "  ATTR keyword requested-attributes $1" '  STATUS successful-ok' \
+          '  EXPECT orientation-requested-supported OF-TYPE enum IN-GROUP printer-attributes-tag' '}'
+      } > "$test"
       ipptool -T 10 -tv "$(printer_uri office)" "$test" > "$test.out" 2>&1 ||
         fail "Get-Printer-Attributes of $1 failed: $(cat "$test.out")"
       grep 'orientation-requested-supported ' "$test.out" | sed 's/^ *//'

@@ -190,11 +190,9 @@ set_quality() {
 # the printer's URI on the server's LAN address, or to URI); its id.
 submit_as() {
   local test=$work/submit-$2.test uri=${3:-ipp://$server_address:$port/ipp/print/$1}
-  cat > "$test" << EOF
-{ OPERATION Print-Job
-  GROUP operation-attributes-tag
-  ATTR charset attributes-charset utf-8
-  ATTR naturalLanguage attributes-natural-language en
+  {
+    ipp_operation Print-Job
+    cat << EOF
   ATTR uri printer-uri \$uri
   ATTR name requesting-user-name $2
   ATTR name job-name "note of $2"
@@ -203,6 +201,7 @@ submit_as() {
   STATUS successful-ok
 }
 EOF
+  } > "$test"
   # (In a command substitution: the message goes to standard error.) Over
   # TLS by an HTTP upgrade, as phones do: once an authorization callback is
   # set, PAPPL answers a plain-HTTP request from the LAN with 426 Upgrade
