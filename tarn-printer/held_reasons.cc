@@ -10,10 +10,11 @@
 // library) makes that attribute with that one true value. Every other call,
 // on the server and in the sub-commands, is libcups's own as it was.
 
-#include <dlfcn.h>
 #include <pappl/pappl.h>
 
 #include <cstring>
+
+#include "library_own.h"
 
 // PAPPL's bits: the hold is the one right after the last it names.
 static_assert(PAPPL_JREASON_JOB_HOLD_UNTIL_SPECIFIED == PAPPL_JREASON_WARNINGS_DETECTED * 2);
@@ -23,9 +24,7 @@ extern "C" __attribute__((visibility("default"))) ipp_attribute_t* ippAddStrings
                                                                                  const char* name, int count,
                                                                                  const char* language,
                                                                                  const char* const* values) {
-  using Add =
-      ipp_attribute_t* (*)(ipp_t*, ipp_tag_t, ipp_tag_t, const char*, int, const char*, const char* const*);
-  static const auto cupsOwn = reinterpret_cast<Add>(dlsym(RTLD_NEXT, "ippAddStrings"));
+  static const auto cupsOwn = tarn::printer::libraryOwn(ippAddStrings, "ippAddStrings");
   if (cupsOwn == nullptr) {
     return nullptr;
   }

@@ -11,13 +11,13 @@
 // and this printer's own settings page offers the same three). Every other
 // call, on the server and in the sub-commands, is libcups's own as it was.
 
-#include <dlfcn.h>
 #include <pappl/pappl.h>
 
 #include <algorithm>
 #include <array>
 #include <cstring>
 
+#include "library_own.h"
 #include "orientations.h"
 
 namespace {
@@ -49,8 +49,7 @@ extern "C" __attribute__((visibility("default"))) ipp_attribute_t* ippAddInteger
                                                                                   ipp_tag_t valueTag,
                                                                                   const char* name, int count,
                                                                                   const int* values) {
-  using Add = ipp_attribute_t* (*)(ipp_t*, ipp_tag_t, ipp_tag_t, const char*, int, const int*);
-  static const auto cupsOwn = reinterpret_cast<Add>(dlsym(RTLD_NEXT, "ippAddIntegers"));
+  static const auto cupsOwn = tarn::printer::libraryOwn(ippAddIntegers, "ippAddIntegers");
   if (cupsOwn == nullptr) {
     return nullptr;
   }

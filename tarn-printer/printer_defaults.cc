@@ -1,10 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "printer_defaults.h"
 
-#include <dlfcn.h>
-
 #include <string>
 
+#include "library_own.h"
 #include "orientations.h"
 
 namespace tarn::printer {
@@ -91,8 +90,8 @@ void keepOrientationDefault(pappl_printer_t* printer, ipp_orient_t orientation) 
 // PAPPL's own drops, is kept after it.
 extern "C" __attribute__((visibility("default"))) bool papplPrinterSetDriverDefaults(
     pappl_printer_t* printer, pappl_pr_driver_data_t* data, int vendorCount, cups_option_t* vendor) {
-  using Store = bool (*)(pappl_printer_t*, pappl_pr_driver_data_t*, int, cups_option_t*);
-  static const auto papplOwn = reinterpret_cast<Store>(dlsym(RTLD_NEXT, "papplPrinterSetDriverDefaults"));
+  static const auto papplOwn =
+      tarn::printer::libraryOwn(papplPrinterSetDriverDefaults, "papplPrinterSetDriverDefaults");
   if (papplOwn == nullptr) {
     return false;
   }

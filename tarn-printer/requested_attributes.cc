@@ -14,7 +14,6 @@
 // it is. Only the server calls it (the sub-commands send requests, they do
 // not answer them).
 
-#include <dlfcn.h>
 #include <pappl/pappl.h>
 
 #include <array>
@@ -22,6 +21,7 @@
 #include <string>
 
 #include "job_settings.h"
+#include "library_own.h"
 
 namespace tarn::printer {
 
@@ -66,8 +66,7 @@ bool asksForSettings(ipp_t* request) {
 }  // namespace tarn::printer
 
 extern "C" __attribute__((visibility("default"))) cups_array_t* ippCreateRequestedArray(ipp_t* request) {
-  using Create = cups_array_t* (*)(ipp_t*);
-  static const auto cupsOwn = reinterpret_cast<Create>(dlsym(RTLD_NEXT, "ippCreateRequestedArray"));
+  static const auto cupsOwn = tarn::printer::libraryOwn(ippCreateRequestedArray, "ippCreateRequestedArray");
   // Without libcups's own (it is always there: PAPPL links it) no list is
   // made, which is every attribute.
   if (cupsOwn == nullptr) {

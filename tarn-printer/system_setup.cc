@@ -5,7 +5,6 @@
 
 #include "system_setup.h"
 
-#include <dlfcn.h>
 #include <grp.h>
 #include <pwd.h>
 #include <security/pam_appl.h>
@@ -24,6 +23,7 @@
 #include "driver.h"
 #include "escapedtext/escaped_text.h"
 #include "job_page.h"
+#include "library_own.h"
 #include "main_context.h"
 #include "picture_job.h"
 #include "raster_job.h"
@@ -323,9 +323,9 @@ pappl_system_t* makeSystem(int optionCount, cups_option_t* options, void* data) 
 extern "C" __attribute__((visibility("default"))) void* avahi_service_browser_new(
     void* client, int interfaceIndex, int protocol, const char* type, const char* domain, int flags,
     void* callback, void* data) {
-  using Browse = void* (*)(void*, int, int, const char*, const char*, int, void*, void*);
   if (client == nullptr) return nullptr;
-  static const auto avahiOwn = reinterpret_cast<Browse>(dlsym(RTLD_NEXT, "avahi_service_browser_new"));
+  static const auto avahiOwn =
+      tarn::printer::libraryOwn(avahi_service_browser_new, "avahi_service_browser_new");
   if (avahiOwn == nullptr) return nullptr;
   return avahiOwn(client, interfaceIndex, protocol, type, domain, flags, callback, data);
 }
