@@ -30,6 +30,17 @@ void showHeldLines();
 // True while a terminal's console holds whole lines back.
 bool consoleHoldsLines();
 
+// The capture file's flush to the disk alongside the printing (see
+// posix_disk_flush.cc). flushInBackground asks for a flush of the file
+// unless one is under way; diskFlushIdle says whether none is; and
+// diskFlushError gives the first failure of one (0 while none).
+// awaitDiskFlush waits for the one under way and returns that failure,
+// forgetting it.
+void flushInBackground(int descriptor);
+bool diskFlushIdle();
+int diskFlushError();
+int awaitDiskFlush();
+
 // After a break: lets the printer take what it still holds for at most one
 // time-out period, giving up as soon as it stops taking bytes.
 void abandonPrinter();

@@ -95,8 +95,7 @@ struct Printer {
   // more than the pipe buffer guarantees to take at once.
   bool inheritedBlocking = false;
   bool regularFile = false;        // a capture file or a regular file as the standard output
-  std::size_t unflushedBytes = 0;  // written to a capture file since its last write-out began
-  off_t writeOutStarted = 0;       // the capture file's bytes before this are on their way to the disk
+  std::size_t unflushedBytes = 0;  // written to a capture file since its last flush was asked for
   bool keptOnDisk = false;         // a capture file with a name: the job is on the disk before it is done
   bool sendingShutDown = false;    // the socket's last byte is acknowledged, its FIN sent
   pid_t child = -1;
@@ -410,29 +409,20 @@ std::string_view writeFailureAction() {
   return "Cannot write to printer ";
 }
 
-// A capture file's pages go to the disk while the job goes on: every few
-// megabytes the write-out of what the file holds is started, without waiting
-// for it, so that the flush at the end (which says the job is on the disk)
-// waits only for the last of them. A file system that cannot start it early
-// simply leaves it all to that flush.
-constexpr std::size_t writeOutStep = std::size_t{1} << 20;
+// A capture file goes to the disk while the job goes on: every few
+// megabytes a flush is asked for, unless the one before is still under way,
+// so that the flush at the end, which says the job is on the disk, carries
+// only the last of them. A flush that failed ends the job with its error.
+constexpr std::size_t flushStep = std::size_t{4} << 20;
 
-void startWriteOut(std::size_t written) {
+int flushAlongside(std::size_t written) {
   Printer& p = printer;
   p.unflushedBytes += written;
-  if (p.unflushedBytes < writeOutStep) {
-    return;
+  if (p.unflushedBytes >= flushStep && posix::diskFlushIdle()) {
+    p.unflushedBytes = 0;
+    posix::flushInBackground(p.descriptor);
   }
-  p.unflushedBytes = 0;
-  // Only whole pages well behind the end: a page being written out must not
-  // be written to again, or that write waits for the disk.
-  const off_t position = ::lseek(p.descriptor, 0, SEEK_CUR);
-  const off_t end = (position - static_cast<off_t>(writeOutStep / 4)) & ~static_cast<off_t>(0xFFFF);
-  if (position < 0 || end <= p.writeOutStarted) {
-    return;
-  }
-  (void)::sync_file_range(p.descriptor, p.writeOutStarted, end - p.writeOutStarted, SYNC_FILE_RANGE_WRITE);
-  p.writeOutStarted = end;
+  return posix::diskFlushError();
 }
 
 // Writes what the buffer holds. Returns taken as soon as some bytes are out
@@ -470,7 +460,9 @@ PrinterAnswer pushOut(bool wantAll, milliseconds noProgressLimit, Clock::time_po
       p.head += static_cast<std::size_t>(written);
       progress = true;
       if (p.keptOnDisk) {
-        startWriteOut(static_cast<std::size_t>(written));
+        if (const int error = flushAlongside(static_cast<std::size_t>(written)); error != 0) {
+          return fail(PrinterStep::writing, error, writeFailureAction());
+        }
       }
       stallDeadline = Clock::now() + noProgressLimit;
       if (!wantAll) {
@@ -653,8 +645,9 @@ PrinterAnswer closeFileLike() {
   Printer& p = printer;
   const int descriptor = p.descriptor;
   p.descriptor = -1;
-  if (p.keptOnDisk && ::fsync(descriptor) != 0) {
-    const int error = errno;
+  const int flushError = posix::awaitDiskFlush();
+  if (p.keptOnDisk && (flushError != 0 || ::fsync(descriptor) != 0)) {
+    const int error = flushError != 0 ? flushError : errno;
     ::close(descriptor);
     return fail(PrinterStep::finishing, error, "Cannot write to printer ");
   }

@@ -442,6 +442,62 @@ TEST_F(PrinterTargetTest, ACaptureFileOnAFileSystemThatFillsUpEndsWithTheReport)
   }
 }
 
+// A disk that loses writes, loaded into tarn (disk_flush_preload.cc).
+RunOptions onLosingDisk(const char* losing, const std::string& log) {
+  RunOptions options{.environment = {{"LD_PRELOAD", TARN_TEST_LOST_WRITE}, {"TARN_TEST_FLUSH_LOG", log}}};
+  if (losing != nullptr) {
+    options.environment["TARN_TEST_LOST_WRITE"] = losing;
+  }
+#ifdef TARN_SANITIZED_BUILD
+  // The sanitizer runtime would insist on coming first among the libraries.
+  options.environment["ASAN_OPTIONS"] = "verify_asan_link_order=0";
+#endif
+  return options;
+}
+
+// A big job's capture file is flushed to the disk by a thread beside the
+// printing, every few megabytes; the flush at the end still comes last, and
+// the file holds exactly the job.
+TEST_F(PrinterTargetTest, ABigCaptureFileGoesToTheDiskWhileTheJobGoesOn) {
+  input("a.txt", bigText(9000000));
+  // The same job on a pipe, which nothing flushes.
+  const std::string expected = tarn({"a.txt"}, {.environment = {{"TARN_PRINTER", "-"}}}).standardOutput;
+  const std::string log = directory.file("flushes.log");
+  const ProgramRun run = tarn({"a.txt"}, onLosingDisk(nullptr, log));
+  EXPECT_EQ(run.status, 0) << run.standardError;
+  EXPECT_TRUE(run.standardError.ends_with(" The end.\n \n")) << run.standardError;
+  EXPECT_EQ(readWholeFile(capture), expected);
+  const std::string flushes = readWholeFile(log);
+  EXPECT_NE(flushes.find("fdatasync beside\n"), std::string::npos) << flushes;
+  EXPECT_TRUE(flushes.ends_with("fsync main\n")) << flushes;
+  EXPECT_EQ(flushes.find("fdatasync main"), std::string::npos) << flushes;
+}
+
+// The system reports a lost write once, to the first flush that asks: one
+// that a flush beside the printing met still ends the job, as one that the
+// last flush meets does.
+TEST_F(PrinterTargetTest, AWriteTheDiskLostEndsTheJobWithTheReport) {
+  struct Case {
+    const char* losing;
+    std::size_t textSize;
+  };
+  const Case cases[] = {
+      {"fdatasync", 9000000},
+      {"fsync", 300000},
+  };
+  for (const Case& row : cases) {
+    SCOPED_TRACE(row.losing);
+    input("a.txt", bigText(row.textSize));
+    std::filesystem::remove(capture);
+    const ProgramRun run = tarn({"a.txt"}, onLosingDisk(row.losing, directory.file("flushes.log")));
+    EXPECT_EQ(run.status, 5);
+    EXPECT_EQ(run.standardOutput.substr(0, 18), "Runtime error 005 ") << run.standardOutput;
+    EXPECT_TRUE(run.standardError.ends_with(" Cannot write to printer " + capture + ": Input/output error\n"))
+        << run.standardError;
+    EXPECT_EQ(run.standardError.find("The end."), std::string::npos);
+  }
+}
+
 // TARN_PRINTER=-: the job on the standard output, the console and any report
 // on standard error.
 TEST_F(PrinterTargetTest, TheStandardOutputAsPrinterCarriesExactlyTheJob) {
