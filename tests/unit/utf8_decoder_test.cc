@@ -165,8 +165,13 @@ TEST(Utf8Decoder, EveryMethodGivesTheSameBytesForRunsOfEveryLength) {
   // Runs of ASCII, Cyrillic letters and other characters, of lengths that
   // end a run at every place of a piece of sixteen or thirty-two bytes.
   const std::vector<std::string> characters = {
-      "a",        "\xD0\x96",         "\xD1\x8F", "\xD0\x81", "\xD1\x91", "\xE2\x94\x82", "\xD2\x90",
-      "\xC2\xAB", "\xF0\x9F\x98\x80", "\x1b",     "\xD0",     "\x80",     "\r\n"};
+      "a", "\xD0\x96", "\xD1\x8F", "\xD0\x81", "\xD1\x91", "\xE2\x94\x82", "\xD2\x90", "\xC2\xAB",
+      "\xF0\x9F\x98\x80", "\x1b", "\xD0", "\x80", "\r\n",
+      // Box drawing: with a form of one byte in either row, with none, and
+      // cut short by another lead.
+      "\xE2\x95\x94", "\xE2\x95\xAC", "\xE2\x94\x84", "\xE2\x95\xBF", "\xE2\x94\xD0\x96", "\xE2\x94\xC2\xAB",
+      // A box-drawing row byte after a letter, then a stray continuation byte.
+      "\xD0\x94\x82"};
   std::string text;
   for (std::size_t length = 1; length <= 70; ++length) {
     for (const std::string& character : characters) {
