@@ -4,14 +4,16 @@
 // --help or --version. A line is held until its end and goes out in one
 // write, colour changes and all: a terminal takes a write at a time, and a
 // big job's progress lines would otherwise cost a write of a few bytes each.
-// On a terminal, whole lines that come within a twentieth of a second of
-// the last write are held on and go out together with the next line after
-// that time (or when the held text fills its buffer): a person sees the
-// same lines, only not each one the moment it is made, and a job of ten
-// thousand pages does not cost ten thousand writes to the terminal. Where
-// the console goes to a file or a program, every line goes out at its end.
-// What is held goes out before the program ends, before the run-time error
-// report and whenever the printer makes tarn wait.
+// Whole lines that come within a twentieth of a second of the last write
+// are held on and go out together with the next line after that time (or
+// when the held text fills its buffer): the same lines are shown, only not
+// each one the moment it is made, and a job of ten thousand pages does not
+// cost ten thousand writes, to a terminal, a file or a program that reads
+// them. Where the console is not a terminal, what is held also goes out
+// before each block for the printer, so that the lines keep their place
+// among the printer's bytes where both go to one file or pipe. What is held
+// goes out before the program ends, before the run-time error report and
+// whenever the printer or the input makes tarn wait.
 
 #include <unistd.h>
 
@@ -37,19 +39,19 @@ constexpr std::array<int, 8> ansiColour = {0, 4, 2, 6, 1, 5, 3, 7};
 constexpr std::size_t heldLineSize = 4096;
 
 using Clock = std::chrono::steady_clock;
-constexpr auto terminalPause = std::chrono::milliseconds(50);
+constexpr auto holdPause = std::chrono::milliseconds(50);
 
 struct ConsoleState {
   int stream = STDERR_FILENO;
   bool decided = false;
   bool colourOn = false;
   bool terminal = false;
-  Clock::time_point lastWrite{};  // of held text to a terminal
+  Clock::time_point lastWrite{};  // of held text
   std::uint8_t attribute = startAttribute;
   std::uint8_t shownAttribute = startAttribute;
   std::array<char, heldLineSize> held{};  // the console text not written yet
   std::size_t heldLength = 0;
-  std::size_t heldWholeLines = 0;  // the first bytes held that end a line (on a terminal)
+  std::size_t heldWholeLines = 0;  // the first bytes held that end a line
 };
 ConsoleState console;
 
@@ -68,13 +70,7 @@ bool colourWanted() {
 }
 
 // Whether the held text, which ends a line, goes out now.
-bool lineGoesOutNow() {
-  decide();
-  if (!console.terminal) {
-    return true;
-  }
-  return Clock::now() - console.lastWrite >= terminalPause;
-}
+bool lineGoesOutNow() { return Clock::now() - console.lastWrite >= holdPause; }
 
 // Writes the whole lines held, keeping a line begun. Returns 0 or errno.
 int writeWholeLines() {
@@ -146,17 +142,24 @@ int posix::flushConsole() {
   if (length == 0) {
     return 0;
   }
-  if (console.terminal) {
-    console.lastWrite = Clock::now();
-  }
+  console.lastWrite = Clock::now();
   return posix::writeAll(console.stream, console.held.data(), length);
 }
 
-bool posix::consoleHoldsLines() { return console.heldWholeLines > 0; }
+bool posix::consoleHoldsLines() { return console.heldWholeLines > 0 || posix::progressHoldsLines(); }
 
 void posix::showHeldLines() {
   // An error here is told by the next write, as the console's errors are.
   (void)writeWholeLines();
+  posix::sendHeldProgress();
+}
+
+void posix::showHeldLinesBeforeBlock() {
+  // A terminal is never the printer: its lines wait for their time.
+  decide();
+  if (!console.terminal) {
+    (void)writeWholeLines();
+  }
 }
 
 int consoleWrite(std::string_view text) {

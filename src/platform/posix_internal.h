@@ -21,14 +21,23 @@ int writeAll(int descriptor, const char* bytes, std::size_t count);
 // Writes the console text held back for the end of its line. Returns 0 or errno.
 int flushConsole();
 
-// Writes the whole lines a terminal's console holds back (a line begun stays
-// held); called before anything that may make tarn wait, so that a person
-// sees every line that is done. Nothing to do where the console is not a
-// terminal.
+// Writes the whole lines the console holds back (a line begun stays held)
+// and the progress lines held; called before anything that may make tarn
+// wait, so that every line that is done is seen.
 void showHeldLines();
 
-// True while a terminal's console holds whole lines back.
+// The console's whole lines, before each block for the printer, where the
+// console is not a terminal (it may be the printer's own file or pipe): its
+// lines keep their place among the printer's bytes.
+void showHeldLinesBeforeBlock();
+
+// True while the console or the progress channel holds whole lines back.
 bool consoleHoldsLines();
+
+// The progress channel's lines held back (see posix_progress.cc): whether
+// there are any, and writing them.
+bool progressHoldsLines();
+void sendHeldProgress();
 
 // The capture file's flush to the disk alongside the printing (see
 // posix_disk_flush.cc). flushInBackground asks for a flush of the file

@@ -429,6 +429,7 @@ int flushAlongside(std::size_t written) {
 // when only room is wanted, or when everything is out; timedOut when the
 // printer takes nothing for noProgressLimit or the deadline passes.
 PrinterAnswer pushOut(bool wantAll, milliseconds noProgressLimit, Clock::time_point deadline) {
+  posix::showHeldLinesBeforeBlock();
   Printer& p = printer;
   bool progress = false;
   auto stallDeadline = Clock::now() + noProgressLimit;

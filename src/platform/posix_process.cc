@@ -103,12 +103,14 @@ std::string_view programPath() { return {programPathBuffer.data(), programPathLe
 
 void exitProgram(int status) {
   (void)posix::flushConsole();
+  posix::sendHeldProgress();
   std::_Exit(status);
 }
 
 int writeErrorReport(std::string_view text) {
   // When the printer is the standard output, it carries the job and nothing else.
   (void)posix::flushConsole();  // the report comes after what the console already says
+  posix::sendHeldProgress();
   const int descriptor = posix::printerIsStandardOutput() ? STDERR_FILENO : STDOUT_FILENO;
   return posix::writeAll(descriptor, text.data(), text.size());
 }

@@ -1,5 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The real tarn's console as the writes it makes: each line in one write.
+// The real tarn's console as the writes it makes: each line whole in one
+// write, the lines of a big job several to a write, and in their place among
+// the printer's bytes where both go to one file.
 
 #include <fcntl.h>
 #include <sys/socket.h>
@@ -20,9 +22,9 @@ namespace {
 class ConsoleWritesTest : public TarnFixture {
  protected:
   // Starts tarn in the test's directory with these settings (and PATH), its
-  // standard error on the descriptor.
+  // standard error on the descriptor (and its standard output, when given).
   pid_t startTarn(const std::vector<std::string>& arguments, std::vector<std::string> environment,
-                  int standardError) {
+                  int standardError, int standardOutput = -1) {
     environment.insert(environment.begin(), "PATH=/usr/bin:/bin");
     std::vector<char*> environmentPointers;
     for (std::string& setting : environment) environmentPointers.push_back(setting.data());
@@ -35,6 +37,7 @@ class ConsoleWritesTest : public TarnFixture {
     const pid_t child = ::fork();
     if (child == 0) {
       ::dup2(standardError, STDERR_FILENO);
+      if (standardOutput >= 0) ::dup2(standardOutput, STDOUT_FILENO);
       if (::chdir(directory.path().c_str()) != 0) ::_exit(126);
       ::execve(program.c_str(), argumentPointers.data(), environmentPointers.data());
       ::_exit(127);
@@ -113,7 +116,53 @@ TEST_F(ConsoleWritesTest, ATerminalShowsEveryLineOfABigJob) {
   EXPECT_EQ(std::regex_replace(coloured, std::regex("\x1b\\[[0-9;]*m"), ""), redirected.standardError);
 }
 
-TEST_F(ConsoleWritesTest, EachConsoleLineGoesOutInOneWrite) {
+// A big job's lines: on a socket (a program that reads them) whole lines
+// in each write, and the same text.
+TEST_F(ConsoleWritesTest, AProgramGetsEveryLineOfABigJobInWholeLines) {
+  std::string text;
+  for (int line = 0; line < 2000; ++line) text += "\x8C\xA8\xE0 line " + std::to_string(line) + "\r\n";
+  input("a.txt", text);
+  const std::vector<std::string> arguments = {"a.txt", "-b1"};
+  const ProgramRun redirected = tarn(arguments);
+  ASSERT_EQ(redirected.status, 0) << redirected.standardError;
+  const std::vector<std::string> writes = consoleWrites(arguments);
+  std::string console;
+  for (const std::string& piece : writes) {
+    console += piece;
+    EXPECT_TRUE(piece.ends_with('\n')) << piece;
+  }
+  EXPECT_EQ(console, redirected.standardError);
+}
+
+// The printer as the standard output and the console in the same file: each
+// page's console line comes before the page's bytes, as it did when each
+// line went out at its end.
+TEST_F(ConsoleWritesTest, ConsoleLinesKeepTheirPlaceAmongThePrintersBytes) {
+  std::string text;
+  for (int line = 0; line < 2000; ++line) text += "\x8C\xA8\xE0 line " + std::to_string(line) + "\r\n";
+  input("a.txt", text);
+  const std::string shared = directory.file("shared.out");
+  const int file = ::open(shared.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  ASSERT_GE(file, 0);
+  const pid_t child = startTarn({"a.txt", "-b1"}, {"TARN_PRINTER=-"}, file, file);
+  ::close(file);
+  expectEndedWell(child);
+  const std::string both = readWholeFile(shared);
+  std::size_t previous = 0;
+  for (int page = 1; page <= 2000; ++page) {
+    const std::size_t line = both.find(" Printing page # " + std::to_string(page) + "\n");
+    const std::size_t bytes = both.find(" line " + std::to_string(page - 1) + "\f");
+    ASSERT_NE(line, std::string::npos) << page;
+    ASSERT_NE(bytes, std::string::npos) << page;
+    EXPECT_LT(line, bytes) << page;
+    EXPECT_GT(line, previous) << page;
+    previous = line;
+    if (HasFailure()) break;
+  }
+  EXPECT_TRUE(both.ends_with(" The end.\n \n"));
+}
+
+TEST_F(ConsoleWritesTest, EachConsoleLineGoesOutWholeInOneWrite) {
   std::string text;
   for (int line = 0; line < 40; ++line) text += "\x8C\xA8\xE0 line " + std::to_string(line) + "\r\n";
   input("a.txt", text);
@@ -126,7 +175,6 @@ TEST_F(ConsoleWritesTest, EachConsoleLineGoesOutInOneWrite) {
   for (const std::string& piece : writes) {
     console += piece;
     EXPECT_TRUE(piece.ends_with('\n')) << piece;
-    EXPECT_EQ(piece.find('\n'), piece.size() - 1) << piece;  // and no more than one line
   }
   EXPECT_EQ(console, plain.standardError);
   EXPECT_NE(console.find(" Printing page # 1 2\n"), std::string::npos) << console;

@@ -42,6 +42,42 @@ TEST_F(ProgressChannelTest, LinesForTheProgramAndTheConsoleAsItWas) {
   EXPECT_EQ(hexDump(readWholeFile(capture)), hexDump(plainPrinter));
 }
 
+// A big job's lines, held on and written several at a time, all reach the
+// program in order: to the end, and to the run-time error that ends a job.
+TEST_F(ProgressChannelTest, EveryLineOfABigJobReachesTheProgram) {
+  std::string text;
+  for (int line = 0; line < 3000; ++line) text += "line " + std::to_string(line) + "\r\n";
+  input("pages.txt", text);
+  struct Case {
+    const char* printer;
+    int pages;  // at least, before the end
+    const char* ending;
+  };
+  const Case cases[] = {
+      {"", 3000, "info The end.\nend 3000\n"},
+      {"/dev/full", 1, "error Cannot write to printer /dev/full: No space left on device\n"},
+  };
+  for (const Case& row : cases) {
+    SCOPED_TRACE(row.printer);
+    RunOptions options{.environment = {{"TARN_PROGRESS_FD", "3"},
+                                       {"TARN_PRINTER", row.printer[0] == '\0' ? capture : row.printer}},
+                       .workingDirectory = directory.path()};
+    const ProgramRun run =
+        runProgram("/bin/sh", {"-c", "exec \"$0\" -b1 pages.txt 3>&1 >/dev/null", program}, options);
+    std::string expected = "info Loading font LFNAR\ninfo Loading font LFNAL\ninfo Reading file pages.txt\n";
+    int page = 1;
+    for (; expected.size() < run.standardOutput.size(); ++page) {
+      const std::string line = "page " + std::to_string(page) + " " + std::to_string(page) + "\n";
+      if (run.standardOutput.compare(expected.size(), line.size(), line) != 0) {
+        break;
+      }
+      expected += line;
+    }
+    EXPECT_GT(page - 1, row.pages - 1);
+    EXPECT_EQ(run.standardOutput, expected + row.ending);
+  }
+}
+
 // A descriptor that is one of the standard three, a file, or not open takes
 // no line: with the printer on standard output, its stream stays exactly as
 // it is.
