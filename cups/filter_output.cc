@@ -2,6 +2,7 @@
 #include "filter_output.h"
 
 #include <fcntl.h>
+#include <sys/sendfile.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -65,12 +66,103 @@ void writeStreamBytes(Delivery& delivery, const char* bytes, std::size_t count, 
   }
 }
 
+// Steps the position over the held bytes from `from` up to `to`. False
+// after a failed read (the error is the delivery's).
+bool stepOverHeld(int holding, HeldRange range, std::vector<char>& block, Delivery& delivery) {
+  for (off_t offset = range.from; offset < range.to;) {
+    const auto want =
+        static_cast<std::size_t>(std::min<off_t>(static_cast<off_t>(block.size()), range.to - offset));
+    const ssize_t count = ::pread(holding, block.data(), want, offset);
+    if (count < 0 && errno == EINTR) {
+      continue;
+    }
+    if (count <= 0) {
+      delivery.error = count < 0 ? errno : EIO;
+      return false;
+    }
+    PclPosition& position = delivery.position;
+    for (std::size_t i = 0; i < static_cast<std::size_t>(count);) {
+      if (atCutPoint(position)) {
+        const void* next = std::memchr(block.data() + i, 0x1B, static_cast<std::size_t>(count) - i);
+        if (next == nullptr) {
+          break;
+        }
+        i = static_cast<std::size_t>(static_cast<const char*>(next) - block.data());
+      }
+      const std::int64_t skipped =
+          pclescape::stepOverData(position, static_cast<std::int64_t>(static_cast<std::size_t>(count) - i));
+      if (skipped > 0) {
+        i += static_cast<std::size_t>(skipped);
+        continue;
+      }
+      pclescape::step(position, static_cast<std::uint8_t>(block[i++]));
+    }
+    offset += count;
+  }
+  return true;
+}
+
+// Brings the position up to the last byte sent, over the ranges sent
+// straight from the file.
+bool catchUpPosition(int holding, std::vector<char>& block, Delivery& delivery) {
+  for (const HeldRange& range : delivery.notStepped) {
+    if (!stepOverHeld(holding, range, block, delivery)) {
+      return false;
+    }
+  }
+  delivery.notStepped.clear();
+  return true;
+}
+
+// Sends the held bytes straight from the file while the sink takes them so,
+// from `offset` up to `to`, and moves `offset` past them. A cancel is looked
+// at before each block. Returns false once the delivery is over (failed) or
+// cancelled; true when the range is sent, or when the sink cannot take
+// bytes from a file and the rest is to be read and written.
+bool sendHeldFromFile(int holding, off_t& offset, off_t to, std::size_t blockSize, Delivery& delivery) {
+  const off_t from = offset;
+  while (offset < to && delivery.fromFile) {
+    if (delivery.sink.cancelRequested()) {
+      delivery.cancelled = true;
+      break;
+    }
+    const auto want = static_cast<std::size_t>(std::min<off_t>(static_cast<off_t>(blockSize), to - offset));
+    int error = 0;
+    const std::size_t sent = delivery.sink.writeFromFile(holding, offset, want, error);
+    offset += static_cast<off_t>(sent);
+    if (error == ENOSYS) {
+      delivery.fromFile = false;
+    } else if (error != 0) {
+      delivery.error = error;
+    }
+    if (delivery.error != 0) {
+      break;
+    }
+  }
+  if (offset > from) {
+    delivery.notStepped.push_back({from, offset});
+  }
+  return delivery.error == 0 && !delivery.cancelled;
+}
+
 // Sends the held bytes from `from` up to `to`. A cancel stops it at the next
 // point outside an escape sequence and its data. Returns false once the
 // delivery is over: cancelled or failed.
 bool sendHeld(int holding, off_t from, off_t to, std::vector<char>& block, Delivery& delivery) {
   off_t offset = from;
-  while (offset < to) {
+  const bool goingOn = sendHeldFromFile(holding, offset, to, block.size(), delivery);
+  if (delivery.error != 0) {
+    return false;
+  }
+  if (goingOn && offset == to) {
+    return true;
+  }
+  // Cancelled, or the rest is read and written: from here on the position
+  // is kept as the bytes go.
+  if (!catchUpPosition(holding, block, delivery)) {
+    return false;
+  }
+  while (offset < to && !delivery.cancelled) {
     const auto want =
         static_cast<std::size_t>(std::min<off_t>(static_cast<off_t>(block.size()), to - offset));
     const ssize_t count = ::pread(holding, block.data(), want, offset);
@@ -87,27 +179,28 @@ bool sendHeld(int holding, off_t from, off_t to, std::vector<char>& block, Deliv
     std::size_t written = 0;
     writeStreamBytes(delivery, block.data(), static_cast<std::size_t>(count), OnCancel::stop, written);
     offset += static_cast<off_t>(written);
-    if (delivery.cancelled) {
-      delivery.sink.tell(MessageKind::info, "Job cancelled; ending the stream with a printer reset");
-      // On to the next cut point, then no further.
-      while (!atCutPoint(delivery.position) && delivery.error == 0) {
-        const ssize_t more = ::pread(holding, block.data(), block.size(), offset);
-        if (more <= 0) {
-          break;
-        }
-        std::size_t length = 0;
-        PclPosition ahead = delivery.position;
-        while (length < static_cast<std::size_t>(more) && !atCutPoint(ahead)) {
-          pclescape::step(ahead, static_cast<std::uint8_t>(block[length++]));
-        }
-        writeStreamBytes(delivery, block.data(), length, OnCancel::carryOn, written);
-        offset += static_cast<off_t>(written);
-      }
-      return false;
-    }
     if (delivery.error != 0) {
       return false;
     }
+  }
+  if (delivery.cancelled) {
+    delivery.sink.tell(MessageKind::info, "Job cancelled; ending the stream with a printer reset");
+    // On to the next cut point, then no further.
+    while (!atCutPoint(delivery.position) && delivery.error == 0) {
+      const ssize_t more = ::pread(holding, block.data(), block.size(), offset);
+      if (more <= 0) {
+        break;
+      }
+      std::size_t length = 0;
+      PclPosition ahead = delivery.position;
+      while (length < static_cast<std::size_t>(more) && !atCutPoint(ahead)) {
+        pclescape::step(ahead, static_cast<std::uint8_t>(block[length++]));
+      }
+      std::size_t written = 0;
+      writeStreamBytes(delivery, block.data(), length, OnCancel::carryOn, written);
+      offset += static_cast<off_t>(written);
+    }
+    return false;
   }
   return true;
 }
@@ -262,7 +355,8 @@ void deliverJob(const FilterJob& job, int holding, Delivery& delivery) {
 }
 
 Sent sendHeldJob(const FilterJob& job, int holding, JobSink& sink) {
-  Delivery delivery{.sink = sink, .position = {}, .error = 0, .cancelled = false};
+  Delivery delivery{
+      .sink = sink, .position = {}, .error = 0, .cancelled = false, .fromFile = true, .notStepped = {}};
   deliverJob(job, holding, delivery);
   ::close(holding);
   if (delivery.error != 0) {
@@ -284,6 +378,38 @@ Sent sendHeldJob(const FilterJob& job, int holding) {
 bool StandardSink::cancelRequested() { return cups::cancelRequested(); }
 
 void StandardSink::tell(MessageKind kind, std::string_view text) { say(prefixOf(kind), text); }
+
+// Straight from the file: copied by the system where standard output is a
+// file, sent by it where it is a pipe or a socket, so that the bytes are
+// not read in and written out again. A SIGTERM that interrupts it returns
+// with nothing taken, as a write does.
+std::size_t StandardSink::writeFromFile(int file, off_t offset, std::size_t count, int& error) {
+  for (const bool copy : {true, false}) {
+    if (copy ? !copyCannot_ : !sendCannot_) {
+      off_t from = offset;
+      const ssize_t sent = copy ? ::copy_file_range(file, &from, STDOUT_FILENO, nullptr, count, 0)
+                                : ::sendfile(STDOUT_FILENO, file, &from, count);
+      if (sent > 0) {
+        return static_cast<std::size_t>(sent);
+      }
+      if (sent < 0 && errno == EINTR) {
+        return 0;
+      }
+      // What the system cannot do with these descriptors (standard output
+      // opened for appending, say) is left to the next way; a real failure
+      // of the output is the job's.
+      const int failure = sent == 0 ? ENOSYS : errno;
+      if (failure != EINVAL && failure != EXDEV && failure != ENOSYS && failure != EBADF &&
+          failure != EOPNOTSUPP) {
+        error = failure;
+        return 0;
+      }
+      (copy ? copyCannot_ : sendCannot_) = true;
+    }
+  }
+  error = ENOSYS;
+  return 0;
+}
 
 // One write: a SIGTERM that interrupts it returns with nothing taken, and the
 // delivery sees the cancel before the next.

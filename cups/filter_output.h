@@ -5,8 +5,12 @@
 // error, and the held printer stream to standard output inside its PJL job,
 // ended cleanly when the job is cancelled.
 
+#include <sys/types.h>
+
+#include <cerrno>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "job_options.h"
 #include "pjl_wrapper.h"
@@ -56,6 +60,16 @@ class JobSink {
   // Takes some of the bytes, at least one unless a cancel interrupts it or it
   // fails; returns how many it took, and sets `error` (errno) on a failure.
   [[nodiscard]] virtual std::size_t write(const char* bytes, std::size_t count, int& error) = 0;
+  // The same for `count` bytes of the file from `offset`, taken by the system
+  // straight from the file where the sink can. A sink that cannot sets
+  // `error` to ENOSYS, and the bytes are then read and written instead.
+  [[nodiscard]] virtual std::size_t writeFromFile(int file, off_t offset, std::size_t count, int& error) {
+    (void)file;
+    (void)offset;
+    (void)count;
+    error = ENOSYS;
+    return 0;
+  }
 };
 
 // The filter's sink: standard output, messages on standard error, the
@@ -65,6 +79,17 @@ class StandardSink final : public JobSink {
   [[nodiscard]] bool cancelRequested() override;
   void tell(MessageKind kind, std::string_view text) override;
   [[nodiscard]] std::size_t write(const char* bytes, std::size_t count, int& error) override;
+  [[nodiscard]] std::size_t writeFromFile(int file, off_t offset, std::size_t count, int& error) override;
+
+ private:
+  bool copyCannot_ = false;  // the system cannot copy the file to standard output
+  bool sendCannot_ = false;  // nor send it there
+};
+
+// A stretch of the held stream, from one offset up to another.
+struct HeldRange {
+  off_t from;
+  off_t to;
 };
 
 // The state of the sink while a job is delivered.
@@ -73,6 +98,11 @@ struct Delivery {
   PclPosition position;
   int error = 0;  // errno of a failed write; nothing more is written then
   bool cancelled = false;
+  // Whether the sink is still offered the held bytes straight from the
+  // file, and the ranges sent so that position has not stepped over yet:
+  // it is caught up only when a cancel needs to know where the stream is.
+  bool fromFile = true;
+  std::vector<HeldRange> notStepped;
 };
 
 // The held stream inside the one PJL job: the first copy whole, every further

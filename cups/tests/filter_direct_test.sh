@@ -22,6 +22,16 @@ same_bytes "$work/expected.bin" "$work/out.bin" "two copies of two-up font C"
 grep -qx 'PAGE: 1 2' "$work/err.txt" || fail "no PAGE: line for two copies of sheet 1: $(cat "$work/err.txt")"
 grep -qx 'INFO: The end.' "$work/err.txt" || fail "tarn's end was not passed on"
 
+# The held stream reaches every kind of standard output whole: a file (the
+# system copies it), a file opened for appending (read and written), a pipe
+# (the system sends it).
+run_filter 7 someone $'notes\r\n"@PJL\033E' 2 'TarnFont=C number-up=2' "$text" > "$work/appended.bin" 2> /dev/null
+run_filter 7 someone $'notes\r\n"@PJL\033E' 2 'TarnFont=C number-up=2' "$text" >> "$work/appended.bin" 2> /dev/null
+cat "$work/expected.bin" "$work/expected.bin" > "$work/expected-twice.bin"
+same_bytes "$work/expected-twice.bin" "$work/appended.bin" "a job appended to a file"
+run_filter 7 someone $'notes\r\n"@PJL\033E' 2 'TarnFont=C number-up=2' "$text" 2> /dev/null | cat > "$work/piped.bin"
+same_bytes "$work/expected.bin" "$work/piped.bin" "a job through a pipe"
+
 # Standard input: the filter before this one made the copies.
 run_filter 8 someone stdin 3 'PageSize=A4 TarnPageNumbers=True' < "$text" > "$work/out.bin" 2> "$work/err.txt" ||
   fail "the filter failed on standard input: $(cat "$work/err.txt")"
