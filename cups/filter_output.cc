@@ -379,6 +379,8 @@ bool StandardSink::cancelRequested() { return cups::cancelRequested(); }
 
 void StandardSink::tell(MessageKind kind, std::string_view text) { say(prefixOf(kind), text); }
 
+void StandardSink::tellAll(const std::vector<Message>& messages) { sayLines(messageLines(messages)); }
+
 // Straight from the file: copied by the system where standard output is a
 // file, sent by it where it is a pipe or a socket, so that the bytes are
 // not read in and written out again. A SIGTERM that interrupts it returns

@@ -57,6 +57,12 @@ class JobSink {
   [[nodiscard]] virtual bool cancelRequested() = 0;
   // One message about the job.
   virtual void tell(MessageKind kind, std::string_view text) = 0;
+  // Several, in order: by default one at a time.
+  virtual void tellAll(const std::vector<Message>& messages) {
+    for (const Message& message : messages) {
+      tell(message.kind, message.text);
+    }
+  }
   // Takes some of the bytes, at least one unless a cancel interrupts it or it
   // fails; returns how many it took, and sets `error` (errno) on a failure.
   [[nodiscard]] virtual std::size_t write(const char* bytes, std::size_t count, int& error) = 0;
@@ -78,6 +84,8 @@ class StandardSink final : public JobSink {
  public:
   [[nodiscard]] bool cancelRequested() override;
   void tell(MessageKind kind, std::string_view text) override;
+  // All in one write: a big job's thousands of page lines are not a write each.
+  void tellAll(const std::vector<Message>& messages) override;
   [[nodiscard]] std::size_t write(const char* bytes, std::size_t count, int& error) override;
   [[nodiscard]] std::size_t writeFromFile(int file, off_t offset, std::size_t count, int& error) override;
 

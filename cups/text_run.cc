@@ -66,10 +66,10 @@ int startTarn(const std::string& program, const FilterJob& job, int input, int h
 }
 
 void passMessages(ProgressTranslator& translator, JobSink& sink) {
-  for (const Message& message : translator.messages) {
-    sink.tell(message.kind, message.text);
+  if (!translator.messages.empty()) {
+    sink.tellAll(translator.messages);
+    translator.messages.clear();
   }
-  translator.messages.clear();
 }
 
 // Passes tarn's progress and console on as they come; on cancel stops tarn
