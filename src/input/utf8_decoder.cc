@@ -80,7 +80,7 @@ constexpr std::array<std::uint16_t, twoByteEnd> makeTwoByteForms() {
 }
 constexpr std::array<std::uint16_t, twoByteEnd> twoByteForms = makeTwoByteForms();
 
-std::uint16_t firstPlaneForm(std::uint32_t codePoint) {
+constexpr std::uint16_t firstPlaneForm(std::uint32_t codePoint) {
   return firstPlaneForms.pages[firstPlaneForms.pageOf[codePoint >> 8]][codePoint & 0xFF];
 }
 
@@ -396,6 +396,13 @@ constexpr std::ptrdiff_t wideMargin = 64;
   return _mm256_set1_epi8(static_cast<char>(value));
 }
 
+// The compiler would otherwise make each constant afresh in every round of
+// the loop (three instructions apiece): made once, they stay in registers.
+template <typename... Values>
+[[gnu::target("avx2")]] inline void keepInRegister(Values&... values) {
+  ([&values] { asm("" : "+x"(values)); }(), ...);
+}
+
 // Closes up eight of the bytes, those kept, at the output.
 [[gnu::target("avx2")]] inline void putKept(std::uint8_t*& out, __m128i values, unsigned kept) {
   _mm_storel_epi64(
@@ -405,33 +412,140 @@ constexpr std::ptrdiff_t wideMargin = 64;
   out += compaction.count[kept];
 }
 
+// The box-drawing characters U+2500..U+257F (E2 94 80..BF and E2 95
+// 80..BF) that the tables of DOS text are drawn with: the code page 866
+// byte of each, by the last bit of its middle byte and the last six of its
+// last, or 0 for one without a form of one byte.
+constexpr char32_t boxDrawingStart = 0x2500;
+constexpr std::array<std::uint8_t, 128> boxForms = [] {
+  std::array<std::uint8_t, 128> forms{};
+  for (std::size_t i = 0; i < forms.size(); ++i) {
+    const std::uint16_t form = firstPlaneForm(static_cast<std::uint32_t>(boxDrawingStart + i));
+    forms[i] = (form & formIndex) == 0 && form != 0 ? static_cast<std::uint8_t>(form) : std::uint8_t{0};
+  }
+  return forms;
+}();
+// A form that is the byte 0 would read as none.
+static_assert([] {
+  for (std::size_t i = 0; i < boxForms.size(); ++i) {
+    if (firstPlaneForm(static_cast<std::uint32_t>(boxDrawingStart + i)) == singleByteForm) {
+      return false;
+    }
+  }
+  return true;
+}());
+
+// The forms in boxForms of the bytes' indexes (0..127; any other gets 0);
+// sixteen and seventy are the bytes 0x10 and 0x70 in every place.
+[[gnu::target("avx2")]] inline __m256i boxFormsOf(__m256i index, __m256i sixteen, __m256i seventy) {
+  __m256i forms = _mm256_setzero_si256();
+#pragma GCC unroll 8
+  for (std::size_t part = 0; part < boxForms.size() / 16; ++part) {
+    // The sixteen forms of this part in both halves of the register; an
+    // index outside the part gets the top bit, which the shuffle makes 0.
+    const __m256i table = _mm256_broadcastsi128_si256(
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(boxForms.data() + 16 * part)));
+    forms = _mm256_or_si256(forms, _mm256_shuffle_epi8(table, _mm256_adds_epu8(index, seventy)));
+    index = _mm256_sub_epi8(index, sixteen);
+  }
+  return forms;
+}
+
+// Thirty-two bytes at a time, at fixed steps through the input: a block
+// whose every byte belongs to ASCII, a two-byte letter or a box-drawing
+// character with a form of one byte is converted whole, each character's
+// form put in place of its first byte and the other bytes shuffled out; a
+// character that runs on into the next block has its form here, and the
+// next block passes over the rest of it. The next step's place does not
+// wait for this one's bytes, so the blocks go as fast as the processor
+// takes them. A block with any other byte is taken as decodeWithShuffle
+// takes its pieces (up to that byte, which is converted on its own), and
+// the steps go on from there.
 [[gnu::target("avx2")]] Utf8Decoded decodeWithWideShuffle(const std::uint8_t* input, std::size_t inputLength,
                                                           std::uint8_t* output, std::size_t outputRoom,
                                                           TextEnd end, const Utf8Rules& rules) {
   Decoding d{input, input + inputLength, output, output + outputRoom, output, end, rules};
-  const __m256i escapes = wideBytes(escapeStop(rules));
-  // The constants, made once.
-  const __m256i byte10 = wideBytes(0x10);
-  const __m256i byte30 = wideBytes(0x30);
-  const __m256i byte70 = wideBytes(0x70);
-  const __m256i byte90 = wideBytes(0x90);
-  const __m256i byteBF = wideBytes(0xBF);
-  const __m256i byteD0 = wideBytes(0xD0);
-  const __m256i byteD1 = wideBytes(0xD1);
-  const __m256i byteF0 = wideBytes(0xF0);
+  __m256i escapes = wideBytes(escapeStop(rules));
+  // The constants, made once and kept in registers.
+  __m256i byte01 = wideBytes(0x01);
+  __m256i byte10 = wideBytes(0x10);
+  __m256i byte30 = wideBytes(0x30);
+  __m256i byte3F = wideBytes(0x3F);
+  __m256i byte70 = wideBytes(0x70);
+  __m256i byte90 = wideBytes(0x90);
+  __m256i byte94 = wideBytes(0x94);
+  __m256i byteBF = wideBytes(0xBF);
+  __m256i byteC0 = wideBytes(0xC0);
+  __m256i byteD0 = wideBytes(0xD0);
+  __m256i byteD1 = wideBytes(0xD1);
+  __m256i byteE2 = wideBytes(0xE2);
+  __m256i byteF0 = wideBytes(0xF0);
+  keepInRegister(escapes, byte01, byte10, byte30, byte3F, byte70, byte90, byte94, byteBF, byteC0, byteD0,
+                 byteD1, byteE2, byteF0);
   const std::uint8_t* in = d.in;
   std::uint8_t* out = d.out;
+  const std::uint8_t* const inEnd = d.inEnd;
+  std::uint8_t* const outEnd = d.outEnd;
+  // The first bytes of this block that end a character begun in the one before.
+  std::uint32_t carried = 0;
   for (;;) {
-    while (in > input && d.inEnd - in >= wideMargin && d.outEnd - out >= wideMargin) {
+    while (inEnd - in >= wideMargin && outEnd - out >= wideMargin) {
+      const __m256i piece = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in));
+      const __m256i next = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + 1));
+      const auto ascii = ~static_cast<std::uint32_t>(_mm256_movemask_epi8(piece)) &
+                         ~static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(piece, escapes)));
+      // A letter begins with D0 before 90..BF (А..п, the byte less 10) or
+      // D1 before 80..8F (р..я, the byte and 60).
+      const __m256i leadD0 = _mm256_cmpeq_epi8(piece, byteD0);
+      const __m256i leadD1 = _mm256_cmpeq_epi8(piece, byteD1);
+      const __m256i lowest = _mm256_sub_epi8(byte90, _mm256_and_si256(leadD1, byte10));
+      const __m256i highest = _mm256_sub_epi8(byteBF, _mm256_and_si256(leadD1, byte30));
+      const __m256i inRange =
+          _mm256_cmpeq_epi8(_mm256_max_epu8(next, lowest), _mm256_min_epu8(next, highest));
+      const __m256i isLetter = _mm256_and_si256(inRange, _mm256_or_si256(leadD0, leadD1));
+      const __m256i distance = _mm256_add_epi8(byteF0, _mm256_and_si256(leadD1, byte70));
+      __m256i values = _mm256_blendv_epi8(piece, _mm256_add_epi8(next, distance), isLetter);
+      const auto letters = static_cast<std::uint32_t>(_mm256_movemask_epi8(isLetter));
+      std::uint32_t boxes = 0;
+      if (_mm256_movemask_epi8(_mm256_cmpeq_epi8(piece, byteE2)) != 0) {
+        const __m256i afterNext = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + 2));
+        const __m256i row = _mm256_and_si256(next, byte01);
+        const __m256i forms = boxFormsOf(
+            _mm256_or_si256(_mm256_and_si256(afterNext, byte3F), _mm256_slli_epi16(row, 6)), byte10, byte70);
+        const __m256i inRows = _mm256_cmpeq_epi8(_mm256_andnot_si256(byte01, next), byte94);
+        const __m256i last = _mm256_cmpgt_epi8(byteC0, afterNext);  // 80..BF, as signed bytes
+        const __m256i isBox = _mm256_andnot_si256(
+            _mm256_cmpeq_epi8(forms, _mm256_setzero_si256()),
+            _mm256_and_si256(_mm256_and_si256(_mm256_cmpeq_epi8(piece, byteE2), inRows), last));
+        values = _mm256_blendv_epi8(values, forms, isBox);
+        boxes = static_cast<std::uint32_t>(_mm256_movemask_epi8(isBox));
+      }
+      const std::uint64_t starts = std::uint64_t{ascii} | letters | boxes;
+      const std::uint64_t covered = starts | std::uint64_t{letters} << 1 | std::uint64_t{boxes} << 1 |
+                                    std::uint64_t{boxes} << 2 | carried;
+      if (static_cast<std::uint32_t>(covered) != 0xFFFFFFFFu) [[unlikely]] {
+        break;
+      }
+      const auto kept = static_cast<std::uint32_t>(starts);
+      const __m128i low = _mm256_castsi256_si128(values);
+      const __m128i high = _mm256_extracti128_si256(values, 1);
+      putKept(out, low, kept & 0xFFu);
+      putKept(out, _mm_srli_si128(low, 8), (kept >> 8) & 0xFFu);
+      putKept(out, high, (kept >> 16) & 0xFFu);
+      putKept(out, _mm_srli_si128(high, 8), kept >> 24);
+      carried = static_cast<std::uint32_t>(covered >> 32);
+      in += 32;
+    }
+    // The block is not whole, or an end is near: on from the end of the
+    // character that the last block began.
+    in += std::countr_one(carried);
+    carried = 0;
+    if (in > input && inEnd - in >= wideMargin && outEnd - out >= wideMargin) {
+      // One piece as decodeWithShuffle takes it, and the character that
+      // stops it; then blocks again.
       const __m256i piece = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in));
       const auto ascii = ~static_cast<std::uint32_t>(_mm256_movemask_epi8(piece));
       const auto stops = static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(piece, escapes)));
-      if ((~ascii | stops) == 0) {
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), piece);
-        in += 32;
-        out += 32;
-        continue;
-      }
       const __m256i before = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in - 1));
       const __m256i afterD0 = _mm256_cmpeq_epi8(before, byteD0);
       const __m256i afterD1 = _mm256_cmpeq_epi8(before, byteD1);
@@ -453,11 +567,8 @@ constexpr std::ptrdiff_t wideMargin = 64;
       putKept(out, high, (kept >> 16) & 0xFFu);
       putKept(out, _mm_srli_si128(high, 8), kept >> 24);
       in += length;
-      if (length == 32) {
+      if (length == 32 || convertStoppingCharacter(in, out, d.replaced)) {
         continue;
-      }
-      if (!convertStoppingCharacter(in, out, d.replaced)) {
-        break;
       }
     }
     d.in = in;
