@@ -398,9 +398,10 @@ constexpr std::ptrdiff_t wideMargin = 64;
 
 // The compiler would otherwise make each constant afresh in every round of
 // the loop (three instructions apiece): made once, they stay in registers.
+[[gnu::target("avx2")]] inline void keepOneInRegister(__m256i& value) { asm("" : "+x"(value)); }
 template <typename... Values>
 [[gnu::target("avx2")]] inline void keepInRegister(Values&... values) {
-  ([&values] { asm("" : "+x"(values)); }(), ...);
+  (keepOneInRegister(values), ...);
 }
 
 // Closes up eight of the bytes, those kept, at the output.
