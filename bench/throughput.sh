@@ -5,8 +5,11 @@
 # ends) and as KOI8-R, printed by tarn to a capture file, by the CUPS filter
 # tarn-cups, by enscript (to PostScript), on a terminal and redirected, next
 # to cat and to dd writing the same bytes with conv=fsync. The rounds are
-# interleaved (every run once, five times over) and each run's median is
-# shown, so that a change in the machine's load falls on all of them alike.
+# interleaved (every run once, nine times over; BENCH_ROUNDS sets how many)
+# and each run's median is shown, so that a change in the machine's load
+# falls on all of them alike. The ratios that matter come last, each the
+# median of the ratios within one round, where the two runs met the same
+# load.
 #
 #   bench/throughput.sh [BUILD_DIR] [SIZES_IN_MB...]
 #
@@ -25,7 +28,7 @@ filter="$build/tarn-cups"
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-rounds=5
+rounds=${BENCH_ROUNDS:-9}
 
 generate() { "$(dirname "${BASH_SOURCE[0]}")/generate_text.sh" "$1"; }
 
@@ -112,5 +115,23 @@ for size in "${sizes[@]}"; do
                     $bytes / 1048576 / ($median / 1e6), $kb =~ /^\d+$/ ? sprintf("%.1f MB", $kb / 1024) : "?"' \
       "$label" "$work/time.$index" "$(stat -c %s "${inputs[$label]}")" "$work/memory.$index"
   done
+  # ratio LABEL_A LABEL_B: the median over the rounds of A's time over B's.
+  ratio() {
+    local a b
+    for index in "${!labels[@]}"; do
+      [ "${labels[$index]}" = "$1" ] && a=$index
+      [ "${labels[$index]}" = "$2" ] && b=$index
+    done
+    [ -n "${a:-}" ] && [ -n "${b:-}" ] || return 0
+    paste "$work/time.$a" "$work/time.$b" |
+      perl -e 'my @r = sort { $a <=> $b } map { my ($x, $y) = split; $x / $y } <STDIN>;
+               printf "%-58s %5.2f (%.2f to %.2f)\n", $ARGV[0], $r[$#r / 2], $r[0], $r[-1]' "$1 / $2"
+  }
+  printf '\nratios, median within a round (lowest to highest)\n'
+  ratio "tarn UTF-8, wrap on" "tarn cp866, wrap off"
+  ratio "tarn-cups UTF-8" "tarn UTF-8, wrap on"
+  ratio "enscript KOI8-R" "tarn-cups UTF-8"
+  ratio "tarn cp866, wrap off" "dd conv=fsync, tarn's bytes"
+  ratio "tarn cp866, terminal" "tarn cp866, redirected"
   unset commands inputs
 done

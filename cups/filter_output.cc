@@ -379,7 +379,20 @@ bool StandardSink::cancelRequested() { return cups::cancelRequested(); }
 
 void StandardSink::tell(MessageKind kind, std::string_view text) { say(prefixOf(kind), text); }
 
-void StandardSink::tellAll(const std::vector<Message>& messages) { sayLines(messageLines(messages)); }
+void StandardSink::tellAll(const std::vector<Message>& messages) {
+  // Some kilobytes at a time: the console lines kept for the log come all
+  // at once at the end.
+  constexpr std::size_t linesAtOnce = 16384;
+  std::string lines;
+  for (const Message& message : messages) {
+    lines += messageLine(prefixOf(message.kind), message.text);
+    if (lines.size() >= linesAtOnce) {
+      sayLines(lines);
+      lines.clear();
+    }
+  }
+  sayLines(lines);
+}
 
 // Straight from the file: copied by the system where standard output is a
 // file, sent by it where it is a pipe or a socket, so that the bytes are
