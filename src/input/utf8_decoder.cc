@@ -413,6 +413,51 @@ template <typename... Values>
   out += compaction.count[kept];
 }
 
+// Closes up the kept bytes of all thirty-two at the output.
+[[gnu::target("avx2")]] inline void putKeptOfWide(std::uint8_t*& out, __m256i values, std::uint32_t kept) {
+  const __m128i low = _mm256_castsi256_si128(values);
+  const __m128i high = _mm256_extracti128_si256(values, 1);
+  putKept(out, low, kept & 0xFFu);
+  putKept(out, _mm_srli_si128(low, 8), (kept >> 8) & 0xFFu);
+  putKept(out, high, (kept >> 16) & 0xFFu);
+  putKept(out, _mm_srli_si128(high, 8), kept >> 24);
+}
+
+// The bytes 01, 10, 30 and so on in every place, made once and kept in registers.
+struct WideConstants {
+  __m256i byte01;
+  __m256i byte10;
+  __m256i byte30;
+  __m256i byte3F;
+  __m256i byte70;
+  __m256i byte90;
+  __m256i byte94;
+  __m256i byteBF;
+  __m256i byteC0;
+  __m256i byteD0;
+  __m256i byteD1;
+  __m256i byteE2;
+  __m256i byteF0;
+};
+
+// Where each lead byte and the byte after it make a letter: D0 before
+// 90..BF (А..п, that byte less 10) or D1 before 80..8F (р..я, that byte and
+// 60); the mask of those places, and the byte after each lead moved to its
+// code page 866 letter.
+struct WideLetters {
+  __m256i isLetter;
+  __m256i forms;
+};
+[[gnu::target("avx2")]] inline WideLetters lettersOf(__m256i leads, __m256i after, const WideConstants& c) {
+  const __m256i leadD0 = _mm256_cmpeq_epi8(leads, c.byteD0);
+  const __m256i leadD1 = _mm256_cmpeq_epi8(leads, c.byteD1);
+  const __m256i lowest = _mm256_sub_epi8(c.byte90, _mm256_and_si256(leadD1, c.byte10));
+  const __m256i highest = _mm256_sub_epi8(c.byteBF, _mm256_and_si256(leadD1, c.byte30));
+  const __m256i inRange = _mm256_cmpeq_epi8(_mm256_max_epu8(after, lowest), _mm256_min_epu8(after, highest));
+  const __m256i distance = _mm256_add_epi8(c.byteF0, _mm256_and_si256(leadD1, c.byte70));
+  return {_mm256_and_si256(inRange, _mm256_or_si256(leadD0, leadD1)), _mm256_add_epi8(after, distance)};
+}
+
 // The box-drawing characters U+2500..U+257F (E2 94 80..BF and E2 95
 // 80..BF) that the tables of DOS text are drawn with: the code page 866
 // byte of each, by the last bit of its middle byte and the last six of its
@@ -467,22 +512,11 @@ static_assert([] {
                                                           TextEnd end, const Utf8Rules& rules) {
   Decoding d{input, input + inputLength, output, output + outputRoom, output, end, rules};
   __m256i escapes = wideBytes(escapeStop(rules));
-  // The constants, made once and kept in registers.
-  __m256i byte01 = wideBytes(0x01);
-  __m256i byte10 = wideBytes(0x10);
-  __m256i byte30 = wideBytes(0x30);
-  __m256i byte3F = wideBytes(0x3F);
-  __m256i byte70 = wideBytes(0x70);
-  __m256i byte90 = wideBytes(0x90);
-  __m256i byte94 = wideBytes(0x94);
-  __m256i byteBF = wideBytes(0xBF);
-  __m256i byteC0 = wideBytes(0xC0);
-  __m256i byteD0 = wideBytes(0xD0);
-  __m256i byteD1 = wideBytes(0xD1);
-  __m256i byteE2 = wideBytes(0xE2);
-  __m256i byteF0 = wideBytes(0xF0);
-  keepInRegister(escapes, byte01, byte10, byte30, byte3F, byte70, byte90, byte94, byteBF, byteC0, byteD0,
-                 byteD1, byteE2, byteF0);
+  WideConstants c{wideBytes(0x01), wideBytes(0x10), wideBytes(0x30), wideBytes(0x3F), wideBytes(0x70),
+                  wideBytes(0x90), wideBytes(0x94), wideBytes(0xBF), wideBytes(0xC0), wideBytes(0xD0),
+                  wideBytes(0xD1), wideBytes(0xE2), wideBytes(0xF0)};
+  keepInRegister(escapes, c.byte01, c.byte10, c.byte30, c.byte3F, c.byte70, c.byte90, c.byte94, c.byteBF,
+                 c.byteC0, c.byteD0, c.byteD1, c.byteE2, c.byteF0);
   const std::uint8_t* in = d.in;
   std::uint8_t* out = d.out;
   const std::uint8_t* const inEnd = d.inEnd;
@@ -495,29 +529,21 @@ static_assert([] {
       const __m256i next = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + 1));
       const auto ascii = ~static_cast<std::uint32_t>(_mm256_movemask_epi8(piece)) &
                          ~static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(piece, escapes)));
-      // A letter begins with D0 before 90..BF (А..п, the byte less 10) or
-      // D1 before 80..8F (р..я, the byte and 60).
-      const __m256i leadD0 = _mm256_cmpeq_epi8(piece, byteD0);
-      const __m256i leadD1 = _mm256_cmpeq_epi8(piece, byteD1);
-      const __m256i lowest = _mm256_sub_epi8(byte90, _mm256_and_si256(leadD1, byte10));
-      const __m256i highest = _mm256_sub_epi8(byteBF, _mm256_and_si256(leadD1, byte30));
-      const __m256i inRange =
-          _mm256_cmpeq_epi8(_mm256_max_epu8(next, lowest), _mm256_min_epu8(next, highest));
-      const __m256i isLetter = _mm256_and_si256(inRange, _mm256_or_si256(leadD0, leadD1));
-      const __m256i distance = _mm256_add_epi8(byteF0, _mm256_and_si256(leadD1, byte70));
-      __m256i values = _mm256_blendv_epi8(piece, _mm256_add_epi8(next, distance), isLetter);
-      const auto letters = static_cast<std::uint32_t>(_mm256_movemask_epi8(isLetter));
+      const WideLetters letter = lettersOf(piece, next, c);
+      __m256i values = _mm256_blendv_epi8(piece, letter.forms, letter.isLetter);
+      const auto letters = static_cast<std::uint32_t>(_mm256_movemask_epi8(letter.isLetter));
       std::uint32_t boxes = 0;
-      if (_mm256_movemask_epi8(_mm256_cmpeq_epi8(piece, byteE2)) != 0) {
+      if (_mm256_movemask_epi8(_mm256_cmpeq_epi8(piece, c.byteE2)) != 0) {
         const __m256i afterNext = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + 2));
-        const __m256i row = _mm256_and_si256(next, byte01);
-        const __m256i forms = boxFormsOf(
-            _mm256_or_si256(_mm256_and_si256(afterNext, byte3F), _mm256_slli_epi16(row, 6)), byte10, byte70);
-        const __m256i inRows = _mm256_cmpeq_epi8(_mm256_andnot_si256(byte01, next), byte94);
-        const __m256i last = _mm256_cmpgt_epi8(byteC0, afterNext);  // 80..BF, as signed bytes
+        const __m256i row = _mm256_and_si256(next, c.byte01);
+        const __m256i forms =
+            boxFormsOf(_mm256_or_si256(_mm256_and_si256(afterNext, c.byte3F), _mm256_slli_epi16(row, 6)),
+                       c.byte10, c.byte70);
+        const __m256i inRows = _mm256_cmpeq_epi8(_mm256_andnot_si256(c.byte01, next), c.byte94);
+        const __m256i last = _mm256_cmpgt_epi8(c.byteC0, afterNext);  // 80..BF, as signed bytes
         const __m256i isBox = _mm256_andnot_si256(
             _mm256_cmpeq_epi8(forms, _mm256_setzero_si256()),
-            _mm256_and_si256(_mm256_and_si256(_mm256_cmpeq_epi8(piece, byteE2), inRows), last));
+            _mm256_and_si256(_mm256_and_si256(_mm256_cmpeq_epi8(piece, c.byteE2), inRows), last));
         values = _mm256_blendv_epi8(values, forms, isBox);
         boxes = static_cast<std::uint32_t>(_mm256_movemask_epi8(isBox));
       }
@@ -527,13 +553,7 @@ static_assert([] {
       if (static_cast<std::uint32_t>(covered) != 0xFFFFFFFFu) [[unlikely]] {
         break;
       }
-      const auto kept = static_cast<std::uint32_t>(starts);
-      const __m128i low = _mm256_castsi256_si128(values);
-      const __m128i high = _mm256_extracti128_si256(values, 1);
-      putKept(out, low, kept & 0xFFu);
-      putKept(out, _mm_srli_si128(low, 8), (kept >> 8) & 0xFFu);
-      putKept(out, high, (kept >> 16) & 0xFFu);
-      putKept(out, _mm_srli_si128(high, 8), kept >> 24);
+      putKeptOfWide(out, values, static_cast<std::uint32_t>(starts));
       carried = static_cast<std::uint32_t>(covered >> 32);
       in += 32;
     }
@@ -548,25 +568,12 @@ static_assert([] {
       const auto ascii = ~static_cast<std::uint32_t>(_mm256_movemask_epi8(piece));
       const auto stops = static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(piece, escapes)));
       const __m256i before = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in - 1));
-      const __m256i afterD0 = _mm256_cmpeq_epi8(before, byteD0);
-      const __m256i afterD1 = _mm256_cmpeq_epi8(before, byteD1);
-      const __m256i lowest = _mm256_sub_epi8(byte90, _mm256_and_si256(afterD1, byte10));
-      const __m256i highest = _mm256_sub_epi8(byteBF, _mm256_and_si256(afterD1, byte30));
-      const __m256i inRange =
-          _mm256_cmpeq_epi8(_mm256_max_epu8(piece, lowest), _mm256_min_epu8(piece, highest));
-      const __m256i isLetter = _mm256_and_si256(inRange, _mm256_or_si256(afterD0, afterD1));
-      const __m256i distance = _mm256_add_epi8(byteF0, _mm256_and_si256(afterD1, byte70));
-      const __m256i values = _mm256_add_epi8(piece, _mm256_and_si256(isLetter, distance));
-      const auto letters = static_cast<std::uint32_t>(_mm256_movemask_epi8(isLetter));
+      const WideLetters letter = lettersOf(before, piece, c);
+      const auto letters = static_cast<std::uint32_t>(_mm256_movemask_epi8(letter.isLetter));
       const std::uint64_t taken = (ascii & ~stops) | letters | (letters >> 1);
       const auto length = static_cast<unsigned>(__builtin_ctzll(~taken));
       const auto kept = static_cast<std::uint32_t>((ascii | letters) & ((std::uint64_t{1} << length) - 1u));
-      const __m128i low = _mm256_castsi256_si128(values);
-      const __m128i high = _mm256_extracti128_si256(values, 1);
-      putKept(out, low, kept & 0xFFu);
-      putKept(out, _mm_srli_si128(low, 8), (kept >> 8) & 0xFFu);
-      putKept(out, high, (kept >> 16) & 0xFFu);
-      putKept(out, _mm_srli_si128(high, 8), kept >> 24);
+      putKeptOfWide(out, _mm256_blendv_epi8(piece, letter.forms, letter.isLetter), kept);
       in += length;
       if (length == 32 || convertStoppingCharacter(in, out, d.replaced)) {
         continue;

@@ -21,6 +21,14 @@ namespace {
 
 class ConsoleWritesTest : public TarnFixture {
  protected:
+  // A job of 2000 one-line pages (with -b1): more progress lines than the
+  // console holds at a time, and printer blocks between them.
+  static std::string bigJob() {
+    std::string text;
+    for (int line = 0; line < 2000; ++line) text += "\x8C\xA8\xE0 line " + std::to_string(line) + "\r\n";
+    return text;
+  }
+
   // Starts tarn in the test's directory with these settings (and PATH), its
   // standard error on the descriptor (and its standard output, when given).
   pid_t startTarn(const std::vector<std::string>& arguments, std::vector<std::string> environment,
@@ -101,10 +109,7 @@ class ConsoleWritesTest : public TarnFixture {
 };
 
 TEST_F(ConsoleWritesTest, ATerminalShowsEveryLineOfABigJob) {
-  // Hundreds of progress lines, more than the console holds at a time.
-  std::string text;
-  for (int line = 0; line < 2000; ++line) text += "\x8C\xA8\xE0 line " + std::to_string(line) + "\r\n";
-  input("a.txt", text);
+  input("a.txt", bigJob());
   const std::vector<std::string> arguments = {"a.txt", "-b1"};
   const ProgramRun redirected = tarn(arguments);
   ASSERT_EQ(redirected.status, 0) << redirected.standardError;
@@ -119,9 +124,7 @@ TEST_F(ConsoleWritesTest, ATerminalShowsEveryLineOfABigJob) {
 // A big job's lines: on a socket (a program that reads them) whole lines
 // in each write, and the same text.
 TEST_F(ConsoleWritesTest, AProgramGetsEveryLineOfABigJobInWholeLines) {
-  std::string text;
-  for (int line = 0; line < 2000; ++line) text += "\x8C\xA8\xE0 line " + std::to_string(line) + "\r\n";
-  input("a.txt", text);
+  input("a.txt", bigJob());
   const std::vector<std::string> arguments = {"a.txt", "-b1"};
   const ProgramRun redirected = tarn(arguments);
   ASSERT_EQ(redirected.status, 0) << redirected.standardError;
@@ -138,9 +141,7 @@ TEST_F(ConsoleWritesTest, AProgramGetsEveryLineOfABigJobInWholeLines) {
 // page's console line comes before the page's bytes, as it did when each
 // line went out at its end.
 TEST_F(ConsoleWritesTest, ConsoleLinesKeepTheirPlaceAmongThePrintersBytes) {
-  std::string text;
-  for (int line = 0; line < 2000; ++line) text += "\x8C\xA8\xE0 line " + std::to_string(line) + "\r\n";
-  input("a.txt", text);
+  input("a.txt", bigJob());
   const std::string shared = directory.file("shared.out");
   const int file = ::open(shared.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
   ASSERT_GE(file, 0);
