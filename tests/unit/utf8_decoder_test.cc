@@ -170,8 +170,10 @@ TEST(Utf8Decoder, EveryMethodGivesTheSameBytesForRunsOfEveryLength) {
       // Box drawing: with a form of one byte in either row, with none, and
       // cut short by another lead.
       "\xE2\x95\x94", "\xE2\x95\xAC", "\xE2\x94\x84", "\xE2\x95\xBF", "\xE2\x94\xD0\x96", "\xE2\x94\xC2\xAB",
-      // A box-drawing row byte after a letter, then a stray continuation byte.
-      "\xD0\x94\x82"};
+      // A box-drawing row byte after a letter, then a stray continuation
+      // byte, alone and in a block with a table's line; a row byte before
+      // a byte that is no continuation.
+      "\xD0\x94\x82", "\xE2\x95\x90\xD0\x94\x82", "\xE2\x94\xC0"};
   std::string text;
   for (std::size_t length = 1; length <= 70; ++length) {
     for (const std::string& character : characters) {
