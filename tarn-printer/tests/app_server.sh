@@ -146,6 +146,14 @@ restart_app() {
 
 # curl_page PATH: the web page, or nothing.
 curl_page() { curl -s -f --max-time 10 "http://${ipp_host:-localhost}:$port$1"; }
+# page_has PATH TEXT: the page answers and holds the text. The page is taken
+# whole first: under pipefail "curl_page | grep -q" fails when grep leaves at
+# its match while curl still writes.
+page_has() {
+  local page
+  page=$(curl_page "$1") || return 1
+  [[ $page == *"$2"* ]]
+}
 
 # occurrences NEEDLE_FILE HAYSTACK_FILE: how often the one's bytes are in the other's.
 occurrences() {

@@ -637,7 +637,7 @@ CONF
     printf '41001\nLOAD LETTER\nFALSE\n' > "$work/raw-office/status.part"
     mv "$work/raw-office/status.part" "$work/raw-office/status"
     wait_until 30 has_reason 'media-(empty|needed)' || fail "paper out does not show: $(reasons)"
-    curl_page /office | grep -q "Printer panel: LOAD LETTER" || fail "the printer's page does not show its panel"
+    page_has /office "Printer panel: LOAD LETTER" || fail "the printer's page does not show its panel"
     printf '40021\nCLOSE PRINTER DOOR\nTRUE\n' > "$work/raw-office/status.part"
     mv "$work/raw-office/status.part" "$work/raw-office/status"
     wait_until 30 has_reason 'cover-open|door-open' || fail "the open door does not show: $(reasons)"
@@ -659,7 +659,7 @@ CONF
     wait_until 60 test -e "$work/raw-office/stalled" || fail "the printer never ran out of paper"
     wait_until 30 has_reason 'media-(empty|needed)' || fail "paper out during the job does not show: $(reasons)"
     [ "$(job_state office "$id")" = processing ] || fail "the job is $(job_state office "$id") while the printer has no paper"
-    curl_page /office | grep -q "Printer panel: LOAD LETTER" || fail "the printer's page does not show its panel during the job"
+    page_has /office "Printer panel: LOAD LETTER" || fail "the printer's page does not show its panel during the job"
     touch "$work/raw-office/resume"
     wait_until 30 reasons_clear || fail "the reasons do not clear when the paper has come: $(reasons)"
     wait_for_jobs office 120
@@ -1408,7 +1408,7 @@ print(json.dumps(next((f for f in page[sys.argv[3]] if f["name"] == sys.argv[2])
       "<tr><td>$done_id</td><td>Done</td><td>tester</td><td>2</td><td>Completed at T</td><td>The end.</td></tr>" \
       > "$work/office.expected"
     diff "$work/office.expected" "$work/office.rows" > "$work/rows.diff" || fail "the office's jobs are listed so: $(cat "$work/rows.diff")"
-    curl_page /office/job-messages | grep -qF '<script>' && fail "the page has the job's name unescaped"
+    page_has /office/job-messages '<script>' && fail "the page has the job's name unescaped"
     # The ended jobs keep their messages across a restart, on the page and
     # in tarn-printer jobs.
     restart_app
@@ -1422,7 +1422,7 @@ print(json.dumps(next((f for f in page[sys.argv[3]] if f["name"] == sys.argv[2])
       fail "the job of the printer that hung up is listed so: $(cat "$work/small.rows")"
     # Linked from the printer's page and its Jobs page.
     for page in /office/ /office/jobs; do
-      curl_page "$page" | grep -qF 'href="/office/job-messages"' || fail "$page has no link to the Job Messages page"
+      page_has "$page" 'href="/office/job-messages"' || fail "$page has no link to the Job Messages page"
     done
     # Read-only: a POST changes nothing and is refused.
     code=$(curl -s -o /dev/null -w '%{http_code}' --max-time 10 --data-raw 'action=cancel-job' "http://localhost:$port/office/job-messages")
@@ -1436,7 +1436,7 @@ print(json.dumps(next((f for f in page[sys.argv[3]] if f["name"] == sys.argv[2])
     [ "$(wc -l < "$work/first.ids")" = 20 ] || fail "the first page lists $(wc -l < "$work/first.ids") jobs"
     sort -rn "$work/first.ids" | cmp -s - "$work/first.ids" || fail "the first page is not newest first: $(tr '\n' ' ' < "$work/first.ids")"
     [ "$(tr '\n' ' ' < "$work/second.ids")" = "$font_id $done_id " ] || fail "the second page lists $(tr '\n' ' ' < "$work/second.ids")"
-    curl_page /office/job-messages | grep -qF 'href="/office/job-messages?job-index=21"' || fail "the first page has no link to the second"
+    page_has /office/job-messages 'href="/office/job-messages?job-index=21"' || fail "the first page has no link to the second"
     # A deleted printer's page goes with it.
     app delete -d small || fail "delete failed"
     curl_page /small/job-messages > /dev/null && fail "the deleted printer's Job Messages page is still served"

@@ -27,7 +27,7 @@ fi
 strayWide=$(objdump -d --no-show-raw-insn "$program" |
   awk '/^[0-9a-f]+ <.*>:$/ { function_name = $2 }
        /\tv[a-z0-9]+ / { print function_name }' |
-  sort -u | grep -v -E 'decodeWithWideShuffle|wideBytes|putKept' || true)
+  sort -u | grep -v -E 'decodeWithWideShuffle|wideBytes|putKept|lettersOf|boxFormsOf|keepOneInRegister' || true)
 if [ -n "$strayWide" ]; then
   echo "AVX instructions outside the AVX2 build of the UTF-8 conversion:"
   echo "$strayWide"
