@@ -42,22 +42,20 @@ std::size_t writeOut(Delivery& delivery, const char* bytes, std::size_t count, O
   return done;
 }
 
-void writeStreamBytes(Delivery& delivery, const char* bytes, std::size_t count, OnCancel onCancel,
-                      std::size_t& written) {
-  written = writeOut(delivery, bytes, count, onCancel);
-  for (std::size_t i = 0; i < written;) {
+// Steps the position over the bytes of the stream.
+void stepOver(PclPosition& position, const char* bytes, std::size_t count) {
+  for (std::size_t i = 0; i < count;) {
     // The data of a raster row or a character is passed over in one step,
     // all but its last byte, which ends it.
-    PclPosition& position = delivery.position;
     if (atCutPoint(position)) {
       // Text up to the next ESC changes nothing.
-      const void* next = std::memchr(bytes + i, 0x1B, written - i);
+      const void* next = std::memchr(bytes + i, 0x1B, count - i);
       if (next == nullptr) {
         break;
       }
       i = static_cast<std::size_t>(static_cast<const char*>(next) - bytes);
     }
-    const std::int64_t skipped = pclescape::stepOverData(position, static_cast<std::int64_t>(written - i));
+    const std::int64_t skipped = pclescape::stepOverData(position, static_cast<std::int64_t>(count - i));
     if (skipped > 0) {
       i += static_cast<std::size_t>(skipped);
       continue;
@@ -66,12 +64,23 @@ void writeStreamBytes(Delivery& delivery, const char* bytes, std::size_t count, 
   }
 }
 
+// How much of a block the next piece of the held bytes from `offset` up to
+// `to` is.
+std::size_t pieceUpTo(std::size_t blockSize, off_t offset, off_t to) {
+  return static_cast<std::size_t>(std::min<off_t>(static_cast<off_t>(blockSize), to - offset));
+}
+
+void writeStreamBytes(Delivery& delivery, const char* bytes, std::size_t count, OnCancel onCancel,
+                      std::size_t& written) {
+  written = writeOut(delivery, bytes, count, onCancel);
+  stepOver(delivery.position, bytes, written);
+}
+
 // Steps the position over the held bytes from `from` up to `to`. False
 // after a failed read (the error is the delivery's).
 bool stepOverHeld(int holding, HeldRange range, std::vector<char>& block, Delivery& delivery) {
   for (off_t offset = range.from; offset < range.to;) {
-    const auto want =
-        static_cast<std::size_t>(std::min<off_t>(static_cast<off_t>(block.size()), range.to - offset));
+    const std::size_t want = pieceUpTo(block.size(), offset, range.to);
     const ssize_t count = ::pread(holding, block.data(), want, offset);
     if (count < 0 && errno == EINTR) {
       continue;
@@ -80,23 +89,7 @@ bool stepOverHeld(int holding, HeldRange range, std::vector<char>& block, Delive
       delivery.error = count < 0 ? errno : EIO;
       return false;
     }
-    PclPosition& position = delivery.position;
-    for (std::size_t i = 0; i < static_cast<std::size_t>(count);) {
-      if (atCutPoint(position)) {
-        const void* next = std::memchr(block.data() + i, 0x1B, static_cast<std::size_t>(count) - i);
-        if (next == nullptr) {
-          break;
-        }
-        i = static_cast<std::size_t>(static_cast<const char*>(next) - block.data());
-      }
-      const std::int64_t skipped =
-          pclescape::stepOverData(position, static_cast<std::int64_t>(static_cast<std::size_t>(count) - i));
-      if (skipped > 0) {
-        i += static_cast<std::size_t>(skipped);
-        continue;
-      }
-      pclescape::step(position, static_cast<std::uint8_t>(block[i++]));
-    }
+    stepOver(delivery.position, block.data(), static_cast<std::size_t>(count));
     offset += count;
   }
   return true;
@@ -126,7 +119,7 @@ bool sendHeldFromFile(int holding, off_t& offset, off_t to, std::size_t blockSiz
       delivery.cancelled = true;
       break;
     }
-    const auto want = static_cast<std::size_t>(std::min<off_t>(static_cast<off_t>(blockSize), to - offset));
+    const std::size_t want = pieceUpTo(blockSize, offset, to);
     int error = 0;
     const std::size_t sent = delivery.sink.writeFromFile(holding, offset, want, error);
     offset += static_cast<off_t>(sent);
@@ -163,8 +156,7 @@ bool sendHeld(int holding, off_t from, off_t to, std::vector<char>& block, Deliv
     return false;
   }
   while (offset < to && !delivery.cancelled) {
-    const auto want =
-        static_cast<std::size_t>(std::min<off_t>(static_cast<off_t>(block.size()), to - offset));
+    const std::size_t want = pieceUpTo(block.size(), offset, to);
     const ssize_t count = ::pread(holding, block.data(), want, offset);
     if (count < 0 && errno == EINTR) {
       continue;
