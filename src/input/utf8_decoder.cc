@@ -231,6 +231,18 @@ inline bool decodeNearEnd(Decoding& d) {
   return decodeOne(d);
 }
 
+// The same from where a loop of pieces stands, which it then goes on from.
+inline bool stepNearEnd(Decoding& d, const std::uint8_t*& in, std::uint8_t*& out) {
+  d.in = in;
+  d.out = out;
+  if (!decodeNearEnd(d)) {
+    return false;
+  }
+  in = d.in;
+  out = d.out;
+  return true;
+}
+
 Utf8Decoded resultOf(const Decoding& d, const std::uint8_t* input) {
   return {static_cast<std::size_t>(d.in - input), static_cast<std::size_t>(d.out - d.output), d.replaced};
 }
@@ -371,13 +383,9 @@ inline bool convertStoppingCharacter(const std::uint8_t*& in, std::uint8_t*& out
         break;
       }
     }
-    d.in = in;
-    d.out = out;
-    if (!decodeNearEnd(d)) {
+    if (!stepNearEnd(d, in, out)) {
       break;
     }
-    in = d.in;
-    out = d.out;
   }
   return resultOf(d, input);
 }
@@ -387,10 +395,10 @@ bool haveShuffle() {
   return shuffle;
 }
 
-// The same as decodeWithShuffle, thirty-two bytes at a time. The byte
-// before each piece is read from the input itself (the shift of a wide
-// register does not cross its halves), so a piece never starts at the
-// call's first byte: that character is converted on its own.
+// The AVX2 conversion (decodeWithWideShuffle below) and its pieces. While
+// this much input and output room is left, a block of thirty-two bytes,
+// the two bytes after it and the character after those need not look at
+// either end.
 constexpr std::ptrdiff_t wideMargin = 64;
 [[gnu::target("avx2")]] inline __m256i wideBytes(unsigned value) {
   return _mm256_set1_epi8(static_cast<char>(value));
@@ -579,13 +587,9 @@ static_assert([] {
         continue;
       }
     }
-    d.in = in;
-    d.out = out;
-    if (!decodeNearEnd(d)) {
+    if (!stepNearEnd(d, in, out)) {
       break;
     }
-    in = d.in;
-    out = d.out;
   }
   return resultOf(d, input);
 }
