@@ -39,7 +39,6 @@ constexpr std::array<int, 8> ansiColour = {0, 4, 2, 6, 1, 5, 3, 7};
 constexpr std::size_t heldLineSize = 4096;
 
 using Clock = std::chrono::steady_clock;
-constexpr auto holdPause = std::chrono::milliseconds(50);
 
 struct ConsoleState {
   int stream = STDERR_FILENO;
@@ -70,7 +69,7 @@ bool colourWanted() {
 }
 
 // Whether the held text, which ends a line, goes out now.
-bool lineGoesOutNow() { return Clock::now() - console.lastWrite >= holdPause; }
+bool lineGoesOutNow() { return Clock::now() - console.lastWrite >= posix::linesHeldFor; }
 
 // Writes the whole lines held, keeping a line begun. Returns 0 or errno.
 int writeWholeLines() {

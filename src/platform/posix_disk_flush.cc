@@ -83,28 +83,27 @@ bool startThread() {
 
 }  // namespace
 
-bool diskFlushIdle() { return diskFlush.done.load() == diskFlush.asked.load(); }
-
-void flushInBackground(int descriptor) {
+bool flushInBackground(int descriptor) {
   DiskFlush& flush = diskFlush;
-  if (!diskFlushIdle()) {
-    return;
+  if (flush.done.load() != flush.asked.load()) {
+    return false;
   }
   if (!flush.started) {
     flush.started = startThread();
     if (!flush.started) {
-      return;
+      return true;
     }
   }
   // The thread flushes through a descriptor of its own for the same open
   // file, which it closes when done: the printer's may be closed meanwhile.
   const int own = ::fcntl(descriptor, F_DUPFD_CLOEXEC, 0);
   if (own < 0) {
-    return;
+    return true;
   }
   flush.descriptor.store(own);
   flush.asked.fetch_add(1);
   flush.asked.notify_one();
+  return true;
 }
 
 int diskFlushError() { return diskFlush.error.load(); }

@@ -3,10 +3,15 @@
 
 // Pieces shared by the POSIX files of the platform layer, and by nothing else.
 
+#include <chrono>
 #include <csignal>
 #include <cstddef>
 
 namespace tarn::platform::posix {
+
+// How long after a write the console and the progress channel hold the
+// lines that come next, so that they go out together.
+constexpr auto linesHeldFor = std::chrono::milliseconds(50);
 
 // Set by the handler of SIGINT and SIGTERM, nothing else.
 extern volatile std::sig_atomic_t breakFlag;
@@ -40,13 +45,12 @@ bool progressHoldsLines();
 void sendHeldProgress();
 
 // The capture file's flush to the disk alongside the printing (see
-// posix_disk_flush.cc). flushInBackground asks for a flush of the file
-// unless one is under way; diskFlushIdle says whether none is; and
+// posix_disk_flush.cc). flushInBackground asks for a flush of the file,
+// false (asking nothing) while the one before is still under way;
 // diskFlushError gives the first failure of one (0 while none).
 // awaitDiskFlush waits for the one under way and returns that failure,
 // forgetting it.
-void flushInBackground(int descriptor);
-bool diskFlushIdle();
+bool flushInBackground(int descriptor);
 int diskFlushError();
 int awaitDiskFlush();
 

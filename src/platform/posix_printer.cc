@@ -418,9 +418,8 @@ constexpr std::size_t flushStep = std::size_t{4} << 20;
 int flushAlongside(std::size_t written) {
   Printer& p = printer;
   p.unflushedBytes += written;
-  if (p.unflushedBytes >= flushStep && posix::diskFlushIdle()) {
+  if (p.unflushedBytes >= flushStep && posix::flushInBackground(p.descriptor)) {
     p.unflushedBytes = 0;
-    posix::flushInBackground(p.descriptor);
   }
   return posix::diskFlushError();
 }

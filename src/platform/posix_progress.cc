@@ -22,7 +22,6 @@ namespace tarn::platform {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-constexpr auto holdPause = std::chrono::milliseconds(50);
 
 struct ProgressChannel {
   int descriptor = -1;
@@ -91,7 +90,7 @@ void progressWrite(std::string_view line) {
   }
   std::memcpy(progress.held.data() + progress.heldLength, line.data(), line.size());
   progress.heldLength += line.size();
-  if (Clock::now() - progress.lastWrite >= holdPause) {
+  if (Clock::now() - progress.lastWrite >= posix::linesHeldFor) {
     posix::sendHeldProgress();
   }
 }
