@@ -209,6 +209,18 @@ ipp_operation() {
   echo '  ATTR naturalLanguage attributes-natural-language en'
 }
 
+# release_job PRINTER ID: Release-Job for the held job, as the user tester;
+# fails the test when the printer refuses it.
+release_job() {
+  {
+    ipp_operation Release-Job
+    printf '%s\n' '  ATTR uri printer-uri $uri' "  ATTR integer job-id $2" '  ATTR name requesting-user-name tester' \
+      '  STATUS successful-ok' '}'
+  } > "$work/release.test"
+  ipptool -T 10 -t "$(printer_uri "$1")" "$work/release.test" > "$work/release.out" 2>&1 ||
+    fail "the held job could not be released: $(cat "$work/release.out")"
+}
+
 # The connections that carried only a status query (the printer is asked
 # now and then whether it answers PJL) are no jobs, nor are the empty ones
 # of jobs refused before a byte was sent. Every job opens with the PJL job

@@ -1219,13 +1219,7 @@ $expected"
     # The held job, released, prints with its own font.
     rm -f "$work/raw-office"/job-*.bin
     [ "$(job_state office "$held")" = pending-held ] || fail "the held job is $(job_state office "$held") after the restart"
-    {
-      ipp_operation Release-Job
-      printf '%s\n' '  ATTR uri printer-uri $uri' "  ATTR integer job-id $held" '  ATTR name requesting-user-name tester' \
-        '  STATUS successful-ok' '}'
-    } > "$work/release.test"
-    ipptool -T 10 -t "$(printer_uri office)" "$work/release.test" > "$work/release.out" 2>&1 ||
-      fail "the held job could not be released: $(cat "$work/release.out")"
+    release_job office "$held"
     wait_for_jobs office 60
     expected_stream "$work/expected.pcl" "Held" 1 "TarnFont=C" "$work/files/note.txt"
     received office > "$work/received.pcl"
@@ -1513,13 +1507,7 @@ print(json.dumps(next((f for f in page[sys.argv[3]] if f["name"] == sys.argv[2])
     ipptool -T 10 -tv "$(printer_uri office)" get-jobs.test > "$work/jobs.out" 2>&1
     [ "$(reasons_of "$work/jobs.out")" = job-hold-until-specified ] ||
       fail "Get-Jobs has the reasons \"$(reasons_of "$work/jobs.out")\""
-    {
-      ipp_operation Release-Job
-      printf '%s\n' '  ATTR uri printer-uri $uri' "  ATTR integer job-id $id" '  ATTR name requesting-user-name tester' \
-        '  STATUS successful-ok' '}'
-    } > "$work/release.test"
-    ipptool -T 10 -t "$(printer_uri office)" "$work/release.test" > "$work/release.out" 2>&1 ||
-      fail "the held job could not be released: $(cat "$work/release.out")"
+    release_job office "$id"
     wait_for_jobs office 30
     ipptool -T 10 -tv "$(printer_uri office)/$id" get-job-attributes.test > "$work/job.out" 2>&1
     [ "$(reasons_of "$work/job.out")" = job-completed-successfully ] ||
